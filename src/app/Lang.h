@@ -1,0 +1,51 @@
+// g_lang: the interface texts of the three languages and the language index.
+#pragma once
+#include <cstddef>
+#include <string>
+
+enum UiLanguage { kLangEnglish = 0, kLangSimplified = 1, kLangTraditional = 2, kLangCount = 3 };
+
+// One index of the interface table: English, Simplified and Traditional Chinese.
+struct UiTextRow {
+  int index;
+  const wchar_t* text[kLangCount];
+};
+// One index of the product table, each text scrambled.
+using ProductTextRow = UiTextRow;
+
+extern const UiTextRow kUiTextRows[];
+extern const size_t kUiTextRowCount;
+extern const ProductTextRow kProductTextRows[];
+extern const size_t kProductTextRowCount;
+
+class CLang {
+ public:
+  static const int kUiTexts = 300;
+  static const int kProductTexts = 120;
+
+  // Fills both tables and sets the index to English.
+  void Init();
+  int GetIndex() const { return m_Index; }
+  void SetIndex(int index) { m_Index = index; }
+
+  // A text of the current language; empty for an index out of range.
+  std::wstring GetText(int index) const { return GetText(index, m_Index); }
+  // A text of a given language: an empty Traditional entry falls back to the
+  // Simplified one; "\n" written as two characters becomes a line break.
+  std::wstring GetText(int index, int language) const;
+  // Replaces an entry of the current language only.
+  void SetText(int index, const std::wstring& text);
+  // A product text of the current language, unscrambled, with the same rules.
+  std::wstring GetProductText(int index) const;
+
+ private:
+  int m_Index = 0;
+  std::wstring m_Ui[kLangCount][kUiTexts];
+  std::wstring m_Product[kLangCount][kProductTexts];
+};
+
+extern CLang g_lang;
+
+// Replaces every "{0}" (and "{1}") of a text by plain substitution.
+std::wstring FillPlaceholders(const std::wstring& text, const std::wstring& first,
+                              const std::wstring& second = std::wstring());

@@ -1,0 +1,15 @@
+// The program's date-time texts: "%Y-%m-%d %H:%M:%S" in local time.
+#pragma once
+#include <windows.h>
+#include <string>
+
+// The current local time as "2024-05-01 09:30:05".
+std::wstring NowText();
+// A local time as "%Y-%m-%d %H:%M:%S".
+std::wstring DateTimeText(const SYSTEMTIME& time);
+// Reads "Y-M-D", "Y-M-D H:M" or "Y-M-D H:M:S" ("-", "/" or "." between the date's
+// parts); false for anything else or an impossible date or time.
+bool ParseDateTime(const std::wstring& text, SYSTEMTIME& time);
+// Whole seconds from `first` to `second` (negative when the second is earlier).
+// 0 when either is empty; 11111 when either cannot be read or lies before 1950.
+long long SecondsBetween(const std::wstring& first, const std::wstring& second);

@@ -1,0 +1,157 @@
+// Existence, creation, copying, moving and removal of files and folders.
+#include "util/FileCtrl.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include "util/ScopedWin.h"
+#include "util/Text.h"
+
+namespace {
+
+bool IsDots(const wchar_t* name) {
+  return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
+// Polls until nothing stands at the path, for at most `ms` milliseconds.
+bool WaitUntilGone(const CFileCtrl& files, const std::wstring& path, DWORD ms) {
+  ULONGLONG end = GetTickCount64() + ms;
+  while (files.GetPathType(path) != kPathNone) {
+    if (GetTickCount64() >= end) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+}  // namespace
+
+int CFileCtrl::GetPathType(const std::wstring& path) const {
+  std::wstring bare = TrimRightChars(TrimLeftChars(path, L"\""), L"\"");
+  if (bare.empty()) return kPathNone;
+  DWORD attrs = GetFileAttributesW(ApiPath(bare).c_str());
+  if (attrs == INVALID_FILE_ATTRIBUTES) return kPathNone;
+  return (attrs & FILE_ATTRIBUTE_DIRECTORY) ? kPathFolder : kPathFile;
+}
+
+bool CFileCtrl::IsFolderExist(const std::wstring& path) const { return GetPathType(path) == kPathFolder; }
+bool CFileCtrl::IsFileExist(const std::wstring& path) const { return GetPathType(path) == kPathFile; }
+
+bool CFileCtrl::CreateFolder(const std::wstring& path) const {
+  if (path.empty() || GetPathType(path) != kPathNone) return true;
+  std::wstring parent = GetParentFolder(path);
+  if (parent == path) return true;
+  if (!parent.empty() && !IsFolderExist(parent)) CreateFolder(parent);
+  if (!CreateDirectoryW(ApiPath(path).c_str(), nullptr)) return false;
+  return IsFolderExist(path);
+}
+
+int CFileCtrl::CopyFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const {
+  if (ToLower(source) == ToLower(dest)) return kCopySamePath;
+  if (!overwrite && IsFileExist(dest)) return kCopyDone;
+  CreateFolder(GetParentFolder(dest));
+  // Copy beside the target, then replace it in one step: a full disk or a crash
+  // midway never leaves a half-written file in a terminal.
+  std::wstring temp = dest + L".pelorin~";
+  if (!CopyFileW(ApiPath(source).c_str(), ApiPath(temp).c_str(), FALSE)) {
+    DeleteFileW(ApiPath(temp).c_str());
+    return kCopyFailed;
+  }
+  DWORD flags = overwrite ? MOVEFILE_REPLACE_EXISTING : 0;
+  if (!MoveFileExW(ApiPath(temp).c_str(), ApiPath(dest).c_str(), flags | MOVEFILE_WRITE_THROUGH)) {
+    DeleteFileW(ApiPath(temp).c_str());
+    return kCopyFailed;
+  }
+  return kCopyDone;
+}
+
+int CFileCtrl::MoveFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const {
+  if (ToLower(source) == ToLower(dest)) return kCopySamePath;
+  if (!overwrite && IsFileExist(dest)) return kCopyDone;
+  // Replacing in one call keeps the old destination when the move fails.
+  DWORD flags = MOVEFILE_COPY_ALLOWED | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
+  return MoveFileExW(ApiPath(source).c_str(), ApiPath(dest).c_str(), flags) ? kCopyDone : kCopyFailed;
+}
+
+int CFileCtrl::CopyFolderTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const {
+  std::wstring from = WithSlash(source), to = WithSlash(dest);
+  if (ToLower(from) == ToLower(to)) return kCopySamePath;
+  if (source.empty() || !IsFolderExist(source)) return kCopyNoSource;
+  // A destination inside the source would copy itself without end.
+  if (StartsWith(ToLower(to), ToLower(from))) return kCopySamePath;
+  if (IsFolderExist(dest)) {
+    if (!overwrite) return kCopyDone;
+    RemoveFolderTree(dest);
+    if (!WaitUntilGone(*this, dest, 500)) return kCopySamePath;
+  }
+  CreateFolder(dest);
+
+  WIN32_FIND_DATAW data;
+  CScopedFind find(FindFirstFileW(ApiPath(from + L"*").c_str(), &data));
+  if (!find.IsValid()) return kCopyDone;
+  do {
+    if (IsDots(data.cFileName)) continue;
+    std::wstring entry = from + data.cFileName, counterpart = to + data.cFileName;
+    int code = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                   ? CopyFolderTo(entry, counterpart, overwrite)
+                   : CopyFileTo(entry, counterpart, true);
+    if (code != kCopyDone) return code;
+  } while (FindNextFileW(find.Get(), &data));
+  return kCopyDone;
+}
+
+bool CFileCtrl::RemoveFile(const std::wstring& path) const {
+  if (!IsFileExist(path)) return true;
+  return DeleteFileW(ApiPath(path).c_str()) != FALSE;
+}
+
+bool CFileCtrl::RemoveFolderTree(const std::wstring& path) const {
+  std::wstring folder = TrimRightChars(path, L"\\");
+  if (folder.empty()) return false;
+  WIN32_FIND_DATAW data;
+  {
+    CScopedFind find(FindFirstFileW(ApiPath(folder + L"\\*").c_str(), &data));
+    if (find.IsValid()) {
+      do {
+        if (IsDots(data.cFileName)) continue;
+        std::wstring entry = ApiPath(folder + L"\\" + data.cFileName);
+        SetFileAttributesW(entry.c_str(), FILE_ATTRIBUTE_NORMAL);
+        bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        // A linked folder is removed as a link: what it points to is not ours to empty.
+        bool isLink = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        if (isFolder && !isLink) RemoveFolderTree(folder + L"\\" + data.cFileName);
+        else if (isFolder) RemoveDirectoryW(entry.c_str());
+        else DeleteFileW(entry.c_str());
+      } while (FindNextFileW(find.Get(), &data));
+    }
+  }
+  SetFileAttributesW(ApiPath(folder).c_str(), FILE_ATTRIBUTE_NORMAL);
+  return RemoveDirectoryW(ApiPath(folder).c_str()) != FALSE;
+}
+
+bool CFileCtrl::RecycleFile(const std::wstring& path) const {
+  if (path.empty()) return false;
+  // The shell wants a list ending in two zero characters; any length is passed whole.
+  std::vector<wchar_t> from(path.begin(), path.end());
+  from.push_back(0);
+  from.push_back(0);
+  SHFILEOPSTRUCTW op = {};
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.data();
+  // No error box either: a question nobody can answer would stall a batch.
+  op.fFlags = FOF_ALLOWUNDO | FOF_NOCONFIRMATION | FOF_NOERRORUI | FOF_SIMPLEPROGRESS;
+  op.lpszProgressTitle = L"Application";
+  return SHFileOperationW(&op) == 0 && !op.fAnyOperationsAborted;
+}
+
+double CFileCtrl::GetFileSize(const std::wstring& path) const {
+  std::wstring api = ApiPath(path);
+  CScopedFile file(CreateFileW(api.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  LARGE_INTEGER size;
+  if (file.IsValid() && GetFileSizeEx(file.Get(), &size)) return static_cast<double>(size.QuadPart);
+  // Held open by another program: the directory entry still knows the size.
+  WIN32_FIND_DATAW data;
+  CScopedFind find(FindFirstFileW(api.c_str(), &data));
+  if (!find.IsValid() || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) return -1;
+  return static_cast<double>((static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+}

@@ -1,0 +1,119 @@
+// CFileCtrl: the program's one toolbox for paths, files and folders.
+// Stateless; one global instance, g_file. Paths are Windows paths; folders are
+// accepted with or without a trailing backslash. Nothing here throws or shows a
+// message: failures come back as false, 0, an empty text or -1.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+
+using StringList = std::vector<std::wstring>;
+
+// Kinds of a path.
+enum PathKind { kPathNone = 0, kPathFile = 1, kPathFolder = 2 };
+
+// Results of copy and move operations.
+enum CopyResult {
+  kCopyFailed = 0,       // the file-system call failed
+  kCopyDone = 1,         // done, or nothing needed doing
+  kCopyNoSource = 2,     // the source folder does not exist (folder copy)
+  kCopySamePath = 3,     // same path, a destination inside the source, or a destination that would not go away
+};
+
+class CFileCtrl {
+ public:
+  virtual ~CFileCtrl() = default;
+
+  // Existence and kind. Quotes around the path are ignored. Unreadable attributes -> kPathNone.
+  int GetPathType(const std::wstring& path) const;
+  bool IsFolderExist(const std::wstring& path) const;
+  bool IsFileExist(const std::wstring& path) const;
+
+  // Creates the folder and every missing ancestor. True for an empty path or when
+  // anything already stands at the path; false when the folder could not be made.
+  bool CreateFolder(const std::wstring& path) const;
+  // Copies a file, creating the destination's folder. The copy is written beside
+  // the destination and then put in its place, so a failed copy leaves the old file whole.
+  int CopyFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;
+  // Copies a folder tree; stops at the first entry that fails and returns its code.
+  int CopyFolderTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;
+  // Moves a file; the destination's folder is not created.
+  int MoveFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;
+  // Deletes a file; true when it is gone or never was.
+  bool RemoveFile(const std::wstring& path) const;
+  // Empties a folder (read-only entries too; links are removed, never followed) and
+  // removes it; the result of removing the folder itself.
+  bool RemoveFolderTree(const std::wstring& path) const;
+  // Sends a file or folder to the Recycle Bin without asking; true when the shell reports success.
+  bool RecycleFile(const std::wstring& path) const;
+  // Size in bytes, -1 when no file stands at the path. Works for files held open by others.
+  double GetFileSize(const std::wstring& path) const;
+
+  // Path texts.
+  std::wstring GetFileName(const std::wstring& path, bool withExt = true) const;
+  // Extension of the last component, lower-cased; empty when it has none.
+  std::wstring GetFileExt(const std::wstring& path, bool withDot = true) const;
+  // Folder part with its trailing separator; empty when there is none.
+  std::wstring GetParentFolder(const std::wstring& path) const;
+  // Folds doubled separators and turns "/" into "\"; keeps a UNC prefix and "|\\" joints.
+  std::wstring NormalizePath(const std::wstring& path) const;
+
+  // Listing: the list is cleared first and filled with full paths in the order
+  // the file system gives them. Masks are separated by ";" "," or the full-width comma.
+  void ListFiles(const std::wstring& folder, StringList& list, bool recursive, const std::wstring& mask = L"") const;
+  void ListFolders(const std::wstring& folder, StringList& list, bool recursive) const;
+  // Fixed drive letters joined by "|" (such as C|D); empty when the drives cannot be read.
+  std::wstring GetFixedDrives() const;
+
+  // Program and process.
+  std::wstring GetLongPath(const std::wstring& path) const;
+  std::wstring GetAppPath() const;
+  std::wstring GetAppFolder() const;
+  // First file below `folder` whose lower-cased path holds `name` (without "*")
+  // after its first character; the lower-cased path, or empty.
+  std::wstring FindFileInFolder(const std::wstring& folder, const std::wstring& name) const;
+  std::wstring FindAppFile(const std::wstring& name) const;
+  void ListAppFiles(StringList& list, const std::wstring& mask) const;
+  // The arguments after the program's own file name on its command line; empty when none.
+  std::wstring GetCommandArgs() const;
+  // The same rule on a given command line.
+  std::wstring GetCommandArgsOf(const std::wstring& commandLine) const;
+  // Starts a program or opens a document through the shell. With empty parameters
+  // the file text may carry them (after "*", or after "<program>.exe "). True when
+  // the shell started it.
+  bool RunProgram(const std::wstring& file, const std::wstring& params, int show) const;
+  bool RunCommand(const std::wstring& commandLine) const;
+  // Splits a file text that carries its parameters; used by RunProgram.
+  void SplitProgramText(const std::wstring& text, std::wstring& program, std::wstring& params) const;
+  // The folder picker (through the prompt seam); the folder with a trailing backslash, or empty.
+  std::wstring BrowseFolder(HWND owner, const std::wstring& title, const std::wstring& initial) const;
+
+  // Version and time texts.
+  // FileVersion of an executable or library; empty without a version resource.
+  std::wstring GetFileVersion(const std::wstring& path) const;
+  std::wstring GetModuleVersion() const;
+  // 0 equal, 1 when b is the newer, -1 when a is.
+  int CompareVersion(const std::wstring& a, const std::wstring& b) const;
+  // Local time "%d-%d-%d %d:%d:%d": which 1 creation, 2 last access, else last write. Empty when nothing is there.
+  std::wstring GetFileTimeText(const std::wstring& path, int which) const;
+
+  // Text files (BOM-aware). Empty text when the file is missing or unreadable.
+  std::wstring ReadTextFile(const std::wstring& path, UINT codePage = CP_ACP) const;
+  // Overwrite on: the file is replaced as a whole (written beside, then moved in),
+  // with the encoding's mark. Overwrite off: the text is appended. Encoding names:
+  // "unicode" UTF-16LE, any name holding "utf" UTF-8, anything else ANSI.
+  // False for an empty path or when the file cannot be opened or written.
+  bool WriteTextFile(const std::wstring& path, const std::wstring& text, bool overwrite,
+                     const std::wstring& encoding) const;
+  // Appends text + CR LF in the ANSI code page, creating the file when missing.
+  bool AppendLine(const std::wstring& path, const std::wstring& text) const;
+};
+
+extern CFileCtrl g_file;
+
+// Adds the extended-length prefix to a long absolute path so the file calls accept it.
+std::wstring ApiPath(const std::wstring& path);
+// Joins a folder (with or without trailing backslash) and a name.
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
+// The folder text with exactly one trailing backslash (empty stays empty).
+std::wstring WithSlash(const std::wstring& folder);

@@ -1,0 +1,89 @@
+// Listing files and folders by masks, and the fixed drives.
+#include <unordered_set>
+
+#include "util/FileCtrl.h"
+#include "util/ScopedWin.h"
+#include "util/Text.h"
+
+namespace {
+
+struct ListOutputs {
+  StringList* files;
+  StringList* folders;
+};
+
+bool IsDots(const wchar_t* name) {
+  return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
+
+std::vector<std::wstring> SplitMasks(const std::wstring& mask) {
+  std::wstring text = mask.empty() ? L"*" : mask;
+  text = ReplaceAll(ReplaceAll(text, L",", L";"), L"\uFF0C", L";");
+  return SplitNonEmpty(text, L';');
+}
+
+void ListFolderPass(const std::wstring& folder, const std::vector<std::wstring>& masks, bool recursive,
+                    const ListOutputs& out) {
+  // Several masks may match one entry: each is added once per folder.
+  std::unordered_set<std::wstring> seen;
+  WIN32_FIND_DATAW data;
+  for (const auto& mask : masks) {
+    CScopedFind find(FindFirstFileW(ApiPath(folder + L"\\" + mask).c_str(), &data));
+    if (!find.IsValid()) continue;
+    do {
+      if (IsDots(data.cFileName)) continue;
+      bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      StringList* target = isFolder ? out.folders : out.files;
+      if (!target || !seen.insert(data.cFileName).second) continue;
+      target->push_back(folder + L"\\" + data.cFileName);
+    } while (FindNextFileW(find.Get(), &data));
+  }
+  if (!recursive) return;
+  CScopedFind find(FindFirstFileW(ApiPath(folder + L"\\*").c_str(), &data));
+  if (!find.IsValid()) return;
+  do {
+    if (IsDots(data.cFileName) || !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    // Linked folders are not entered: a link to an ancestor would never end.
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+    ListFolderPass(folder + L"\\" + data.cFileName, masks, recursive, out);
+  } while (FindNextFileW(find.Get(), &data));
+}
+
+void ListEntries(const CFileCtrl& files, const std::wstring& folderText, bool recursive, std::wstring mask,
+                 const ListOutputs& out) {
+  std::wstring folder = TrimRightChars(folderText, L"\\");
+  bool wildcard = (folder.find(L'*') != std::wstring::npos && folder.find(L'*') > 0) ||
+                  (folder.find(L'?') != std::wstring::npos && folder.find(L'?') > 0);
+  if (wildcard) {
+    if (mask.empty()) mask = files.GetFileName(folder, true);
+    folder = TrimRightChars(files.GetParentFolder(folder), L"\\");
+  }
+  if (folder.empty() || files.GetPathType(folder) == kPathNone) return;
+  ListFolderPass(folder, SplitMasks(mask), recursive, out);
+}
+
+}  // namespace
+
+void CFileCtrl::ListFiles(const std::wstring& folder, StringList& list, bool recursive,
+                          const std::wstring& mask) const {
+  list.clear();
+  ListEntries(*this, folder, recursive, mask, {&list, nullptr});
+}
+
+void CFileCtrl::ListFolders(const std::wstring& folder, StringList& list, bool recursive) const {
+  list.clear();
+  ListEntries(*this, folder, recursive, L"", {nullptr, &list});
+}
+
+std::wstring CFileCtrl::GetFixedDrives() const {
+  wchar_t buffer[512] = L"";
+  DWORD n = GetLogicalDriveStringsW(static_cast<DWORD>(ARRAYSIZE(buffer) - 1), buffer);
+  if (n == 0 || n >= ARRAYSIZE(buffer)) return std::wstring();
+  std::wstring drives;
+  for (const wchar_t* root = buffer; *root; root += wcslen(root) + 1) {
+    if (GetDriveTypeW(root) != DRIVE_FIXED) continue;
+    if (!drives.empty()) drives += L'|';
+    drives += root[0];
+  }
+  return drives;
+}

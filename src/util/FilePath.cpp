@@ -1,0 +1,71 @@
+// Path texts of CFileCtrl.
+#include "util/FileCtrl.h"
+#include "util/Text.h"
+
+CFileCtrl g_file;
+
+std::wstring ApiPath(const std::wstring& path) {
+  // Below this length the plain form works everywhere (CreateDirectory needs 12 spare characters).
+  if (path.size() < MAX_PATH - 12 || StartsWith(path, L"\\\\?\\")) return path;
+  std::wstring p = ReplaceAll(path, L"/", L"\\");
+  if (p.size() >= 3 && p[1] == L':' && p[2] == L'\\') return L"\\\\?\\" + p;
+  if (StartsWith(p, L"\\\\")) return L"\\\\?\\UNC\\" + p.substr(2);
+  return path;
+}
+
+std::wstring WithSlash(const std::wstring& folder) {
+  if (folder.empty()) return folder;
+  return TrimRightChars(folder, L"\\") + L"\\";
+}
+
+std::wstring JoinPath(const std::wstring& folder, const std::wstring& name) {
+  if (folder.empty()) return name;
+  return WithSlash(folder) + TrimLeftChars(name, L"\\");
+}
+
+std::wstring CFileCtrl::GetFileName(const std::wstring& path, bool withExt) const {
+  std::wstring p = TrimRightChars(TrimRightChars(path, L"/"), L"\\");
+  size_t cut = p.rfind(L'\\');
+  if (cut == std::wstring::npos) cut = p.rfind(L'/');
+  std::wstring name = cut == std::wstring::npos ? p : p.substr(cut + 1);
+  if (!withExt) {
+    size_t dot = name.rfind(L'.');
+    if (dot != std::wstring::npos) name.resize(dot);
+  }
+  return name;
+}
+
+std::wstring CFileCtrl::GetFileExt(const std::wstring& path, bool withDot) const {
+  // Only the last component: a dot in a folder name is no extension.
+  size_t sep = path.find_last_of(L"\\/");
+  std::wstring name = sep == std::wstring::npos ? path : path.substr(sep + 1);
+  size_t dot = name.rfind(L'.');
+  if (dot == std::wstring::npos || dot == 0) return std::wstring();
+  std::wstring ext = ToLower(name.substr(dot + 1));
+  return withDot ? L"." + ext : ext;
+}
+
+std::wstring CFileCtrl::GetParentFolder(const std::wstring& path) const {
+  std::wstring p = path;
+  if (!p.empty() && (p.back() == L'\\' || p.back() == L'/')) p.pop_back();
+  size_t cut = p.rfind(L'\\');
+  if (cut == std::wstring::npos) cut = p.rfind(L'/');
+  return cut == std::wstring::npos ? std::wstring() : p.substr(0, cut + 1);
+}
+
+std::wstring CFileCtrl::NormalizePath(const std::wstring& path) const {
+  static const std::wstring kMarker = L"VerticalTwoBackslash";
+  std::wstring text = path, prefix;
+  if (StartsWith(text, L"\\\\")) {
+    prefix = L"\\\\";
+    text.erase(0, 2);
+  } else if (StartsWith(text, L"//")) {
+    prefix = L"//";
+    text.erase(0, 2);
+  }
+  text = ReplaceAll(Trim(text), L"/", L"\\");
+  text = ReplaceUntilGone(text, L"|\\\\", kMarker);
+  text = ReplaceUntilGone(text, L"\\\\", L"\\");
+  text = ReplaceUntilGone(text, kMarker, L"|\\\\");
+  return prefix + text;
+}

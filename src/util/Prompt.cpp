@@ -1,0 +1,77 @@
+#include "util/Prompt.h"
+
+#include <shlobj.h>
+#include <shellapi.h>
+
+#include "util/FileCtrl.h"
+#include "util/ScopedWin.h"
+
+namespace {
+
+int CALLBACK BrowseCallback(HWND wnd, UINT msg, LPARAM lParam, LPARAM data) {
+  if (msg == BFFM_INITIALIZED) {
+    const wchar_t* initial = reinterpret_cast<const wchar_t*>(data);
+    if (initial && *initial) SendMessageW(wnd, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(initial));
+  } else if (msg == BFFM_SELCHANGED) {
+    // The status line follows the folder the user moves to.
+    wchar_t path[MAX_PATH] = L"";
+    if (SHGetPathFromIDListW(reinterpret_cast<PCIDLIST_ABSOLUTE>(lParam), path))
+      SendMessageW(wnd, BFFM_SETSTATUSTEXTW, 0, reinterpret_cast<LPARAM>(path));
+  }
+  return 0;
+}
+
+class CWin32Prompt : public IUserPrompt {
+ public:
+  int Message(HWND owner, const std::wstring& text, const std::wstring& title, UINT type) override {
+    return MessageBoxW(owner, text.c_str(), title.c_str(), type);
+  }
+
+  std::wstring PickFolder(HWND owner, const std::wstring& title, const std::wstring& initial) override {
+    CComInit com;
+    BROWSEINFOW info = {};
+    info.hwndOwner = owner;
+    info.lpszTitle = title.empty() ? L"Select Folder" : title.c_str();
+    info.ulFlags = BIF_RETURNONLYFSDIRS | BIF_STATUSTEXT;
+    info.lpfn = BrowseCallback;
+    info.lParam = reinterpret_cast<LPARAM>(initial.c_str());
+    PIDLIST_ABSOLUTE item = SHBrowseForFolderW(&info);
+    if (!item) return std::wstring();
+    wchar_t path[MAX_PATH] = L"";
+    BOOL ok = SHGetPathFromIDListW(item, path);
+    CoTaskMemFree(item);
+    if (!ok || !*path) return std::wstring();
+    std::wstring folder = path;
+    if (folder.back() != L'\\') folder += L'\\';
+    return folder;
+  }
+
+  bool OpenInShell(const std::wstring& target) override {
+    HINSTANCE result = ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    return reinterpret_cast<INT_PTR>(result) > 32;
+  }
+};
+
+CWin32Prompt g_win32Prompt;
+IUserPrompt* g_prompt = nullptr;
+
+}  // namespace
+
+IUserPrompt& Prompt() { return g_prompt ? *g_prompt : g_win32Prompt; }
+
+IUserPrompt* SetPrompt(IUserPrompt* prompt) {
+  IUserPrompt* old = &Prompt();
+  g_prompt = prompt;
+  return old;
+}
+
+std::wstring MessageTitle() { return g_file.GetFileName(g_file.GetAppPath(), false); }
+
+void ShowMessage(const std::wstring& text, HWND owner) {
+  Prompt().Message(owner, text, MessageTitle(), MB_OK);
+}
+
+bool AskYesNo(const std::wstring& text, const std::wstring& title, HWND owner) {
+  const std::wstring& caption = title.empty() ? MessageTitle() : title;
+  return Prompt().Message(owner, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}

@@ -1,0 +1,29 @@
+// The one place where a person answers: message boxes, Yes/No questions, the
+// folder picker, and opening an address or a folder in the shell. The program
+// uses the Win32 version; tests install a scripted one that answers from a queue.
+#pragma once
+#include <windows.h>
+#include <string>
+
+class IUserPrompt {
+ public:
+  virtual ~IUserPrompt() = default;
+  // Shows a modal message box; returns the button pressed (IDOK, IDYES, IDNO...).
+  virtual int Message(HWND owner, const std::wstring& text, const std::wstring& title, UINT type) = 0;
+  // The shell's folder picker; the chosen folder with a trailing backslash, or empty when cancelled.
+  virtual std::wstring PickFolder(HWND owner, const std::wstring& title, const std::wstring& initial) = 0;
+  // Opens a web address or a folder with the shell; false when the shell refused.
+  virtual bool OpenInShell(const std::wstring& target) = 0;
+};
+
+// The prompt in use (the Win32 one unless a test installed another).
+IUserPrompt& Prompt();
+// Installs `prompt` (nullptr restores the Win32 one); returns the one it replaces.
+IUserPrompt* SetPrompt(IUserPrompt* prompt);
+
+// The title of the program's message boxes: its file name without extension.
+std::wstring MessageTitle();
+// A plain message box (OK) titled with the program's name, owned by `owner`.
+void ShowMessage(const std::wstring& text, HWND owner = nullptr);
+// A Yes/No question titled `title` (the program's name when empty); true for Yes.
+bool AskYesNo(const std::wstring& text, const std::wstring& title = std::wstring(), HWND owner = nullptr);

@@ -1,0 +1,46 @@
+// Text helpers used everywhere: replace, trim, case, split, format, code pages.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+
+// Replaces every occurrence of `from` (left to right, not re-scanning the
+// replacement); an empty `from` leaves the text unchanged.
+std::wstring ReplaceAll(std::wstring text, const std::wstring& from, const std::wstring& to);
+// Replaces `from` by `to` again and again until no `from` is left. Stops after one
+// pass when `to` contains `from` (that would never end).
+std::wstring ReplaceUntilGone(std::wstring text, const std::wstring& from, const std::wstring& to);
+
+// White space: blank, tab, CR, LF, VT, FF.
+std::wstring Trim(const std::wstring& text);
+std::wstring TrimLeft(const std::wstring& text);
+std::wstring TrimRight(const std::wstring& text);
+// Removes any of `chars` from the end.
+std::wstring TrimRightChars(const std::wstring& text, const wchar_t* chars);
+// Removes any of `chars` from the start.
+std::wstring TrimLeftChars(const std::wstring& text, const wchar_t* chars);
+
+// Lower case as the system does it (CharLowerBuffW), not towlower.
+std::wstring ToLower(std::wstring text);
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
+
+bool StartsWith(const std::wstring& text, const std::wstring& prefix);
+bool EndsWith(const std::wstring& text, const std::wstring& suffix);
+bool Contains(const std::wstring& text, const std::wstring& part);
+
+// Splits at `sep`; empty pieces are kept ("a,,b" gives three pieces, "" gives one).
+std::vector<std::wstring> Split(const std::wstring& text, wchar_t sep);
+// Splits at `sep` and drops empty pieces.
+std::vector<std::wstring> SplitNonEmpty(const std::wstring& text, wchar_t sep);
+
+// printf-style formatting; use %ls for wide strings (the same on MSVC and mingw).
+std::wstring Format(const wchar_t* format, ...);
+
+// Leading decimal integer as the C library reads it (blanks, sign, digits); 0 without digits.
+long ToInt(const std::wstring& text);
+
+// Code-page conversions. Invalid input bytes become U+FFFD; characters a code
+// page cannot hold become its default character. Never fail on any input.
+std::wstring ToWide(const char* bytes, size_t count, UINT codePage);
+std::wstring ToWide(const std::string& bytes, UINT codePage);
+std::string ToBytes(const std::wstring& text, UINT codePage);

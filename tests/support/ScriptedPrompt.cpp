@@ -1,0 +1,34 @@
+#include "ScriptedPrompt.h"
+
+CScriptedPrompt::CScriptedPrompt() : m_Previous(SetPrompt(this)) {}
+
+CScriptedPrompt::~CScriptedPrompt() { SetPrompt(m_Previous); }
+
+int CScriptedPrompt::Message(HWND, const std::wstring& text, const std::wstring& title, UINT type) {
+  shown.push_back({text, title, type});
+  if (!answers.empty()) {
+    int answer = answers.front();
+    answers.pop_front();
+    return answer;
+  }
+  return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDYES;
+}
+
+std::wstring CScriptedPrompt::PickFolder(HWND, const std::wstring&, const std::wstring& initial) {
+  pickerInitials.push_back(initial);
+  if (folders.empty()) return std::wstring();
+  std::wstring folder = folders.front();
+  folders.pop_front();
+  return folder;
+}
+
+bool CScriptedPrompt::OpenInShell(const std::wstring& target) {
+  opened.push_back(target);
+  return true;
+}
+
+std::vector<std::wstring> CScriptedPrompt::Texts() const {
+  std::vector<std::wstring> texts;
+  for (const auto& s : shown) texts.push_back(s.text);
+  return texts;
+}

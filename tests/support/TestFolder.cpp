@@ -1,0 +1,45 @@
+#include "TestFolder.h"
+
+#include <windows.h>
+#include <atomic>
+#include <fstream>
+
+#include "util/FileCtrl.h"
+#include "util/Text.h"
+
+CTestFolder::CTestFolder() {
+  static std::atomic<int> counter{0};
+  wchar_t temp[MAX_PATH + 1] = L"";
+  GetTempPathW(MAX_PATH, temp);
+  m_Path = Format(L"%lspelorin-test-%lu-%d\\", temp, GetCurrentProcessId(), counter++);
+  g_file.RemoveFolderTree(m_Path);
+  g_file.CreateFolder(m_Path);
+}
+
+CTestFolder::~CTestFolder() { g_file.RemoveFolderTree(m_Path); }
+
+bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+  g_file.CreateFolder(g_file.GetParentFolder(path));
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD put = 0;
+  BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  CloseHandle(file);
+  return ok && put == bytes.size();
+}
+
+std::string ReadBytes(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return std::string();
+  std::string bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) bytes.append(buffer, got);
+  CloseHandle(file);
+  return bytes;
+}
+
+std::string Utf16Bytes(const std::wstring& text) {
+  return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+}
