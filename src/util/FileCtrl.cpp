@@ -36,6 +36,11 @@ int CFileCtrl::GetPathType(const std::wstring& path) const {
 bool CFileCtrl::IsFolderExist(const std::wstring& path) const { return GetPathType(path) == kPathFolder; }
 bool CFileCtrl::IsFileExist(const std::wstring& path) const { return GetPathType(path) == kPathFile; }
 
+bool CFileCtrl::IsReadOnlyFile(const std::wstring& path) const {
+  DWORD attrs = GetFileAttributesW(ApiPath(path).c_str());
+  return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY) && (attrs & FILE_ATTRIBUTE_READONLY);
+}
+
 bool CFileCtrl::CreateFolder(const std::wstring& path) const {
   if (path.empty() || GetPathType(path) != kPathNone) return true;
   std::wstring parent = GetParentFolder(path);
@@ -48,6 +53,7 @@ bool CFileCtrl::CreateFolder(const std::wstring& path) const {
 int CFileCtrl::CopyFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const {
   if (ToLower(source) == ToLower(dest)) return kCopySamePath;
   if (!overwrite && IsFileExist(dest)) return kCopyDone;
+  if (IsReadOnlyFile(dest)) return kCopyFailed;
   CreateFolder(GetParentFolder(dest));
   // Copy beside the target, then replace it in one step: a full disk or a crash
   // midway never leaves a half-written file in a terminal.

@@ -28,12 +28,15 @@ class CFileCtrl {
   int GetPathType(const std::wstring& path) const;
   bool IsFolderExist(const std::wstring& path) const;
   bool IsFileExist(const std::wstring& path) const;
+  // True for an existing file marked read-only: the program never writes over one.
+  bool IsReadOnlyFile(const std::wstring& path) const;
 
   // Creates the folder and every missing ancestor. True for an empty path or when
   // anything already stands at the path; false when the folder could not be made.
   bool CreateFolder(const std::wstring& path) const;
   // Copies a file, creating the destination's folder. The copy is written beside
-  // the destination and then put in its place, so a failed copy leaves the old file whole.
+  // the destination and then put in its place, so a failed copy leaves the old file
+  // whole. A read-only destination is not replaced (0).
   int CopyFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;
   // Copies a folder tree; stops at the first entry that fails and returns its code.
   int CopyFolderTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;
@@ -102,7 +105,7 @@ class CFileCtrl {
   // Overwrite on: the file is replaced as a whole (written beside, then moved in),
   // with the encoding's mark. Overwrite off: the text is appended. Encoding names:
   // "unicode" UTF-16LE, any name holding "utf" UTF-8, anything else ANSI.
-  // False for an empty path or when the file cannot be opened or written.
+  // False for an empty path, a read-only file, or when the file cannot be opened or written.
   bool WriteTextFile(const std::wstring& path, const std::wstring& text, bool overwrite,
                      const std::wstring& encoding) const;
   // Appends text + CR LF in the ANSI code page, creating the file when missing.

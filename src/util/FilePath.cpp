@@ -40,7 +40,7 @@ std::wstring CFileCtrl::GetFileExt(const std::wstring& path, bool withDot) const
   size_t sep = path.find_last_of(L"\\/");
   std::wstring name = sep == std::wstring::npos ? path : path.substr(sep + 1);
   size_t dot = name.rfind(L'.');
-  if (dot == std::wstring::npos || dot == 0) return std::wstring();
+  if (dot == std::wstring::npos || dot == 0 || dot + 1 == name.size()) return std::wstring();
   std::wstring ext = ToLower(name.substr(dot + 1));
   return withDot ? L"." + ext : ext;
 }

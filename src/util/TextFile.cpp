@@ -56,6 +56,7 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
 // Writes the whole file beside the target and then moves it into place, so the
 // old file stays whole when the disk is full or the program stops midway.
 bool ReplaceFileWith(const std::wstring& path, const std::string& bytes) {
+  if (g_file.IsReadOnlyFile(path)) return false;
   std::wstring temp = path + L".pelorin~";
   bool ok;
   {
