@@ -22,31 +22,45 @@ std::vector<std::wstring> SplitMasks(const std::wstring& mask) {
   return SplitNonEmpty(text, L';');
 }
 
+bool MatchesEverything(const std::wstring& mask) { return mask == L"*" || mask == L"*.*"; }
+
 void ListFolderPass(const std::wstring& folder, const std::vector<std::wstring>& masks, bool recursive,
                     const ListOutputs& out) {
   // Several masks may match one entry: each is added once per folder.
   std::unordered_set<std::wstring> seen;
+  // Sub-folders to descend into; a pass with a match-all mask already saw them all.
+  StringList subFolders;
+  bool subFoldersKnown = false;
   WIN32_FIND_DATAW data;
   for (const auto& mask : masks) {
+    bool all = MatchesEverything(mask) && !subFoldersKnown;
     CScopedFind find(FindFirstFileW(ApiPath(folder + L"\\" + mask).c_str(), &data));
-    if (!find.IsValid()) continue;
-    do {
-      if (IsDots(data.cFileName)) continue;
-      bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-      StringList* target = isFolder ? out.folders : out.files;
-      if (!target || !seen.insert(data.cFileName).second) continue;
-      target->push_back(folder + L"\\" + data.cFileName);
-    } while (FindNextFileW(find.Get(), &data));
+    if (find.IsValid()) {
+      do {
+        if (IsDots(data.cFileName)) continue;
+        bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (all && isFolder && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
+          subFolders.push_back(folder + L"\\" + data.cFileName);
+        StringList* target = isFolder ? out.folders : out.files;
+        if (!target || !seen.insert(data.cFileName).second) continue;
+        target->push_back(folder + L"\\" + data.cFileName);
+      } while (FindNextFileW(find.Get(), &data));
+    }
+    subFoldersKnown = subFoldersKnown || all;
   }
   if (!recursive) return;
-  CScopedFind find(FindFirstFileW(ApiPath(folder + L"\\*").c_str(), &data));
-  if (!find.IsValid()) return;
-  do {
-    if (IsDots(data.cFileName) || !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-    // Linked folders are not entered: a link to an ancestor would never end.
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
-    ListFolderPass(folder + L"\\" + data.cFileName, masks, recursive, out);
-  } while (FindNextFileW(find.Get(), &data));
+  if (!subFoldersKnown) {
+    CScopedFind find(FindFirstFileW(ApiPath(folder + L"\\*").c_str(), &data));
+    if (find.IsValid()) {
+      do {
+        if (IsDots(data.cFileName) || !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        // Linked folders are not entered: a link to an ancestor would never end.
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+        subFolders.push_back(folder + L"\\" + data.cFileName);
+      } while (FindNextFileW(find.Get(), &data));
+    }
+  }
+  for (const auto& sub : subFolders) ListFolderPass(sub, masks, recursive, out);
 }
 
 void ListEntries(const CFileCtrl& files, const std::wstring& folderText, bool recursive, std::wstring mask,

@@ -45,6 +45,11 @@ TEST_F(FileList, RecursiveListingVisitsSubFoldersAfterTheFolderItself) {
   EXPECT_EQ(g_file.GetParentFolder(files[0]), dir.Path());
   EXPECT_EQ(g_file.GetParentFolder(files[1]), dir.Path());
   EXPECT_EQ(files[3], dir / L"sub\\deeper\\e.ex5");
+  // A match-all mask also finds the sub-folders, whose names have no dot.
+  g_file.ListFiles(dir.Path(), files, true, L"*.*");
+  EXPECT_EQ(files.size(), 6u);
+  g_file.ListFiles(dir.Path(), files, true, L"*.ex5;*");
+  EXPECT_EQ(Names(files), (StringList{L"a.ex4", L"b.ex5", L"c.dll", L"d.ex4", L"e.ex5", L"f.txt"}));
 }
 
 TEST_F(FileList, WildcardInTheFolderTextBecomesTheMask) {

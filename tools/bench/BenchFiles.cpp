@@ -1,0 +1,94 @@
+// Listing and hashing speed: ListFiles over 20,000 files with several masks
+// beside a plain directory walk, and MD5 beside a plain read of the same file.
+#include <windows.h>
+#include <cstdio>
+#include <string>
+
+#include "util/Checksum.h"
+#include "util/FileCtrl.h"
+#include "util/ScopedWin.h"
+#include "util/Text.h"
+
+namespace {
+
+double Seconds() {
+  LARGE_INTEGER now, freq;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&freq);
+  return static_cast<double>(now.QuadPart) / freq.QuadPart;
+}
+
+void MakeTree(const std::wstring& root, int folders, int filesPerFolder) {
+  const wchar_t* exts[] = {L"ex4", L"ex5", L"dll", L"txt", L"set"};
+  for (int f = 0; f < folders; ++f) {
+    std::wstring folder = Format(L"%lsMT%03d\\MQL4\\Experts\\", root.c_str(), f);
+    g_file.CreateFolder(folder);
+    for (int i = 0; i < filesPerFolder; ++i) {
+      std::wstring path = Format(L"%lsfile%03d.%ls", folder.c_str(), i, exts[i % 5]);
+      CScopedFile file(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    }
+  }
+}
+
+size_t PlainWalk(const std::wstring& folder) {
+  size_t count = 0;
+  WIN32_FIND_DATAW data;
+  CScopedFind find(FindFirstFileW((folder + L"\\*").c_str(), &data));
+  if (!find.IsValid()) return 0;
+  do {
+    std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") continue;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) count += PlainWalk(folder + L"\\" + name);
+    else ++count;
+  } while (FindNextFileW(find.Get(), &data));
+  return count;
+}
+
+double PlainRead(const std::wstring& path) {
+  CScopedFile file(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  std::string buffer(1 << 20, '\0');
+  DWORD got = 0;
+  double total = 0;
+  while (ReadFile(file.Get(), &buffer[0], static_cast<DWORD>(buffer.size()), &got, nullptr) && got) total += got;
+  return total;
+}
+
+}  // namespace
+
+int wmain() {
+  wchar_t temp[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring root = std::wstring(temp) + L"pelorin-bench\\";
+  g_file.RemoveFolderTree(root);
+  MakeTree(root, 200, 100);
+
+  StringList files;
+  double start = Seconds();
+  g_file.ListFiles(root, files, true, L"*.ex4;*.ex5,*.dll;*.*");
+  double listTime = Seconds() - start;
+  start = Seconds();
+  size_t walked = PlainWalk(TrimRightChars(root, L"\\"));
+  double walkTime = Seconds() - start;
+  printf("ListFiles, 4 masks, recursive: %zu files in %.3f s = %.0f files/s\n", files.size(), listTime,
+         files.size() / listTime);
+  printf("plain directory walk:          %zu files in %.3f s = %.0f files/s\n", walked, walkTime, walked / walkTime);
+
+  std::wstring big = root + L"big.bin";
+  {
+    std::string block(1 << 20, 'x');
+    for (size_t i = 0; i < block.size(); ++i) block[i] = static_cast<char>(i * 31);
+    CScopedFile file(CreateFileW(big.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+    DWORD put = 0;
+    for (int i = 0; i < 64; ++i) WriteFile(file.Get(), block.data(), static_cast<DWORD>(block.size()), &put, nullptr);
+  }
+  start = Seconds();
+  std::wstring digest = g_checksum.GetFileMD5(big);
+  double hashTime = Seconds() - start;
+  start = Seconds();
+  double bytes = PlainRead(big);
+  double readTime = Seconds() - start;
+  printf("MD5 of a 64 MB file:           %.1f MB/s (%ls)\n", 64 / hashTime, digest.c_str());
+  printf("plain read of the same file:   %.1f MB/s (%.0f bytes)\n", bytes / (1 << 20) / readTime, bytes);
+  g_file.RemoveFolderTree(root);
+  return 0;
+}
