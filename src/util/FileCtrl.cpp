@@ -9,10 +9,6 @@
 
 namespace {
 
-bool IsDots(const wchar_t* name) {
-  return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
-}
-
 // Polls until nothing stands at the path, for at most `ms` milliseconds.
 bool WaitUntilGone(const CFileCtrl& files, const std::wstring& path, DWORD ms) {
   ULONGLONG end = GetTickCount64() + ms;

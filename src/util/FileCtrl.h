@@ -116,6 +116,10 @@ extern CFileCtrl g_file;
 
 // Adds the extended-length prefix to a long absolute path so the file calls accept it.
 std::wstring ApiPath(const std::wstring& path);
+// True for the "." and ".." entries of a folder listing.
+inline bool IsDots(const wchar_t* name) {
+  return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
+}
 // Joins a folder (with or without trailing backslash) and a name.
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 // The folder text with exactly one trailing backslash (empty stays empty).

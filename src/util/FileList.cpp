@@ -12,10 +12,6 @@ struct ListOutputs {
   StringList* folders;
 };
 
-bool IsDots(const wchar_t* name) {
-  return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
-}
-
 std::vector<std::wstring> SplitMasks(const std::wstring& mask) {
   std::wstring text = mask.empty() ? L"*" : mask;
   text = ReplaceAll(ReplaceAll(text, L",", L";"), L"\uFF0C", L";");
