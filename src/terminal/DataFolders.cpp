@@ -1,0 +1,96 @@
+#include "terminal/DataFolders.h"
+
+#include <unordered_map>
+
+#include "app/AppInfo.h"
+#include "terminal/TerminalLayout.h"
+#include "util/FileCtrl.h"
+#include "util/Text.h"
+
+namespace {
+
+// What the scope remembers: the installation folder named by each data folder
+// (first in listing order wins), for one data-folder root.
+struct ScopeCache {
+  int depth = 0;
+  bool built = false;
+  std::wstring root;
+  std::unordered_map<std::wstring, std::wstring> byOrigin;
+};
+ScopeCache g_scope;
+
+// The text of a data folder's "origin.txt", line ends removed and trimmed.
+std::wstring ReadOrigin(const std::wstring& dataFolder) {
+  std::wstring text = g_file.ReadTextFile(dataFolder + L"\\origin.txt");
+  return Trim(ReplaceAll(ReplaceAll(text, L"\r", L""), L"\n", L""));
+}
+
+// The form in which origins and installation folders are compared.
+std::wstring MatchKey(const std::wstring& folder) {
+  std::wstring key = folder;
+  if (key.empty() || key.back() != L'\\') key += L'\\';
+  return ToLower(key);
+}
+
+void BuildScopeCache(const std::wstring& root) {
+  g_scope.byOrigin.clear();
+  g_scope.root = root;
+  g_scope.built = true;
+  StringList folders;
+  g_file.ListFolders(root, folders, false);
+  for (const auto& folder : folders) g_scope.byOrigin.emplace(MatchKey(ReadOrigin(folder)), folder + L"\\");
+}
+
+}  // namespace
+
+CDataFolderScope::CDataFolderScope() { ++g_scope.depth; }
+
+CDataFolderScope::~CDataFolderScope() {
+  if (--g_scope.depth > 0) return;
+  g_scope.built = false;
+  g_scope.byOrigin.clear();
+}
+
+std::wstring GetDataFolderRoot() { return AppInfo.m_AppDataDir + L"MetaQuotes\\Terminal\\"; }
+
+std::wstring FindDataFolder(const std::wstring& installDir) {
+  // An empty folder would match every empty "origin.txt".
+  if (Trim(installDir).empty()) return std::wstring();
+  std::wstring root = GetDataFolderRoot(), target = MatchKey(installDir);
+  if (g_scope.depth > 0) {
+    if (!g_scope.built || g_scope.root != root) BuildScopeCache(root);
+    auto found = g_scope.byOrigin.find(target);
+    return found == g_scope.byOrigin.end() ? std::wstring() : found->second;
+  }
+  StringList folders;
+  g_file.ListFolders(root, folders, false);
+  for (const auto& folder : folders)
+    if (MatchKey(ReadOrigin(folder)) == target) return folder + L"\\";
+  return std::wstring();
+}
+
+std::wstring FindDataMqlFolder(const std::wstring& installDir) {
+  std::wstring data = FindDataFolder(installDir);
+  if (data.empty()) return std::wstring();
+  // The data folder itself is no MQL folder.
+  std::wstring mql = GetMqlRoot(data);
+  return mql == data ? std::wstring() : mql;
+}
+
+int PurgeOrphanDataFolders() {
+  StringList folders;
+  g_file.ListFolders(GetDataFolderRoot(), folders, false);
+  int sent = 0;
+  for (const auto& folder : folders) {
+    std::wstring origin = folder + L"\\origin.txt";
+    if (!g_file.IsFileExist(origin)) continue;
+    std::wstring installDir = ReadOrigin(folder);
+    // A file that has bytes but reads as nothing could not be opened: not an orphan.
+    if (installDir.empty() && g_file.GetFileSize(origin) > 0 &&
+        g_file.ReadTextFile(origin).empty())
+      continue;
+    if (g_file.IsFolderExist(installDir)) continue;
+    if (g_file.RecycleFile(folder)) ++sent;
+  }
+  return sent;
+}

@@ -1,0 +1,27 @@
+// The terminals' per-user data folders (MetaQuotes\Terminal\<id> under the roaming
+// application-data folder), each naming its installation folder in "origin.txt".
+#pragma once
+#include <string>
+
+// The data-folder root, with trailing backslash.
+std::wstring GetDataFolderRoot();
+// The data folder of an installation, with trailing backslash; empty when none.
+std::wstring FindDataFolder(const std::wstring& installDir);
+// The MQL4 (else MQL5) folder inside the installation's data folder; empty when none.
+std::wstring FindDataMqlFolder(const std::wstring& installDir);
+// Sends to the Recycle Bin every data folder whose "origin.txt" names a folder
+// that does not exist. Folders without "origin.txt", or whose "origin.txt" cannot
+// be read, are left alone. Returns how many were sent.
+int PurgeOrphanDataFolders();
+
+// While one of these lives, FindDataFolder reads every "origin.txt" once and
+// answers from that reading: one list operation (loading, refreshing, installing
+// a batch) costs one pass over the data folders, not one per terminal. Each new
+// operation reads the disk afresh. Scopes nest.
+class CDataFolderScope {
+ public:
+  CDataFolderScope();
+  ~CDataFolderScope();
+  CDataFolderScope(const CDataFolderScope&) = delete;
+  CDataFolderScope& operator=(const CDataFolderScope&) = delete;
+};

@@ -1,0 +1,129 @@
+#ifndef PSAPI_VERSION
+#define PSAPI_VERSION 2  // GetProcessImageFileNameW from kernel32
+#endif
+#include "terminal/MTAssist.h"
+
+#include <psapi.h>
+
+#include "terminal/TerminalLayout.h"
+#include "util/FileCtrl.h"
+#include "util/ScopedWin.h"
+#include "util/Text.h"
+
+CMTAssist g_mtAssist;
+
+const wchar_t* const kTerminalWindowClasses[2] = {L"MetaQuotes::MetaTrader::4.00", L"MetaQuotes::MetaTrader::5.00"};
+
+namespace {
+
+// Calls `visit` for every top-level terminal main window, MT4 first, in walk order;
+// stops when it returns false.
+template <typename Visit>
+void ForEachTerminalWindow(Visit visit) {
+  for (const wchar_t* windowClass : kTerminalWindowClasses) {
+    for (HWND wnd = FindWindowExW(nullptr, nullptr, windowClass, nullptr); wnd;
+         wnd = FindWindowExW(nullptr, wnd, windowClass, nullptr)) {
+      if (GetParent(wnd)) continue;
+      if (!visit(wnd)) return;
+    }
+  }
+}
+
+std::wstring WindowText(HWND wnd) {
+  wchar_t text[260] = L"";
+  GetWindowTextW(wnd, text, ARRAYSIZE(text));
+  return text;
+}
+
+// Replaces the volume's device name at the start of a process image path by its drive letter.
+std::wstring DevicePathToDrivePath(const std::wstring& devicePath) {
+  wchar_t drives[512] = L"";
+  DWORD n = GetLogicalDriveStringsW(ARRAYSIZE(drives) - 1, drives);
+  if (n == 0 || n >= ARRAYSIZE(drives)) return std::wstring();
+  std::wstring lowerPath = ToLower(devicePath);
+  for (const wchar_t* root = drives; *root; root += wcslen(root) + 1) {
+    std::wstring drive(root, 2);  // "C:"
+    if (EqualsNoCase(drive, L"A:") || EqualsNoCase(drive, L"B:")) continue;
+    wchar_t device[MAX_PATH] = L"";
+    if (!QueryDosDeviceW(drive.c_str(), device, MAX_PATH)) continue;
+    // The device name must end where a path separator follows: Volume1 is no prefix of Volume10.
+    std::wstring prefix = ToLower(device) + L"\\";
+    if (StartsWith(lowerPath, prefix)) return drive + devicePath.substr(prefix.size() - 1);
+  }
+  return std::wstring();
+}
+
+}  // namespace
+
+bool CutTerminalTitle(const std::wstring& title, std::wstring& account, std::wstring& server) {
+  account.clear();
+  server.clear();
+  long long colon = static_cast<long long>(title.find(L':'));
+  long long dash = static_cast<long long>(title.find(L'-'));
+  if (colon < 0 && dash > 0) colon = dash;
+  if (colon > 0 && dash > 0 && dash < colon) colon = dash;
+  if (colon <= 0) return false;
+  account = Trim(title.substr(0, static_cast<size_t>(colon)));
+  std::wstring rest = Trim(title.substr(static_cast<size_t>(colon) + 1));
+  size_t bracket = rest.find(L'[');
+  if (bracket != std::wstring::npos && bracket > 0) rest = rest.substr(0, rest.rfind(L'['));
+  server = Trim(TrimRightChars(TrimLeftChars(Trim(rest), L"-"), L"-"));
+  return true;
+}
+
+std::wstring GetWindowExePath(HWND window) {
+  DWORD pid = 0;
+  if (!GetWindowThreadProcessId(window, &pid) || !pid) return std::wstring();
+  CScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  if (!process.IsValid()) return std::wstring();
+  wchar_t image[MAX_PATH] = L"";
+  DWORD n = GetProcessImageFileNameW(process.Get(), image, MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return std::wstring();
+  return DevicePathToDrivePath(std::wstring(image, n));
+}
+
+std::wstring CMTAssist::SnapshotTerminalWindows(bool withAccounts, bool withPaths) {
+  m_Handles.clear();
+  m_Accounts.clear();
+  m_Servers.clear();
+  m_ExePaths.clear();
+  std::wstring result;
+  ForEachTerminalWindow([&](HWND wnd) {
+    m_Handles.push_back(Format(L"%lld", static_cast<long long>(reinterpret_cast<INT_PTR>(wnd))));
+    if (!withAccounts && !withPaths) return true;
+    std::wstring path = withPaths ? g_file.GetLongPath(GetWindowExePath(wnd)) : std::wstring();
+    if (!withAccounts) {
+      m_ExePaths.push_back(path);
+      result += path + L",";
+      return true;
+    }
+    std::wstring account, server;
+    CutTerminalTitle(WindowText(wnd), account, server);
+    m_Accounts.push_back(account);
+    m_Servers.push_back(server);
+    if (withPaths) m_ExePaths.push_back(path);
+    result += account + L",";
+    return true;
+  });
+  return TrimRightChars(TrimLeftChars(result, L","), L",");
+}
+
+HWND FindTerminalWindow(const std::wstring& pathOrExe) {
+  std::wstring exe = ToLower(FindTerminalExe(pathOrExe));
+  HWND found = nullptr;
+  ForEachTerminalWindow([&](HWND wnd) {
+    if (ToLower(GetWindowExePath(wnd)) != exe) return true;
+    found = wnd;
+    return false;
+  });
+  return found;
+}
+
+bool IsTerminalRunning(const std::wstring& exePath) {
+  if (g_file.GetPathType(exePath) == kPathNone) return false;
+  std::wstring wanted = ToLower(exePath);
+  g_mtAssist.SnapshotTerminalWindows(false, true);
+  for (const auto& path : g_mtAssist.m_ExePaths)
+    if (ToLower(path) == wanted) return true;
+  return false;
+}

@@ -1,0 +1,120 @@
+#include "terminal/TerminalLayout.h"
+
+#include "app/AppInfo.h"
+#include "terminal/DataFolders.h"
+#include "util/DateTime.h"
+#include "util/FileCtrl.h"
+#include "util/Prompt.h"
+#include "util/Text.h"
+
+namespace {
+
+// Files and folders that mark an installation, and those that mark a used one.
+const wchar_t* const kInstallMarks[] = {L"terminal.exe", L"metaeditor.exe", L"mql.exe", L"terminal64.exe",
+                                        L"metaeditor64.exe", L"mql64.exe", L"experts", L"MQL4", L"MQL5"};
+const wchar_t* const kUseMarks[] = {L"config", L"history", L"profiles", L"Sounds", L"templates"};
+
+bool AnyExists(const std::wstring& folder, const wchar_t* const* names, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (g_file.GetPathType(folder + names[i]) != kPathNone) return true;
+  return false;
+}
+
+// A profile name from "lastprofile.ini"; anything that would lead out of the
+// profiles folder is no profile name.
+bool IsPlainName(const std::wstring& name) {
+  return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/:*?\"<>|") == std::wstring::npos;
+}
+
+}  // namespace
+
+bool IsTerminalFolder(std::wstring path) {
+  path = ToLower(Trim(path));
+  for (const wchar_t* part : {L"\\experts", L"\\libraries", L"\\indicators"}) path = ReplaceAll(path, part, L"");
+  if (EndsWith(path, L".exe")) path = g_file.GetParentFolder(path);
+  path = WithSlash(path);
+  if (path.empty()) return false;
+  return AnyExists(path, kInstallMarks, ARRAYSIZE(kInstallMarks)) &&
+         AnyExists(path, kUseMarks, ARRAYSIZE(kUseMarks));
+}
+
+bool IsMT5Terminal(std::wstring path) {
+  if (path.find(L"MQL5") != std::wstring::npos) return true;
+  if (path.empty()) return false;
+  if (g_file.GetPathType(WithSlash(path) + L"MQL5") != kPathNone) return true;
+  std::wstring version = g_file.GetFileVersion(FindTerminalExe(path));
+  return !version.empty() && version[0] == L'5';
+}
+
+int GetTerminalKind(const std::wstring& path) { return IsMT5Terminal(path) ? 5 : 4; }
+
+std::wstring FindTerminalExe(std::wstring pathOrExe) {
+  pathOrExe = ToLower(pathOrExe);
+  if (EndsWith(pathOrExe, L".exe")) return pathOrExe;
+  for (const wchar_t* part : {L"\\experts\\libraries", L"\\experts\\indicators", L"\\experts"})
+    pathOrExe = ReplaceAll(pathOrExe, part, L"");
+  if (pathOrExe.empty() || pathOrExe.back() != L'\\') pathOrExe += L'\\';
+  std::wstring folder = g_file.NormalizePath(pathOrExe), parent = g_file.GetParentFolder(folder);
+  for (const std::wstring& candidate : {folder + L"terminal.exe", parent + L"terminal.exe",
+                                        folder + L"terminal64.exe", parent + L"terminal64.exe"}) {
+    if (g_file.IsFileExist(candidate)) return candidate;
+  }
+  // Brokers rename the terminal: the largest program in the folder is the one.
+  StringList programs;
+  g_file.ListFiles(folder, programs, false, L"*.exe");
+  std::wstring largest;
+  double largestSize = -1;
+  for (const auto& program : programs) {
+    double size = g_file.GetFileSize(program);
+    if (size > largestSize) {
+      largest = program;
+      largestSize = size;
+    }
+  }
+  return largest.empty() ? folder + L"terminal.exe" : ToLower(largest);
+}
+
+std::wstring GetProfilePath(const std::wstring& folder) {
+  if (folder.empty()) {
+    ShowMessage(L"Profile::Invalid MTPath");
+    return std::wstring();
+  }
+  const wchar_t* tail = IsMT5Terminal(folder) ? L"MQL5\\profiles\\Charts\\" : L"profiles\\";
+  std::wstring profiles = folder + tail;
+  if (!g_file.IsFolderExist(profiles)) profiles = g_file.GetParentFolder(folder) + tail;
+  std::wstring name = Trim(g_file.ReadTextFile(profiles + L"lastprofile.ini"));
+  return profiles + (IsPlainName(name) ? name : L"Default");
+}
+
+std::wstring GetLaunchArgs(std::wstring pathOrExe) {
+  if (!AppInfo.m_CmdArg.empty()) return AppInfo.m_CmdArg;
+  if (!g_file.IsFileExist(pathOrExe)) pathOrExe = FindTerminalExe(pathOrExe);
+  if (!g_file.IsFileExist(pathOrExe)) return std::wstring();
+  std::wstring installDir = g_file.GetParentFolder(pathOrExe);
+  std::wstring dataDir = FindDataFolder(installDir);
+  std::wstring installIni = installDir + L"config\\terminal.ini";
+  // Without a data folder there is no settings file of the user's own: portable.
+  if (dataDir.empty() || !g_file.IsFileExist(dataDir + L"config\\terminal.ini")) return L"/portable";
+  if (!g_file.IsFileExist(installIni)) return std::wstring();
+  // Settings newer beside the program than in the data folder: it last ran portable.
+  long long newer = SecondsBetween(g_file.GetFileTimeText(dataDir + L"config\\terminal.ini", 0),
+                                   g_file.GetFileTimeText(installIni, 0));
+  return newer >= 1 ? L" /portable" : L"";
+}
+
+bool IsKindMismatch(const std::wstring& targetFile) {
+  std::wstring lower = ToLower(targetFile);
+  if (IsMT5Terminal(targetFile)) return Contains(lower, L".ex4") || Contains(lower, L"4.dll");
+  return Contains(lower, L".ex5") || Contains(lower, L"5.dll");
+}
+
+std::wstring GetMqlRoot(const std::wstring& folder) {
+  if (folder.empty()) return std::wstring();
+  // Only the appended part varies: a folder whose own name holds "MQL4" stays as it
+  // is, and a network path keeps its leading "\\".
+  for (const wchar_t* tail : {L"\\MQL4\\", L"\\MQL5\\", L"\\"}) {
+    std::wstring path = g_file.NormalizePath(folder + tail);
+    if (g_file.IsFolderExist(path)) return path;
+  }
+  return std::wstring();
+}

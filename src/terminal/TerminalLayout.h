@@ -1,0 +1,26 @@
+// The layout rules of a MetaTrader installation: whether a folder is one, its
+// kind, executable, data folder, MQL folder, chart profile and launch arguments.
+// Stateless; every rule reads the disk afresh. Paths compare case-insensitively.
+#pragma once
+#include <string>
+
+// The folder (or an executable or old-layout expert folder inside it) is a terminal
+// installation: it holds a terminal file or MQL folder and a sign of use (config, profiles...).
+bool IsTerminalFolder(std::wstring path);
+// MetaTrader 5: "MQL5" in the path, an MQL5 folder, or a 5.x executable.
+bool IsMT5Terminal(std::wstring path);
+// 5 or 4.
+int GetTerminalKind(const std::wstring& path);
+// The executable that starts the terminal, lower case; folder + "terminal.exe" when none exists.
+std::wstring FindTerminalExe(std::wstring pathOrExe);
+// The MQL4 folder of `folder`, else its MQL5 folder, else the folder itself (old
+// layout), each with a trailing backslash; empty when the folder does not exist.
+std::wstring GetMqlRoot(const std::wstring& folder);
+// The folder of the current chart profile (no trailing backslash); empty, after the
+// message "Profile::Invalid MTPath", for an empty argument.
+std::wstring GetProfilePath(const std::wstring& folder);
+// Arguments to start the terminal with: the program's own arguments when it has
+// any, else "/portable" or " /portable" for a portable terminal, else empty.
+std::wstring GetLaunchArgs(std::wstring pathOrExe);
+// The file would be written into a terminal of the other kind (an .ex4 into MQL5...).
+bool IsKindMismatch(const std::wstring& targetFile);

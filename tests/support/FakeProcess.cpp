@@ -1,0 +1,55 @@
+#include "FakeProcess.h"
+
+#include <vector>
+
+namespace {
+
+struct Search {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindProcessWindow(HWND wnd, LPARAM lParam) {
+  Search* search = reinterpret_cast<Search*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(wnd, &pid);
+  wchar_t windowClass[64] = L"";
+  GetClassNameW(wnd, windowClass, 64);
+  if (pid == search->pid && wcsncmp(windowClass, L"MetaQuotes::MetaTrader", 22) == 0) {
+    search->found = wnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+CFakeProcess::CFakeProcess(const std::wstring& exe, const std::wstring& args) {
+  std::wstring commandLine = L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args);
+  std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+  buffer.push_back(0);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  std::wstring folder = exe.substr(0, exe.rfind(L'\\') + 1);
+  if (!CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
+                      &m_Info))
+    return;
+  WaitFor([this] {
+    Search search = {m_Info.dwProcessId, nullptr};
+    EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&search));
+    m_Window = search.found;
+    return m_Window != nullptr;
+  });
+}
+
+void CFakeProcess::End() {
+  if (!m_Info.hProcess) return;
+  TerminateProcess(m_Info.hProcess, 0);
+  WaitForSingleObject(m_Info.hProcess, 10000);
+  CloseHandle(m_Info.hProcess);
+  CloseHandle(m_Info.hThread);
+  m_Info = {};
+  m_Window = nullptr;
+}
+
+CFakeProcess::~CFakeProcess() { End(); }

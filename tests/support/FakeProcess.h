@@ -1,0 +1,34 @@
+// A stand-in terminal started for a test and ended, by its handle, when the test ends.
+#pragma once
+#include <windows.h>
+#include <string>
+
+class CFakeProcess {
+ public:
+  // Starts `exe` with `args` and waits (bounded) until its main window exists.
+  CFakeProcess(const std::wstring& exe, const std::wstring& args = L"");
+  ~CFakeProcess();
+  CFakeProcess(const CFakeProcess&) = delete;
+  CFakeProcess& operator=(const CFakeProcess&) = delete;
+
+  bool Started() const { return m_Window != nullptr; }
+  HWND Window() const { return m_Window; }
+  DWORD Id() const { return m_Info.dwProcessId; }
+  // Ends the process now and waits until it is gone.
+  void End();
+
+ private:
+  PROCESS_INFORMATION m_Info = {};
+  HWND m_Window = nullptr;
+};
+
+// Polls `condition` every 20 ms until it holds or `ms` pass; whether it held.
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD ms = 10000) {
+  ULONGLONG end = GetTickCount64() + ms;
+  while (!condition()) {
+    if (GetTickCount64() >= end) return false;
+    Sleep(20);
+  }
+  return true;
+}
