@@ -1,0 +1,54 @@
+// Resolving the data folders of 200 terminals in one list operation, beside a
+// plain read of their 200 "origin.txt" files and beside resolving them one by
+// one without an operation scope (200 x 200 reads).
+#include <windows.h>
+#include <cstdio>
+
+#include "DemoMachine.h"
+#include "app/AppInfo.h"
+#include "terminal/DataFolders.h"
+#include "util/FileCtrl.h"
+
+namespace {
+double Seconds() {
+  LARGE_INTEGER now, freq;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&freq);
+  return static_cast<double>(now.QuadPart) / freq.QuadPart;
+}
+}  // namespace
+
+int wmain() {
+  const int kCount = 200;
+  wchar_t temp[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring root = std::wstring(temp) + L"pelorin-bench-data\\";
+  g_file.RemoveFolderTree(root);
+  AppInfo.m_AppDataDir = root + L"AppData\\";
+  DemoMachine machine;
+  BuildManyTerminals(root + L"C\\", AppInfo.m_AppDataDir, {g_file.GetAppFolder()}, kCount, machine);
+
+  double start = Seconds();
+  int found = 0;
+  {
+    CDataFolderScope scope;
+    for (const auto& t : machine.terminals) found += !FindDataFolder(t.installDir).empty();
+  }
+  double scoped = Seconds() - start;
+
+  start = Seconds();
+  size_t chars = 0;
+  for (const auto& t : machine.terminals) chars += g_file.ReadTextFile(t.dataDir + L"origin.txt").size();
+  double plain = Seconds() - start;
+
+  start = Seconds();
+  int foundUnscoped = 0;
+  for (const auto& t : machine.terminals) foundUnscoped += !FindDataFolder(t.installDir).empty();
+  double unscoped = Seconds() - start;
+
+  printf("resolve %d data folders in one operation: %.3f s (%d found)\n", kCount, scoped, found);
+  printf("plain read of the %d origin.txt files:     %.3f s (%zu characters)\n", kCount, plain, chars);
+  printf("resolve one by one without a scope:        %.3f s (%d found)\n", unscoped, foundUnscoped);
+  g_file.RemoveFolderTree(root);
+  return 0;
+}
