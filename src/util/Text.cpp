@@ -43,6 +43,11 @@ std::wstring ToLower(std::wstring text) {
   return text;
 }
 
+std::wstring ToUpperText(std::wstring text) {
+  if (!text.empty()) CharUpperBuffW(&text[0], static_cast<DWORD>(text.size()));
+  return text;
+}
+
 bool EqualsNoCase(const std::wstring& a, const std::wstring& b) {
   return a.size() == b.size() && ToLower(a) == ToLower(b);
 }

@@ -22,6 +22,8 @@ std::wstring TrimLeftChars(const std::wstring& text, const wchar_t* chars);
 
 // Lower case as the system does it (CharLowerBuffW), not towlower.
 std::wstring ToLower(std::wstring text);
+// Upper case as the system does it (CharUpperBuffW).
+std::wstring ToUpperText(std::wstring text);
 bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
 
 bool StartsWith(const std::wstring& text, const std::wstring& prefix);

@@ -1,0 +1,58 @@
+// What the terminal list store needs of the main window's list: rows, cells by
+// logical column, check marks, the busy state, and the column widths.
+#pragma once
+#include <windows.h>
+#include <string>
+#include <vector>
+
+#include "terminal/TerminalRecord.h"
+
+// The list's logical columns, in insertion order. Which are shown depends on the
+// mode; a cell of a column that is not shown reads as empty and ignores writes.
+enum TerminalColumn {
+  kColCheck,
+  kColInstallDir,
+  kColAccount,
+  kColName,
+  kColType,
+  kColSignals,
+  kColStatus,
+  kColOrder,
+  kColLots,
+  kColEquity,
+  kColProfit,
+  kColHistory,
+  kColMarginLevel,
+  kColMemo,
+  kColCount
+};
+
+class ITerminalList {
+ public:
+  virtual ~ITerminalList() = default;
+  virtual int RowCount() const = 0;
+  // Appends a row with the record's cells; its index.
+  virtual int AddRow(const TerminalRecord& record) = 0;
+  virtual void DeleteRow(int row) = 0;
+  virtual void DeleteAllRows() = 0;
+  virtual std::wstring GetCell(int row, TerminalColumn column) const = 0;
+  virtual void SetCell(int row, TerminalColumn column, const std::wstring& text) = 0;
+  virtual bool IsChecked(int row) const = 0;
+  virtual void SetChecked(int row, bool checked) = 0;
+  // The selected row, or -1.
+  virtual int SelectedRow() const = 0;
+  // Widths of all shown columns, in position order.
+  virtual std::vector<int> ColumnWidths() const = 0;
+  // Sets the widths from a "COLW" text (position order; bad values are skipped).
+  virtual void ApplyColumnWidths(const std::wstring& stored) = 0;
+  virtual void FitColumns() = 0;
+  virtual void RebuildKeyIndex() = 0;
+  // A terminal search runs: the list is hidden behind the busy text.
+  virtual void SetBusy(bool busy) = 0;
+  virtual bool IsBusy() const = 0;
+  // The window that owns the message boxes.
+  virtual HWND OwnerWindow() const = 0;
+  // The user picked a terminal that is already listed: the list may offer to
+  // duplicate it for another account.
+  virtual void OfferDuplication(const std::wstring& installDir) = 0;
+};

@@ -1,0 +1,250 @@
+#include "terminal/TerminalStore.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "app/AppInfo.h"
+#include "app/Lang.h"
+#include "terminal/Config.h"
+#include "terminal/DataFolders.h"
+#include "terminal/MTAssist.h"
+#include "terminal/TerminalLayout.h"
+#include "terminal/TerminalSearch.h"
+#include "util/FileCtrl.h"
+#include "util/MessagePump.h"
+#include "util/Prompt.h"
+#include "util/Text.h"
+
+namespace {
+
+// Accounts of the running terminals by installation folder (lower case, no
+// trailing backslash), from one snapshot.
+class CRunningAccounts {
+ public:
+  CRunningAccounts() {
+    g_mtAssist.SnapshotTerminalWindows(true, true);
+    for (size_t i = 0; i < g_mtAssist.m_ExePaths.size() && i < g_mtAssist.m_Accounts.size(); ++i) {
+      std::wstring folder = g_file.GetParentFolder(g_mtAssist.m_ExePaths[i]);
+      if (folder.empty()) continue;
+      m_Folders.push_back(ListFolderText(folder));
+      m_ByFolder.emplace(Key(folder), g_mtAssist.m_Accounts[i]);
+    }
+  }
+  // The account of the running window of that folder; false when none runs there.
+  bool Find(const std::wstring& folder, std::wstring& account) const {
+    auto found = m_ByFolder.find(Key(folder));
+    if (found == m_ByFolder.end()) return false;
+    account = found->second;
+    return true;
+  }
+  std::wstring AccountOf(const std::wstring& folder) const {
+    std::wstring account;
+    return Find(folder, account) ? account : GetAccountFromLogs(folder);
+  }
+  const StringList& Folders() const { return m_Folders; }
+  static std::wstring Key(const std::wstring& folder) { return ToLower(TrimRightChars(folder, L"\\")); }
+
+ private:
+  std::unordered_map<std::wstring, std::wstring> m_ByFolder;
+  StringList m_Folders;
+};
+
+// Record fields may not carry the separators of the stored format.
+std::wstring FieldText(const std::wstring& text) {
+  return ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(text, L"*", L" "), L"|", L" "), L"\r", L""), L"\n", L"");
+}
+
+std::wstring RoleCode(const std::wstring& role) {
+  if (role == g_lang.GetText(9)) return L"1";
+  if (role == g_lang.GetText(10)) return L"2";
+  return role;
+}
+
+std::wstring RoleText(const std::wstring& code) {
+  if (code == L"1") return g_lang.GetText(9);
+  if (code == L"2") return g_lang.GetText(10);
+  return code;
+}
+
+bool SameFolder(const std::wstring& a, const std::wstring& b) {
+  const wchar_t* trim = L"\\/";
+  return ToLower(TrimRightChars(TrimLeftChars(a, trim), trim)) == ToLower(TrimRightChars(TrimLeftChars(b, trim), trim));
+}
+
+bool RefuseWhileBusy(ITerminalList& list) {
+  if (!list.IsBusy()) return false;
+  ShowMessage(g_lang.GetText(55), list.OwnerWindow());
+  return true;
+}
+
+void FillAccounts(ITerminalList& list, const CRunningAccounts& running) {
+  for (int row = 0; row < list.RowCount(); ++row)
+    list.SetCell(row, kColAccount, running.AccountOf(list.GetCell(row, kColInstallDir)));
+}
+
+}  // namespace
+
+std::wstring AccountOfTerminal(const std::wstring& installDir) {
+  CDataFolderScope scope;
+  return CRunningAccounts().AccountOf(installDir);
+}
+
+void RefreshTerminalList(ITerminalList& list, bool showCompleted) {
+  CDataFolderScope scope;
+  list.SetBusy(true);
+  std::wstring listed = L"|";
+  for (int row = 0; row < list.RowCount(); ++row) listed += ToLower(list.GetCell(row, kColInstallDir)) + L"|";
+
+  for (std::wstring folder : SplitNonEmpty(SearchTerminals(), L'|')) {
+    if (EndsWith(folder, L"\\") && !EndsWith(folder, L":\\")) folder = ListFolderText(folder);
+    std::wstring key = ToLower(folder);
+    if (Contains(listed, L"|" + key + L"|") || EndsWith(key, L"experts") || EndsWith(key, L"mql4")) continue;
+    TerminalRecord record;
+    record.m_InstallDir = folder;
+    list.AddRow(record);
+    listed += key + L"|";
+  }
+  FillAccounts(list, CRunningAccounts());
+  SaveTerminalList(list);
+  if (showCompleted) ShowMessage(g_lang.GetText(26), list.OwnerWindow());
+  list.SetBusy(false);
+}
+
+void PruneMissingRows(ITerminalList& list) {
+  for (int row = list.RowCount() - 1; row >= 0; --row)
+    if (!g_file.IsFolderExist(list.GetCell(row, kColInstallDir))) list.DeleteRow(row);
+}
+
+void AddTerminal(ITerminalList& list) {
+  if (RefuseWhileBusy(list)) return;
+  CDataFolderScope scope;
+  CRunningAccounts running;
+  std::wstring folder = g_file.BrowseFolder(list.OwnerWindow(), g_lang.GetText(2), L"");
+  if (folder.empty()) return;
+  if (!IsTerminalFolder(folder)) {
+    ShowMessage(g_lang.GetText(41) + L"\n" + folder, list.OwnerWindow());
+    return;
+  }
+  for (int row = 0; row < list.RowCount(); ++row) {
+    if (!SameFolder(list.GetCell(row, kColInstallDir), folder)) continue;
+    list.OfferDuplication(list.GetCell(row, kColInstallDir));
+    return;
+  }
+  TerminalRecord record;
+  record.m_InstallDir = ListFolderText(folder);
+  record.m_Account = running.AccountOf(record.m_InstallDir);
+  list.AddRow(record);
+  SaveTerminalList(list);
+}
+
+void RemoveTerminals(ITerminalList& list) {
+  if (RefuseWhileBusy(list)) return;
+  std::vector<int> rows;
+  for (int row = 0; row < list.RowCount(); ++row)
+    if (list.IsChecked(row)) rows.push_back(row);
+  if (rows.empty() && list.SelectedRow() >= 0) rows.push_back(list.SelectedRow());
+  if (rows.empty()) {
+    ShowMessage(g_lang.GetText(4), list.OwnerWindow());
+    return;
+  }
+  std::wstring question = g_lang.GetText(77) + L"\n";
+  for (int row : rows) question += L"\n" + list.GetCell(row, kColInstallDir);
+  bool deleteFolders = AskYesNo(question, L"", list.OwnerWindow());
+  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+    std::wstring folder = list.GetCell(*it, kColInstallDir);
+    std::wstring dataFolder = FindDataFolder(folder);
+    // A drive root is never sent to the Recycle Bin, whatever the row says.
+    if (deleteFolders && dataFolder.size() > 3 && folder.size() > 3) {
+      g_file.RecycleFile(folder);
+      g_file.RecycleFile(TrimRightChars(dataFolder, L"\\"));
+    }
+    list.DeleteRow(*it);
+  }
+  SaveTerminalList(list);
+  ShowMessage(g_lang.GetText(26), list.OwnerWindow());
+}
+
+void SaveTerminalList(ITerminalList& list) {
+  bool withExtras = AppInfo.m_bMainMode && AppInfo.m_bMainExtras;
+  std::wstring busyText = g_lang.GetText(55);
+  // Providers first, then receivers, then "EA" rows, then the rest.
+  auto pass = [&](int which, int row) {
+    std::wstring role = list.GetCell(row, kColType);
+    int kind = role == g_lang.GetText(9) ? 0 : role == g_lang.GetText(10) ? 1 : role == L"EA" ? 2 : 3;
+    return kind == which;
+  };
+  std::wstring value;
+  for (int which = 0; which < 4; ++which) {
+    for (int row = 0; row < list.RowCount(); ++row) {
+      std::wstring folder = list.GetCell(row, kColInstallDir);
+      if (folder == busyText || !pass(which, row)) continue;
+      value += std::wstring(list.IsChecked(row) ? L"1" : L"0") + L"*" + FieldText(RoleCode(list.GetCell(row, kColType))) +
+               L"*" + FieldText(folder) + L"*" + (withExtras ? FieldText(list.GetCell(row, kColAccount)) : L"") +
+               L"*" + (withExtras ? FieldText(list.GetCell(row, kColName)) : L"") + L"*|";
+    }
+  }
+  g_config.Write(L"PATH", value);
+  std::wstring widths;
+  for (int width : list.ColumnWidths()) widths += (widths.empty() ? L"" : L",") + Format(L"%d", width);
+  g_config.Write(L"COLW", widths);
+  list.RebuildKeyIndex();
+}
+
+std::vector<StoredTerminal> ParseTerminalList(const std::wstring& value) {
+  std::vector<StoredTerminal> records;
+  for (const auto& text : SplitNonEmpty(value, L'|')) {
+    std::vector<std::wstring> fields = Split(text, L'*');
+    StoredTerminal r;
+    if (fields.size() >= 3) {
+      // check*role*folder*account*name*memo; fields missing at the end read as empty.
+      fields.resize(std::max<size_t>(fields.size(), 6));
+      r.checked = fields[0] == L"1";
+      r.role = fields[1];
+      r.folder = fields[2];
+      r.account = fields[3];
+      r.name = fields[4];
+      r.memo = fields[5];
+    } else {
+      // The older form: check digit, role digit and folder in one field, then the account.
+      const std::wstring& packed = fields[0];
+      if (packed.size() < 3) continue;
+      r.checked = packed[0] == L'1';
+      r.role = packed.substr(1, 1);
+      r.folder = packed.substr(2);
+      if (fields.size() > 1) r.account = fields[1];
+    }
+    r.folder = Trim(r.folder);
+    if (!r.folder.empty()) records.push_back(r);
+  }
+  return records;
+}
+
+bool LoadTerminalList(ITerminalList& list) {
+  std::wstring stored = g_config.Read(L"PATH");
+  if (stored.empty()) return false;
+  CDataFolderScope scope;
+  list.DeleteAllRows();
+  CRunningAccounts running;
+  std::unordered_set<std::wstring> seen;
+  for (const auto& r : ParseTerminalList(stored)) {
+    if (!g_file.IsFolderExist(r.folder) || !seen.insert(CRunningAccounts::Key(r.folder)).second) continue;
+    TerminalRecord record;
+    record.m_bChecked = r.checked;
+    record.m_InstallDir = ListFolderText(r.folder);
+    record.m_Role = RoleText(r.role);
+    record.m_Account = r.account.empty() ? running.AccountOf(record.m_InstallDir) : r.account;
+    record.m_Extra = r.name;
+    int row = list.AddRow(record);
+    list.SetCell(row, kColMemo, r.memo);
+  }
+  for (const auto& folder : running.Folders()) {
+    if (!seen.insert(CRunningAccounts::Key(folder)).second) continue;
+    TerminalRecord record;
+    record.m_InstallDir = folder;
+    running.Find(folder, record.m_Account);
+    list.AddRow(record);
+  }
+  list.FitColumns();
+  return true;
+}

@@ -1,0 +1,38 @@
+// The terminal list store: searching and merging into the list, adding and
+// removing rows by hand, and remembering the list in the settings file.
+// All of it runs on the main window's thread, on the list it is given.
+#pragma once
+#include <string>
+
+#include "terminal/TerminalRows.h"
+
+// Searches the machine and adds the terminals not yet listed; refreshes every
+// row's account; saves. With showCompleted, says "Completed" at the end.
+void RefreshTerminalList(ITerminalList& list, bool showCompleted);
+// Removes every row whose installation folder no longer exists.
+void PruneMissingRows(ITerminalList& list);
+// The Add button: a folder from the picker, checked and added.
+void AddTerminal(ITerminalList& list);
+// The Remove button: the checked rows (else the selected one) are removed, and
+// with the user's Yes their folders go to the Recycle Bin.
+void RemoveTerminals(ITerminalList& list);
+// Writes "PATH" (providers, receivers, "EA" rows, the rest) and "COLW".
+void SaveTerminalList(ITerminalList& list);
+// Fills the list from "PATH" and adds running terminals not listed. False when
+// nothing is stored (the caller starts the first search then).
+bool LoadTerminalList(ITerminalList& list);
+
+// The account of a terminal: from its running window, else from its journals.
+std::wstring AccountOfTerminal(const std::wstring& installDir);
+
+// One "PATH" record as read: the loader's view of the stored format.
+struct StoredTerminal {
+  bool checked = false;
+  std::wstring role;  // the stored code: "1", "2" or a text
+  std::wstring folder;
+  std::wstring account;
+  std::wstring name;
+  std::wstring memo;
+};
+// Splits a "PATH" value into records; records without a folder are dropped.
+std::vector<StoredTerminal> ParseTerminalList(const std::wstring& value);

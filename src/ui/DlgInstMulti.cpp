@@ -1,0 +1,309 @@
+#include "ui/DlgInstMulti.h"
+
+#include <shellapi.h>
+
+#include "app/AppInfo.h"
+#include "app/DesktopShortcut.h"
+#include "app/Lang.h"
+#include "app/Log.h"
+#include "resource.h"
+#include "terminal/Config.h"
+#include "terminal/DataFolders.h"
+#include "terminal/TerminalStore.h"
+#include "ui/DlgLogin.h"
+#include "util/FileCtrl.h"
+#include "util/MessagePump.h"
+#include "util/Prompt.h"
+#include "util/RegCtrl.h"
+#include "util/Text.h"
+
+namespace {
+
+const wchar_t kTraditionalHint[] = L"軟件檢測到您的系統為體體版,請下載繁體版跟單系統!";
+const wchar_t kTraditionalDownload[] = L"https://www.tavrel.example/tw/download.html";
+
+}  // namespace
+
+StartupInputs StartupInputs::FromProcess() { return {g_file.GetAppPath(), GetCommandLineW()}; }
+
+CDlgInstMulti::CDlgInstMulti(const StartupInputs& inputs) : CDialog(IDD_MAIN), m_Inputs(inputs) {}
+
+bool CDlgInstMulti::PreTranslateMessage(MSG& msg) {
+  // Escape never closes the main window.
+  return msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE;
+}
+
+void CDlgInstMulti::Abort() { EndDialog(IDCANCEL); }
+
+bool CDlgInstMulti::PassPasswordGate() {
+  if (!AppInfo.m_bPasswordGate) return true;
+  CDlgLogin login;
+  return login.DoModal(m_Wnd) == IDOK && login.Passed();
+}
+
+void CDlgInstMulti::DecideRole() {
+  const std::wstring& path = m_Inputs.appPath;
+  auto has = [&path](std::initializer_list<const wchar_t*> words) {
+    for (const wchar_t* word : words)
+      if (Contains(path, word)) return true;
+    return false;
+  };
+  if (has({L"安装喊单", L"安裝喊單", L"Provider"})) m_Role = 1;
+  if (has({L"安装跟单", L"安裝跟單", L"Receiver"})) m_Role = 2;
+  if (has({L"安装交易"})) {
+    AppInfo.m_ReceiverCaption = L"安装交易系统";
+    g_lang.SetText(10, L"交易");
+    m_Role = 2;
+  }
+  for (const auto& word : SplitNonEmpty(AppInfo.m_ProviderFileWords, L'|'))
+    if (Contains(path, word)) m_Role = 1;
+  for (const auto& word : SplitNonEmpty(AppInfo.m_ReceiverFileWords, L'|'))
+    if (Contains(path, word)) m_Role = 2;
+  if (!AppInfo.m_bMainMode) m_Role = 1;
+}
+
+bool CDlgInstMulti::CheckInstance() {
+  if (!AppInfo.m_bMainMode) return true;
+  std::wstring own = g_file.GetFileVersion(m_Inputs.appPath);
+  if (own.empty()) {
+    ShowMessage(L"InvalidInfo!", m_Wnd);
+    return false;
+  }
+  std::wstring recorded = g_reg.ReadRegString(HKEY_CURRENT_USER, AppInfo.m_AppDir, L"v");
+  std::wstring handle = g_reg.ReadRegString(HKEY_CURRENT_USER, AppInfo.m_AppDir, L"h");
+  std::wstring folder = g_reg.ReadRegString(HKEY_CURRENT_USER, AppInfo.m_AppDir, L"p");
+  bool recordedNewer = !recorded.empty() && g_file.CompareVersion(own, recorded) == 1;
+  if (recordedNewer && !folder.empty() && !Contains(ToLower(m_Inputs.appPath), ToLower(folder))) {
+    for (const wchar_t* name : {L"Installer.exe", L"安装程序.exe", L"安裝程序.exe"}) {
+      std::wstring newer = WithSlash(folder) + name;
+      if (!g_file.IsFileExist(newer)) continue;
+      if (!AskYesNo(g_lang.GetText(78) + L"\n" + folder, L"", m_Wnd)) break;
+      g_file.RunProgram(newer, L"", SW_SHOWNORMAL);
+      for (int i = 0; i < 1000; ++i) {
+        PumpMessages();
+        Sleep(1);
+      }
+      return false;
+    }
+  }
+  HWND running = reinterpret_cast<HWND>(static_cast<INT_PTR>(_wtoi64(handle.c_str())));
+  if (running && running != m_Wnd && IsWindow(running)) {
+    if (recordedNewer) {
+      ShowMessage(g_lang.GetText(39), m_Wnd);
+      SwitchToThisWindow(running, TRUE);
+      return false;
+    }
+    PostMessageW(running, WM_CLOSE, 0, 0);
+  }
+  return true;
+}
+
+void CDlgInstMulti::WriteInstanceRecord() {
+  const std::wstring& key = AppInfo.m_AppDir;
+  g_reg.WriteRegString(key, L"v", g_file.GetFileVersion(m_Inputs.appPath));
+  g_reg.WriteRegString(key, L"p", m_AppFolder);
+  g_reg.WriteRegString(key, L"h", Format(L"%lld", static_cast<long long>(reinterpret_cast<INT_PTR>(m_Wnd))));
+  // The copier's version and the lowest EA version accepted come with the installation set.
+  g_reg.WriteRegString(key, L"vea", L"");
+  g_reg.WriteRegString(key, L"vem", L"");
+}
+
+void CDlgInstMulti::ShowLanguageHint() {
+  LANGID language = GetUserDefaultLangID();
+  if (AppInfo.m_EditionCode != L"trykvd" || g_lang.GetIndex() != kLangSimplified) return;
+  if (language != 1028 && language != 3076) return;
+  ShowMessage(kTraditionalHint, m_Wnd);
+  Prompt().OpenInShell(kTraditionalDownload);
+}
+
+void CDlgInstMulti::CheckArchive() {
+  if (!AppInfo.m_TempDir.empty() && Contains(ToLower(m_AppFolder), ToLower(AppInfo.m_TempDir))) {
+    ShowMessage(g_lang.GetText(32), m_Wnd);
+    return;
+  }
+  if (AppInfo.m_bMainMode) EnsureDesktopShortcut();
+}
+
+BOOL CDlgInstMulti::OnInitDialog() {
+  if (!PassPasswordGate()) {
+    Abort();
+    return TRUE;
+  }
+  HICON icon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_TRAY));
+  SendMessageW(m_Wnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+  SendMessageW(m_Wnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+  AppInfo.m_CmdArg = Trim(g_file.GetCommandArgsOf(m_Inputs.commandLine));
+  m_Role = 0;
+  m_AppFolder = g_file.GetParentFolder(m_Inputs.appPath);
+  m_ListView.Attach(m_Wnd, Item(IDC_TERMINAL_LIST), Item(IDC_SEARCHING));
+  DecideRole();
+  if (m_AppFolder.size() <= 3) {
+    ShowMessage(g_lang.GetText(110), m_Wnd);
+    Abort();
+    return TRUE;
+  }
+  // The helper-DLL choice of the installation set belongs here.
+  if (!CheckInstance()) {
+    Abort();
+    return TRUE;
+  }
+  if (!AppInfo.m_Text10.empty()) g_lang.SetText(10, AppInfo.m_Text10);
+  if (!AppInfo.m_Text12.empty()) g_lang.SetText(12, AppInfo.m_Text12);
+  if (!AppInfo.m_Text57.empty()) g_lang.SetText(57, AppInfo.m_Text57);
+  g_log.m_LogName = L"installer.log";
+  g_config.SetPath(AppInfo.m_DataDir + L"tcinst.cfg");
+  // The installation-file check and, in main-program mode, the removal of older
+  // installs belong here.
+
+  ApplyCaptions();
+  ApplyWindowSize();
+  m_ListView.CreateColumns(g_config.Read(L"COLW"));
+  if (!LoadTerminalList(m_ListView)) {
+    m_bSearchPending = true;
+    SetTimer(m_Wnd, kSearchTimer, 100, nullptr);
+  }
+  LayoutControls();
+  m_bStartDone = true;
+  ShowLanguageHint();
+  CheckArchive();
+  // The copier's EA discovery for the window's role belongs here.
+  m_ListView.RebuildKeyIndex();
+  WriteInstanceRecord();
+  if (AppInfo.m_CmdArg == L"clear") PurgeOrphanDataFolders();
+  SetTimer(m_Wnd, kMonitorTimer, 1000, nullptr);
+  SetTimer(m_Wnd, kUpdateTimer, 1000, nullptr);
+  return TRUE;
+}
+
+void CDlgInstMulti::OnRefresh() {
+  if (m_ListView.IsBusy()) {
+    ShowMessage(g_lang.GetText(55), m_Wnd);
+    return;
+  }
+  PruneMissingRows(m_ListView);
+  RefreshTerminalList(m_ListView, true);
+}
+
+void CDlgInstMulti::OnExit() {
+  SaveTerminalList(m_ListView);
+  SaveWindowSize();
+  if (m_bTrayEnabled) {
+    NOTIFYICONDATAW tray = {};
+    tray.cbSize = sizeof(tray);
+    tray.hWnd = m_Wnd;
+    tray.uID = IDI_TRAY;
+    Shell_NotifyIconW(NIM_DELETE, &tray);
+  }
+  EndDialog(IDCANCEL);
+}
+
+void CDlgInstMulti::SaveWindowSize() {
+  if (IsZoomed(m_Wnd)) {
+    g_config.Write(L"W", L"-1");
+    g_config.Write(L"H", L"-1");
+    return;
+  }
+  if (IsIconic(m_Wnd)) return;  // a minimised window keeps the last size it had
+  RECT rect;
+  GetWindowRect(m_Wnd, &rect);
+  g_config.Write(L"W", Format(L"%ld", rect.right - rect.left));
+  g_config.Write(L"H", Format(L"%ld", rect.bottom - rect.top));
+}
+
+bool CDlgInstMulti::OnCommand(int id, int code) {
+  switch (id) {
+    case IDCANCEL:
+    case IDM_TRAY_EXIT:
+      OnExit();
+      return true;
+    case IDM_TRAY_SHOW:
+      ShowWindow(m_Wnd, SW_SHOWNORMAL);
+      return true;
+    case IDC_REFRESH:
+      OnRefresh();
+      return true;
+    case IDC_ADD:
+      AddTerminal(m_ListView);
+      return true;
+    case IDC_DELETE:
+      RemoveTerminals(m_ListView);
+      return true;
+    case IDC_SELECT_ALL:
+      m_ListView.SelectAll();
+      return true;
+    case IDC_INVERSE:
+      m_ListView.Inverse();
+      return true;
+  }
+  return false;
+}
+
+bool CDlgInstMulti::OnNotify(NMHDR* header, LRESULT&) {
+  if (header->idFrom != IDC_TERMINAL_LIST) return false;
+  if (header->code == NM_CLICK) {
+    auto* item = reinterpret_cast<NMITEMACTIVATE*>(header);
+    m_ListView.OnClick(item->iItem, item->iSubItem);
+    return true;
+  }
+  return false;
+}
+
+void CDlgInstMulti::OnTimer(UINT_PTR id) {
+  switch (id) {
+    case kMonitorTimer:
+      // The monitor of the running EAs works in main-program mode only.
+      if (!AppInfo.m_bMainMode) return;
+      return;
+    case kUpdateTimer:
+      KillTimer(m_Wnd, kUpdateTimer);
+      return;
+    case kSearchTimer:
+      KillTimer(m_Wnd, kSearchTimer);
+      m_bSearchPending = false;
+      RefreshTerminalList(m_ListView, false);
+      return;
+  }
+}
+
+void CDlgInstMulti::OnTray(LPARAM mouse) {
+  if (mouse == WM_LBUTTONDBLCLK) {
+    ShowWindow(m_Wnd, IsWindowVisible(m_Wnd) ? SW_HIDE : SW_SHOW);
+    SetForegroundWindow(m_Wnd);
+    SwitchToThisWindow(m_Wnd, TRUE);
+  } else if (mouse == WM_RBUTTONDOWN) {
+    HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAY_MENU));
+    if (!menu) return;
+    HMENU popup = GetSubMenu(menu, 0);
+    ModifyMenuW(popup, IDM_TRAY_SHOW, MF_BYCOMMAND | MF_STRING, IDM_TRAY_SHOW, g_lang.GetText(59).c_str());
+    ModifyMenuW(popup, IDM_TRAY_EXIT, MF_BYCOMMAND | MF_STRING, IDM_TRAY_EXIT, g_lang.GetText(92).c_str());
+    POINT at;
+    GetCursorPos(&at);
+    SetForegroundWindow(m_Wnd);
+    TrackPopupMenu(popup, TPM_RIGHTALIGN, at.x, at.y, 0, m_Wnd, nullptr);
+    DestroyMenu(menu);
+  }
+}
+
+bool CDlgInstMulti::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) {
+  switch (msg) {
+    case WM_CLOSE:  // the close box saves like Exit
+      OnExit();
+      return true;
+    case WM_SIZE:
+      OnSize(static_cast<UINT>(wParam));
+      return true;
+    case WM_TIMER:
+      OnTimer(wParam);
+      return true;
+    case kTrayMessage:
+      OnTray(lParam);
+      return true;
+    case WM_CTLCOLORSTATIC:
+      if (reinterpret_cast<HWND>(lParam) != Item(IDC_STATUS_LINE)) return false;
+      SetTextColor(reinterpret_cast<HDC>(wParam), m_StatusColor);
+      SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+      result = reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
+      return true;
+  }
+  return false;
+}

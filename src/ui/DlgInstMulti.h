@@ -1,0 +1,76 @@
+// CDlgInstMulti: the main window (template 153). Start-up runs its checks and
+// fills the terminal list; the buttons act on the ticked terminals; Exit saves
+// the list and the window size.
+#pragma once
+#include <string>
+
+#include "ui/Dialog.h"
+#include "ui/TerminalListView.h"
+
+// What the main window learns from the process at start: its own file and its
+// command line. Tests give their own.
+struct StartupInputs {
+  std::wstring appPath;      // the program's full file name
+  std::wstring commandLine;  // the whole command line
+  static StartupInputs FromProcess();
+};
+
+class CDlgInstMulti : public CDialog {
+ public:
+  static const UINT kTrayMessage = WM_APP + 1000;
+  static const UINT_PTR kMonitorTimer = 1, kUpdateTimer = 2, kSearchTimer = 3;
+
+  explicit CDlgInstMulti(const StartupInputs& inputs = StartupInputs::FromProcess());
+
+  CTerminalListView& List() { return m_ListView; }
+  int Role() const { return m_Role; }
+  bool StartDone() const { return m_bStartDone; }
+  // The first search is waiting for its timer.
+  bool SearchPending() const { return m_bSearchPending; }
+  bool Minimized() const { return m_bMinimized; }
+  // How many times the controls were laid out (the layout runs on start, maximise and restore).
+  int LayoutCount() const { return m_LayoutCount; }
+
+  // Command handlers, as a click runs them.
+  void OnRefresh();
+  void OnExit();
+
+ protected:
+  bool PreTranslateMessage(MSG& msg) override;
+  BOOL OnInitDialog() override;
+  bool OnCommand(int id, int code) override;
+  bool OnNotify(NMHDR* header, LRESULT& result) override;
+  bool OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& result) override;
+
+ private:
+  bool PassPasswordGate();
+  void DecideRole();
+  bool CheckInstance();
+  void WriteInstanceRecord();
+  void ShowLanguageHint();
+  void CheckArchive();
+  // Closes during start-up, without saving anything.
+  void Abort();
+
+  // Captions, button texts and which buttons show (MainLayout.cpp).
+  void ApplyCaptions();
+  void ApplyWindowSize();
+  void LayoutControls();
+  void OnSize(UINT type);
+  void OnTimer(UINT_PTR id);
+  void OnTray(LPARAM mouse);
+  void SaveWindowSize();
+
+  StartupInputs m_Inputs;
+  CTerminalListView m_ListView;
+  int m_Role = 0;
+  bool m_bStdHelper = true;
+  bool m_bExtraCaption = false;
+  bool m_bStartDone = false;
+  bool m_bMinimized = false;
+  bool m_bTrayEnabled = false;
+  bool m_bSearchPending = false;
+  COLORREF m_StatusColor = RGB(0, 0, 0);
+  int m_LayoutCount = 0;
+  std::wstring m_AppFolder;
+};

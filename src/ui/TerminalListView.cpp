@@ -1,0 +1,231 @@
+#include "ui/TerminalListView.h"
+
+#include <algorithm>
+
+#include "app/AppInfo.h"
+#include "app/Lang.h"
+#include "terminal/Config.h"
+#include "util/Checksum.h"
+#include "util/FileCtrl.h"
+#include "util/MessagePump.h"
+#include "util/Prompt.h"
+#include "util/Text.h"
+
+namespace {
+
+struct ColumnSpec {
+  TerminalColumn column;
+  int text;        // UI text of the header; -1 none
+  bool mainExtra;  // shown only in main-program mode with its extras
+};
+
+const ColumnSpec kColumns[] = {
+    {kColCheck, -1, false},       {kColInstallDir, 5, false}, {kColAccount, 8, false}, {kColName, 81, true},
+    {kColType, 6, false},         {kColSignals, 7, true},     {kColStatus, 80, true},  {kColOrder, 82, true},
+    {kColLots, 83, true},         {kColEquity, 85, true},     {kColProfit, 86, true},  {kColHistory, 88, true},
+    {kColMarginLevel, 87, true},  {kColMemo, 89, false},
+};
+
+bool IsDigits(const std::wstring& text) {
+  return !text.empty() && text.find_first_not_of(L"0123456789") == std::wstring::npos;
+}
+
+void CopyToClipboard(HWND owner, const std::wstring& text) {
+  if (!OpenClipboard(owner)) return;
+  EmptyClipboard();
+  size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+  HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+  if (memory) {
+    memcpy(GlobalLock(memory), text.c_str(), bytes);
+    GlobalUnlock(memory);
+    if (!SetClipboardData(CF_UNICODETEXT, memory)) GlobalFree(memory);
+  }
+  CloseClipboard();
+}
+
+}  // namespace
+
+std::wstring KeyFolderText(const std::wstring& installDir) {
+  return ToLower(TrimRightChars(installDir, L"\\") + L"\\");
+}
+
+std::wstring TerminalKey(const std::wstring& installDir) {
+  std::string bytes = ToBytes(KeyFolderText(installDir), CP_ACP);
+  bytes.push_back('\0');  // the EAs hash the text with its terminating zero
+  return g_checksum.GetDataMD5(bytes);
+}
+
+void CTerminalListView::Attach(HWND owner, HWND list, HWND busyLabel) {
+  m_Owner = owner;
+  m_List.Attach(list);
+  m_BusyLabel = busyLabel;
+}
+
+void CTerminalListView::CreateColumns(const std::wstring& storedWidths) {
+  m_List.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  m_List.DeleteAllItems();
+  for (int i = m_List.ColumnCount() - 1; i >= 0; --i) m_List.DeleteColumn(i);
+  bool extras = AppInfo.m_bMainMode && AppInfo.m_bMainExtras;
+  int next = 0;
+  for (const auto& spec : kColumns) {
+    m_Positions[spec.column] = -1;
+    if (spec.mainExtra && !extras) continue;
+    std::wstring header = spec.text < 0 ? L"" : g_lang.GetText(spec.text);
+    if (spec.column == kColProfit && AppInfo.m_bMarginRatio) header = L"预付款比例";
+    m_List.InsertColumn(next, header, spec.column == kColCheck ? 30 : -1);
+    m_Positions[spec.column] = next++;
+  }
+  ApplyColumnWidths(storedWidths);
+}
+
+int CTerminalListView::AddRow(const TerminalRecord& record) {
+  int row = m_List.AppendItem(L"");
+  if (row < 0) return row;
+  m_List.SetCheck(row, record.m_bChecked);
+  SetCell(row, kColInstallDir, record.m_InstallDir);
+  SetCell(row, kColAccount, record.m_Account);
+  SetCell(row, kColName, record.m_Extra);
+  SetCell(row, kColType, record.m_Role);
+  return row;
+}
+
+std::wstring CTerminalListView::GetCell(int row, TerminalColumn column) const {
+  return m_List.ItemText(row, m_Positions[column]);
+}
+
+void CTerminalListView::SetCell(int row, TerminalColumn column, const std::wstring& text) {
+  if (column == kColCheck) return;
+  m_List.SetItemText(row, m_Positions[column], text);
+}
+
+std::vector<int> CTerminalListView::ColumnWidths() const {
+  std::vector<int> widths;
+  for (int i = 0; i < m_List.ColumnCount(); ++i) widths.push_back(m_List.ColumnWidth(i));
+  return widths;
+}
+
+void CTerminalListView::ApplyColumnWidths(const std::wstring& stored) {
+  std::vector<std::wstring> values = Split(stored, L',');
+  for (size_t i = 0; i < values.size() && static_cast<int>(i) < m_List.ColumnCount(); ++i) {
+    std::wstring value = Trim(values[i]);
+    if (IsDigits(value) && value.size() < 7 && ToInt(value) >= 1) m_List.SetColumnWidth(static_cast<int>(i), ToInt(value));
+  }
+}
+
+void CTerminalListView::AutoFitColumns() {
+  const int screen = GetSystemMetrics(SM_CXSCREEN);
+  const int minimum = static_cast<int>(0.05 * screen), maximum = static_cast<int>(0.25 * screen);
+  auto is = [this](int position, TerminalColumn column) { return m_Positions[column] == position; };
+  for (int i = 1; i < m_List.ColumnCount(); ++i) {
+    int lower = minimum, present = m_List.ColumnWidth(i);
+    m_List.SetColumnWidth(i, LVSCW_AUTOSIZE);
+    int contents = m_List.ColumnWidth(i);
+    m_List.SetColumnWidth(i, LVSCW_AUTOSIZE_USEHEADER);
+    int withHeader = m_List.ColumnWidth(i);
+    int fit;
+    if (is(i, kColHistory) || is(i, kColMarginLevel)) {
+      fit = contents;
+    } else {
+      fit = std::max(contents, withHeader) + 10;
+      if (is(i, kColType) || is(i, kColStatus) || is(i, kColOrder) || is(i, kColLots)) lower = static_cast<int>(0.04 * screen);
+    }
+    if (is(i, kColSignals)) fit = std::min(fit, maximum / 2);
+    fit = std::max(std::max(fit, present), lower);
+    m_List.SetColumnWidth(i, std::min(fit, maximum));
+  }
+}
+
+void CTerminalListView::FillLastColumn() {
+  int last = m_List.ColumnCount() - 1;
+  if (last < 0) return;
+  RECT client;
+  GetClientRect(m_List.Handle(), &client);
+  int width = client.right - client.left;
+  int free = width;
+  for (int i = 0; i < last; ++i) free -= m_List.ColumnWidth(i);
+  int scrollBar = GetSystemMetrics(SM_CXVSCROLL);
+  if (scrollBar > 0) free -= scrollBar;
+  m_List.SetColumnWidth(last, std::max(free, static_cast<int>(0.08 * width)));
+}
+
+void CTerminalListView::FitColumns() {
+  m_List.SetRedraw(false);
+  AutoFitColumns();
+  m_List.SetRedraw(true);
+  FillLastColumn();
+  InvalidateRect(m_List.Handle(), nullptr, TRUE);
+}
+
+void CTerminalListView::RebuildKeyIndex() {
+  m_KeyIndex.clear();
+  size_t rows = static_cast<size_t>(RowCount()) + 10;
+  m_ReportTimes.assign(rows, L"");
+  m_ReportStates.assign(rows, L"");
+  m_ReportTexts.assign(rows, L"");
+  for (int row = 0; row < RowCount();) {
+    std::wstring folder = KeyFolderText(GetCell(row, kColInstallDir));
+    if (folder.size() < 3) {
+      DeleteRow(row);  // the next row takes its place
+      continue;
+    }
+    m_KeyIndex += Format(L"%02d#%ls@%ls|", row, TerminalKey(GetCell(row, kColInstallDir)).c_str(), folder.c_str());
+    ++row;
+  }
+  if (g_file.IsFileExist(L"c:\\app.md5")) ShowMessage(m_KeyIndex, m_Owner);
+}
+
+int CTerminalListView::RowOfKey(const std::wstring& key) {
+  if (key.empty()) return -1;
+  size_t at = m_KeyIndex.find(key);
+  if (at == std::wstring::npos && m_KeyIndex.empty() && RowCount() > 0) {
+    RebuildKeyIndex();
+    at = m_KeyIndex.find(key);
+  }
+  if (at == std::wstring::npos || at == 0 || m_KeyIndex[at - 1] != L'#') return -1;
+  size_t start = m_KeyIndex.rfind(L'|', at - 1);
+  start = start == std::wstring::npos ? 0 : start + 1;
+  std::wstring number = m_KeyIndex.substr(start, at - 1 - start);
+  return IsDigits(number) ? static_cast<int>(ToInt(number)) : -1;
+}
+
+void CTerminalListView::SelectAll() {
+  for (int row = RowCount() - 1; row >= 0; --row) m_List.SetCheck(row, true);
+}
+
+void CTerminalListView::Inverse() {
+  for (int row = RowCount() - 1; row >= 0; --row) m_List.SetCheck(row, !m_List.Check(row));
+}
+
+void CTerminalListView::OnClick(int, int position) {
+  if (!AppInfo.m_bMainMode) return;
+  int row = m_List.SelectionMark();
+  if (row < 0) return;
+  if (position == m_Positions[kColAccount]) {
+    std::wstring account = GetCell(row, kColAccount);
+    CopyToClipboard(m_Owner, account);
+    if (g_config.Read(L"PCAC") == L"1") return;
+    if (AskYesNo(FillPlaceholders(g_lang.GetText(148), account), L"", m_Owner)) g_config.Write(L"PCAC", L"1");
+  } else if (position == m_Positions[kColStatus] || position == m_Positions[kColMemo]) {
+    std::wstring text = GetCell(row, position == m_Positions[kColStatus] ? kColStatus : kColMemo);
+    if (!text.empty()) ShowMessage(text, m_Owner);
+  }
+}
+
+void CTerminalListView::SetBusy(bool busy) {
+  m_bBusy = busy;
+  if (busy) {
+    SetWindowTextW(m_BusyLabel, g_lang.GetText(55).c_str());
+    ShowWindow(m_List.Handle(), SW_HIDE);
+    ShowWindow(m_BusyLabel, SW_SHOW);
+    PumpMessages();  // let the window repaint once before the search blocks it
+    return;
+  }
+  ShowWindow(m_BusyLabel, SW_HIDE);
+  ShowWindow(m_List.Handle(), SW_SHOW);
+  FitColumns();
+}
+
+void CTerminalListView::OfferDuplication(const std::wstring&) {
+  // Duplicating a terminal for a further account is not offered yet: picking a
+  // listed terminal again changes nothing.
+}

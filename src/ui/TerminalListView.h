@@ -1,0 +1,67 @@
+// The main window's terminal list: columns by mode with their logical
+// positions, widths (auto-fit, last-column fill, "COLW"), the key index that ties
+// rows to terminal keys, Select All / Inverse, and the account-cell click.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "terminal/TerminalRows.h"
+#include "ui/ListCtrl.h"
+
+// The terminal key: MD5 of the folder (one trailing backslash, lower case, ANSI
+// code page, with its terminating zero) as 32 lower-case hex characters.
+std::wstring TerminalKey(const std::wstring& installDir);
+// The folder text the key is taken of: trailing backslashes folded into one, lower case.
+std::wstring KeyFolderText(const std::wstring& installDir);
+
+class CTerminalListView : public ITerminalList {
+ public:
+  // The list control and the label that shows the busy text over it.
+  void Attach(HWND owner, HWND list, HWND busyLabel);
+  // Builds the columns of the current mode and applies the stored widths.
+  void CreateColumns(const std::wstring& storedWidths);
+  // The position of a logical column, or -1 when it is not shown.
+  int Position(TerminalColumn column) const { return m_Positions[column]; }
+  CListCtrl& Control() { return m_List; }
+
+  void SelectAll();
+  void Inverse();
+  // The click on a cell (main-program mode: the account is copied).
+  void OnClick(int row, int position);
+  // The row of a terminal key, or -1.
+  int RowOfKey(const std::wstring& key);
+  const std::wstring& KeyIndex() const { return m_KeyIndex; }
+
+  // ITerminalList
+  int RowCount() const override { return m_List.ItemCount(); }
+  int AddRow(const TerminalRecord& record) override;
+  void DeleteRow(int row) override { m_List.DeleteItem(row); }
+  void DeleteAllRows() override { m_List.DeleteAllItems(); }
+  std::wstring GetCell(int row, TerminalColumn column) const override;
+  void SetCell(int row, TerminalColumn column, const std::wstring& text) override;
+  bool IsChecked(int row) const override { return m_List.Check(row); }
+  void SetChecked(int row, bool checked) override { m_List.SetCheck(row, checked); }
+  int SelectedRow() const override { return m_List.SelectedItem(); }
+  std::vector<int> ColumnWidths() const override;
+  void ApplyColumnWidths(const std::wstring& stored) override;
+  void FitColumns() override;
+  void RebuildKeyIndex() override;
+  void SetBusy(bool busy) override;
+  bool IsBusy() const override { return m_bBusy; }
+  HWND OwnerWindow() const override { return m_Owner; }
+  void OfferDuplication(const std::wstring& installDir) override;
+
+  // Per-row texts that the status feed keeps beside the key index.
+  std::vector<std::wstring> m_ReportTimes, m_ReportStates, m_ReportTexts;
+
+ private:
+  void AutoFitColumns();
+  void FillLastColumn();
+
+  HWND m_Owner = nullptr;
+  HWND m_BusyLabel = nullptr;
+  CListCtrl m_List;
+  int m_Positions[kColCount] = {};
+  std::wstring m_KeyIndex;
+  bool m_bBusy = false;
+};

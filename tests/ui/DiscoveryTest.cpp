@@ -1,0 +1,132 @@
+// The first start searches the machine; the list is remembered and shown again.
+#include <algorithm>
+
+#include "FakeProcess.h"
+#include "MainWindowFixture.h"
+#include "app/Lang.h"
+#include "terminal/Config.h"
+#include "util/FileCtrl.h"
+#include "util/RegCtrl.h"
+#include "util/Text.h"
+
+namespace {
+
+std::vector<std::wstring> Sorted(std::vector<std::wstring> v) {
+  for (auto& s : v) s = ToLower(s);
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+}  // namespace
+
+TEST_F(MainWindow, FirstStartFindsTheTerminalsOneAndTwoLevelsDeep) {
+  const DemoTerminal& mt4 = machine.terminals[0];
+  // Running: its account comes from the window title, not from its journal.
+  CFakeProcess running(mt4.exePath, L"--title \"12121212: Running-Server - [EURUSD,H1]\"");
+  ASSERT_TRUE(running.Started());
+  Open();
+  ASSERT_FALSE(window->IsEnded());
+
+  std::vector<std::wstring> expected;
+  for (const auto& t : machine.terminals)
+    if (t.depth <= 2) expected.push_back(Shown(t));
+  EXPECT_EQ(Sorted(Folders()), Sorted(expected));
+  for (const auto& t : machine.terminals) {
+    int row = RowOf(Shown(t));
+    if (t.depth > 2) {
+      EXPECT_EQ(row, -1) << Shown(t);
+      continue;
+    }
+    ASSERT_GE(row, 0) << Shown(t);
+    EXPECT_EQ(Cell(row, kColAccount), &t == &mt4 ? L"12121212" : t.account) << Shown(t);
+    EXPECT_FALSE(window->List().IsChecked(row));
+  }
+  // The first search saved what it found.
+  EXPECT_NE(Stored(L"PATH").find(L"D:\\MetaTrader 4*"), std::wstring::npos);
+  EXPECT_TRUE(prompt.shown.empty());  // no "Completed" box for the first search
+}
+
+TEST_F(MainWindow, EachSourceAddsAFolderOnce) {
+  const DemoTerminal& deep = machine.terminals.back();
+  ASSERT_GT(deep.depth, 2);
+  g_reg.WriteRegString(L"Software\\MetaQuotes Software\\MetaTrader 4", L"InstallPath", L"D:\\MetaTrader 4\\");
+  g_reg.WriteRegString(L"Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache", L"D:\\MetaTrader 4\\terminal.exe", L"MT4");
+  g_reg.WriteRegString(L"Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache", deep.exePath, L"MT4");
+  g_reg.WriteRegString(L"Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache", L"D:\\MQL4\\x.exe", L"x");
+  Open();
+  std::vector<std::wstring> folders = Sorted(Folders());
+  EXPECT_EQ(std::count(folders.begin(), folders.end(), L"d:\\metatrader 4"), 1);
+  // Three levels down: found only because the shell remembers starting it.
+  EXPECT_GE(RowOf(Shown(deep)), 0);
+}
+
+TEST_F(MainWindow, RunningTerminalIsFoundAtAnyDepth) {
+  const DemoTerminal& deep = machine.terminals.back();
+  CFakeProcess running(deep.exePath);
+  ASSERT_TRUE(running.Started());
+  Open();
+  int row = RowOf(Shown(deep));
+  ASSERT_GE(row, 0);
+  EXPECT_EQ(Cell(row, kColAccount), deep.account);
+}
+
+TEST_F(MainWindow, ExitSavesAndTheNextStartShowsTheSameListWithoutSearching) {
+  Open();
+  CTerminalListView& list = window->List();
+  int provider = RowOf(Shown(machine.terminals[3])), receiver = RowOf(Shown(machine.terminals[1]));
+  int other = RowOf(Shown(machine.terminals[0]));
+  ASSERT_TRUE(provider >= 0 && receiver >= 0 && other >= 0);
+  list.SetCell(receiver, kColType, g_lang.GetText(10));
+  list.SetCell(provider, kColType, g_lang.GetText(9));
+  list.SetCell(other, kColType, L"EA");
+  list.SetChecked(receiver, true);
+  std::vector<std::wstring> before = Folders();
+  Click(IDCANCEL);  // Exit
+  ASSERT_TRUE(window->IsEnded());
+
+  std::wstring path = Stored(L"PATH");
+  EXPECT_EQ(path.find(L"0*1*" + Shown(machine.terminals[3]) + L"***|"), 0u) << path;  // providers first
+  EXPECT_NE(path.find(L"|1*2*" + Shown(machine.terminals[1]) + L"***|"), std::wstring::npos) << path;
+  EXPECT_LT(path.find(L"*2*"), path.find(L"*EA*"));
+  EXPECT_EQ(Split(Stored(L"COLW"), L',').size(), 5u);
+  EXPECT_FALSE(Stored(L"W").empty());
+
+  // A terminal that appears later is not seen: the next start does not search.
+  g_file.CopyFolderTo(L"D:\\MetaTrader 4", L"D:\\Later MT4", true);
+  g_lang.SetIndex(kLangEnglish);  // roles are stored as codes: they survive a change of language
+  Open();
+  EXPECT_EQ(RowOf(L"D:\\Later MT4"), -1);
+  EXPECT_EQ(Sorted(Folders()), Sorted(before));
+  int row = RowOf(Shown(machine.terminals[1]));
+  EXPECT_TRUE(window->List().IsChecked(row));
+  EXPECT_EQ(Cell(row, kColType), L"Receiver");
+  EXPECT_EQ(Cell(RowOf(Shown(machine.terminals[3])), kColType), L"Provider");
+  EXPECT_EQ(Cell(RowOf(Shown(machine.terminals[0])), kColType), L"EA");
+  EXPECT_EQ(Cell(row, kColAccount), machine.terminals[1].account);
+}
+
+TEST_F(MainWindow, CloseBoxSavesLikeExitAndEscapeDoesNothing) {
+  Open();
+  MSG escape = {window->List().Control().Handle(), WM_KEYDOWN, VK_ESCAPE, 0};
+  window->ProcessMessage(escape);
+  PumpUntil([] { return false; }, 200);
+  EXPECT_FALSE(window->IsEnded());
+  SendMessageW(window->Handle(), WM_CLOSE, 0, 0);
+  EXPECT_TRUE(window->IsEnded());
+  EXPECT_FALSE(Stored(L"PATH").empty());
+}
+
+TEST_F(MainWindow, DiskRootClosesWithoutSaving) {
+  Open(L"D:\\Installer.exe");
+  EXPECT_TRUE(window->IsEnded());
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{L"不要在根目录下运行当前程序"}));
+  EXPECT_FALSE(g_file.IsFileExist(ConfigPath()) && !Stored(L"PATH").empty());
+}
+
+TEST_F(MainWindow, DefaultEditionRoleIsProviderWhateverTheFileName) {
+  g_file.CopyFileTo(g_file.GetAppFolder() + L"Installer.exe", dir / L"Signal Receiver\\Receiver Installer.exe", true);
+  Open(dir / L"Signal Receiver\\Receiver Installer.exe");
+  EXPECT_EQ(window->Role(), 1);
+  EXPECT_TRUE(IsWindowVisible(window->Item(IDC_INSTALL_PROVIDER)));
+  EXPECT_FALSE(IsWindowVisible(window->Item(IDC_INSTALL_RECEIVER)));
+}

@@ -1,0 +1,106 @@
+// Add, Remove, Refresh, Select All and Inverse, as clicks run them.
+#include "MainWindowFixture.h"
+#include "app/Lang.h"
+#include "terminal/DataFolders.h"
+#include "util/FileCtrl.h"
+#include "util/Text.h"
+
+TEST_F(MainWindow, AddTakesATerminalFolderFromThePicker) {
+  Open();
+  const DemoTerminal& deep = machine.terminals.back();
+  int rows = window->List().RowCount();
+  prompt.folders = {deep.installDir};
+  Click(IDC_ADD);
+  ASSERT_EQ(window->List().RowCount(), rows + 1);
+  EXPECT_EQ(Cell(rows, kColInstallDir), Shown(deep));
+  EXPECT_EQ(Cell(rows, kColAccount), deep.account);
+  EXPECT_NE(Stored(L"PATH").find(Shown(deep)), std::wstring::npos);  // saved at once
+
+  // Not a terminal: said so, with the folder.
+  prompt.folders = {dir / L"data\\"};
+  Click(IDC_ADD);
+  EXPECT_EQ(prompt.shown.back().text, g_lang.GetText(41) + L"\n" + dir / L"data\\");
+  // Already listed (in another spelling): nothing is added.
+  prompt.folders = {ToLower(deep.installDir) + L"/"};
+  Click(IDC_ADD);
+  // Cancelled picker: nothing happens.
+  Click(IDC_ADD);
+  EXPECT_EQ(window->List().RowCount(), rows + 1);
+  EXPECT_EQ(prompt.shown.size(), 1u);
+}
+
+TEST_F(MainWindow, RemoveWithNoKeepsTheFolders) {
+  Open();
+  const DemoTerminal& a = machine.terminals[0];
+  const DemoTerminal& b = machine.terminals[1];
+  window->List().SetChecked(RowOf(Shown(a)), true);
+  window->List().SetChecked(RowOf(Shown(b)), true);
+  prompt.answers = {IDNO, IDOK};
+  Click(IDC_DELETE);
+  ASSERT_GE(prompt.shown.size(), 2u);
+  EXPECT_EQ(prompt.shown[0].text.find(g_lang.GetText(77) + L"\n\n"), 0u);
+  EXPECT_NE(prompt.shown[0].text.find(Shown(a) + L"\n" + Shown(b)), std::wstring::npos);
+  EXPECT_EQ(prompt.shown[1].text, g_lang.GetText(26));
+  EXPECT_EQ(RowOf(Shown(a)), -1);
+  EXPECT_EQ(RowOf(Shown(b)), -1);
+  EXPECT_TRUE(g_file.IsFolderExist(a.installDir));
+  EXPECT_TRUE(g_file.IsFolderExist(a.dataDir));
+  EXPECT_EQ(Stored(L"PATH").find(Shown(a) + L"*"), std::wstring::npos);
+}
+
+TEST_F(MainWindow, RemoveWithYesSendsTheFoldersToTheRecycleBin) {
+  Open();
+  const DemoTerminal& a = machine.terminals[1];
+  int row = RowOf(Shown(a));
+  ListView_SetItemState(window->List().Control().Handle(), row, LVIS_SELECTED, LVIS_SELECTED);
+  prompt.answers = {IDYES, IDOK};
+  Click(IDC_DELETE);  // nothing checked: the selected row
+  EXPECT_EQ(RowOf(Shown(a)), -1);
+  EXPECT_FALSE(g_file.IsFolderExist(a.installDir));
+  EXPECT_FALSE(g_file.IsFolderExist(a.dataDir));
+  EXPECT_TRUE(g_file.IsFolderExist(machine.terminals[0].installDir));
+}
+
+TEST_F(MainWindow, RemoveWithNothingChosenSaysSo) {
+  Open();
+  int rows = window->List().RowCount();
+  Click(IDC_DELETE);
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(4)}));
+  EXPECT_EQ(window->List().RowCount(), rows);
+}
+
+TEST_F(MainWindow, RefreshFindsNewTerminalsAndDropsMissingOnes) {
+  Open();
+  g_file.CopyFolderTo(L"D:\\MetaTrader 4", L"D:\\New MT4", true);
+  g_file.RemoveFolderTree(machine.terminals[2].installDir);
+  Click(IDC_REFRESH);
+  EXPECT_GE(RowOf(L"D:\\New MT4"), 0);
+  EXPECT_EQ(RowOf(Shown(machine.terminals[2])), -1);
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(26)}));
+  EXPECT_NE(Stored(L"PATH").find(L"D:\\New MT4"), std::wstring::npos);
+}
+
+TEST_F(MainWindow, ActionsWaitWhileASearchRuns) {
+  Open();
+  int rows = window->List().RowCount();
+  window->List().SetBusy(true);
+  for (int id : {IDC_REFRESH, IDC_ADD, IDC_DELETE}) Click(id);
+  window->List().SetBusy(false);
+  EXPECT_EQ(prompt.Texts(), std::vector<std::wstring>(3, g_lang.GetText(55)));
+  EXPECT_EQ(window->List().RowCount(), rows);
+}
+
+TEST_F(MainWindow, SelectAllAndInverse) {
+  Open();
+  CTerminalListView& list = window->List();
+  ASSERT_GE(list.RowCount(), 3);
+  list.SetChecked(1, true);
+  Click(IDC_INVERSE);
+  for (int row = 0; row < list.RowCount(); ++row) EXPECT_EQ(list.IsChecked(row), row != 1) << row;
+  Click(IDC_SELECT_ALL);
+  for (int row = 0; row < list.RowCount(); ++row) EXPECT_TRUE(list.IsChecked(row)) << row;
+  list.DeleteAllRows();
+  Click(IDC_SELECT_ALL);
+  Click(IDC_INVERSE);
+  EXPECT_EQ(list.RowCount(), 0);
+}
