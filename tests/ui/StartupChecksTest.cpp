@@ -1,0 +1,51 @@
+// Start-up checks that do not stop the program, and what it leaves for others.
+#include "MainWindowFixture.h"
+#include "app/Lang.h"
+#include "ui/DlgLogin.h"
+#include "util/FileCtrl.h"
+#include "util/RegCtrl.h"
+#include "util/Text.h"
+
+TEST_F(MainWindow, StartedFromInsideAnArchiveItSaysSoAndOpens) {
+  AppInfo.m_TempDir = dir.Path();
+  g_file.CopyFileTo(g_file.GetAppFolder() + L"Installer.exe", dir / L"Rar$EX01\\Installer.exe", true);
+  Open(dir / L"Rar$EX01\\Installer.exe");
+  EXPECT_FALSE(window->IsEnded());
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(32)}));
+}
+
+TEST_F(MainWindow, InstanceRecordForLaterCopiesAndTheEas) {
+  Open();
+  std::wstring key = AppInfo.m_AppDir;
+  EXPECT_EQ(key, L"Software\\Tavrel\\Pelorin\\App");
+  EXPECT_EQ(g_reg.ReadRegString(HKEY_CURRENT_USER, key, L"v"), L"5.0.22.101");
+  EXPECT_EQ(g_reg.ReadRegString(HKEY_CURRENT_USER, key, L"p"), g_file.GetAppFolder());
+  EXPECT_EQ(g_reg.ReadRegString(HKEY_CURRENT_USER, key, L"h"),
+            Format(L"%lld", static_cast<long long>(reinterpret_cast<INT_PTR>(window->Handle()))));
+}
+
+TEST_F(MainWindow, ClearArgumentSendsOrphanDataFoldersAway) {
+  std::wstring path = g_file.GetAppFolder() + L"Installer.exe";
+  window = std::make_unique<CDlgInstMulti>(StartupInputs{path, L"\"" + path + L"\" clear"});
+  window->Create();
+  PumpUntil([this] { return window->StartDone() && !window->SearchPending() && !window->List().IsBusy(); });
+  EXPECT_EQ(AppInfo.m_CmdArg, L"clear");
+  EXPECT_FALSE(g_file.IsFolderExist(machine.orphanDataDir));
+  EXPECT_TRUE(g_file.IsFolderExist(machine.terminals[0].dataDir));
+}
+
+TEST(LoginWindow, StartPassword) {
+  CScriptedPrompt prompt;
+  CDlgLogin login;
+  ASSERT_TRUE(login.Create());
+  EXPECT_FALSE(login.TryPassword(L""));
+  SetDlgItemTextW(login.Handle(), IDC_PASSWORD, L"1234");
+  EXPECT_FALSE(login.TryPassword(L"1234"));
+  wchar_t typed[16] = L"x";
+  GetDlgItemTextW(login.Handle(), IDC_PASSWORD, typed, 16);
+  EXPECT_EQ(std::wstring(typed), L"");  // a wrong password is cleared
+  EXPECT_FALSE(login.Passed());
+  EXPECT_TRUE(login.TryPassword(L"730946"));
+  EXPECT_TRUE(login.Passed());
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{L"请输入密码!", L"密码错误!"}));
+}
