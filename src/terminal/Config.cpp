@@ -31,7 +31,7 @@ bool CIniFile::Write(const std::wstring& section, const std::wstring& key, const
 
 void CConfig::SetPath(const std::wstring& path) {
   m_Path = path;
-  Prepare();
+  if (!m_Path.empty()) Prepare();
 }
 
 std::wstring CConfig::Path() const {

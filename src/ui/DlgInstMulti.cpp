@@ -103,8 +103,8 @@ void CDlgInstMulti::WriteInstanceRecord() {
   g_reg.WriteRegString(key, L"v", g_file.GetFileVersion(m_Inputs.appPath));
   g_reg.WriteRegString(key, L"p", m_AppFolder);
   g_reg.WriteRegString(key, L"h", Format(L"%lld", static_cast<long long>(reinterpret_cast<INT_PTR>(m_Wnd))));
-  // The copier's version and the lowest EA version accepted come with the installation set.
-  g_reg.WriteRegString(key, L"vea", L"");
+  // The copier's version is its helper DLL's; the lowest EA version accepted is not known yet.
+  g_reg.WriteRegString(key, L"vea", m_InstallSet.m_DllVersion);
   g_reg.WriteRegString(key, L"vem", L"");
 }
 
@@ -142,7 +142,9 @@ BOOL CDlgInstMulti::OnInitDialog() {
     Abort();
     return TRUE;
   }
-  // The helper-DLL choice of the installation set belongs here.
+  m_InstallSet.m_AppFolder = m_AppFolder;
+  m_InstallSet.ChooseHelperDll();
+  m_bStdHelper = m_InstallSet.m_bPlainDll;
   if (!CheckInstance()) {
     Abort();
     return TRUE;
@@ -152,8 +154,13 @@ BOOL CDlgInstMulti::OnInitDialog() {
   if (!AppInfo.m_Text57.empty()) g_lang.SetText(57, AppInfo.m_Text57);
   g_log.m_LogName = L"installer.log";
   g_config.SetPath(AppInfo.m_DataDir + L"tcinst.cfg");
-  // The installation-file check and, in main-program mode, the removal of older
-  // installs belong here.
+  std::wstring files = InstallStampFile(m_AppFolder);
+  if (!StartsWith(files, L"SUCC")) {
+    ShowMessage(files, m_Wnd);
+    Abort();
+    return TRUE;
+  }
+  // In main-program mode the removal of older installs belongs here.
 
   ApplyCaptions();
   ApplyWindowSize();
@@ -166,7 +173,7 @@ BOOL CDlgInstMulti::OnInitDialog() {
   m_bStartDone = true;
   ShowLanguageHint();
   CheckArchive();
-  // The copier's EA discovery for the window's role belongs here.
+  m_InstallSet.DiscoverEAs(m_Role);
   m_ListView.RebuildKeyIndex();
   WriteInstanceRecord();
   if (AppInfo.m_CmdArg == L"clear") PurgeOrphanDataFolders();

@@ -4,6 +4,7 @@
 #pragma once
 #include <string>
 
+#include "install/InstallSet.h"
 #include "ui/Dialog.h"
 #include "ui/TerminalListView.h"
 
@@ -23,6 +24,8 @@ class CDlgInstMulti : public CDialog {
   explicit CDlgInstMulti(const StartupInputs& inputs = StartupInputs::FromProcess());
 
   CTerminalListView& List() { return m_ListView; }
+  // The installation set found at start-up (EA names, helper DLL).
+  const CInstallSet& InstallSet() const { return m_InstallSet; }
   int Role() const { return m_Role; }
   bool StartDone() const { return m_bStartDone; }
   // The first search is waiting for its timer.
@@ -63,6 +66,7 @@ class CDlgInstMulti : public CDialog {
 
   StartupInputs m_Inputs;
   CTerminalListView m_ListView;
+  CInstallSet m_InstallSet;
   int m_Role = 0;
   bool m_bStdHelper = true;
   bool m_bExtraCaption = false;

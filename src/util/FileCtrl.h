@@ -108,6 +108,10 @@ class CFileCtrl {
   // False for an empty path, a read-only file, or when the file cannot be opened or written.
   bool WriteTextFile(const std::wstring& path, const std::wstring& text, bool overwrite,
                      const std::wstring& encoding) const;
+  // Raw bytes of a whole file; false when it cannot be read.
+  bool ReadBinaryFile(const std::wstring& path, std::string& bytes) const;
+  // Replaces a file's bytes as a whole (written beside, then moved in); false on failure.
+  bool WriteBinaryFile(const std::wstring& path, const std::string& bytes) const;
   // Appends text + CR LF in the ANSI code page, creating the file when missing.
   bool AppendLine(const std::wstring& path, const std::wstring& text) const;
 };

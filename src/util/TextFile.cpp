@@ -79,9 +79,18 @@ bool AppendTo(const std::wstring& path, const std::string& bytes) {
 
 }  // namespace
 
+bool CFileCtrl::ReadBinaryFile(const std::wstring& path, std::string& bytes) const {
+  bytes.clear();
+  return IsFileExist(path) && ReadAllBytes(path, bytes);
+}
+
+bool CFileCtrl::WriteBinaryFile(const std::wstring& path, const std::string& bytes) const {
+  return !path.empty() && ReplaceFileWith(path, bytes);
+}
+
 std::wstring CFileCtrl::ReadTextFile(const std::wstring& path, UINT codePage) const {
   std::string bytes;
-  if (!IsFileExist(path) || !ReadAllBytes(path, bytes)) return std::wstring();
+  if (!ReadBinaryFile(path, bytes)) return std::wstring();
   const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data());
   size_t n = bytes.size();
     if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE && (n < 3 || b[2] != 0xFF)) {

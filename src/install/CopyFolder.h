@@ -1,0 +1,24 @@
+// Copying one folder of the installation set into a terminal.
+#pragma once
+#include <string>
+
+#include "util/FileCtrl.h"
+
+// What one install of one terminal carries from copy to copy.
+struct CInstallContext {
+  int m_Kind = 4;               // MetaTrader 4 or 5: files of the other kind are not copied
+  std::wstring m_ExpertsMask;   // the role's EA files
+  std::wstring m_LibrariesMask; // the helper DLL files
+  bool m_bTrace = false;        // log every folder and DLL copy
+  StringList m_Eas, m_Indicators, m_Templates;  // names of the files handled
+  std::wstring m_Error;         // a DLL that could not be put in place
+};
+
+// The file belongs to the other terminal kind (.ex4 or *4.dll into MT5, .ex5 or *5.dll into MT4).
+bool SkipForKind(int kind, const std::wstring& path);
+
+// Copies the files of `folder` ("experts", "libraries", "indicators", "templates")
+// from `sourceRoot` into `targetRoot`, skipping files of the other kind and files
+// already there with the same MD5 digest. Returns how many files it handled.
+int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const std::wstring& targetRoot,
+               const std::wstring& folder);

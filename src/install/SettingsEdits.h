@@ -1,0 +1,11 @@
+// Switching expert advisors and DLL imports on in a terminal's own settings.
+#pragma once
+#include <string>
+
+// The folder that received the EA files (MQL4/MQL5, or the old-layout terminal
+// folder): MT5 gets its "Experts" keys in common.ini, MT4 its experts.ini flag
+// bytes (backed up once to experts.kvd). Nothing happens without a config folder.
+void EnableExperts(const std::wstring& folder);
+
+// The new MT4 experts.ini: 4388 bytes with the flags that allow experts and DLLs.
+std::string NewExpertsIni();
