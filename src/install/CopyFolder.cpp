@@ -46,7 +46,9 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
     int code = g_file.CopyFileTo(file, destination, true);
     bool isDll = isDllFolder || EndsWith(ToLower(fileName), L".dll");
     if (isDll && context.m_bTrace) g_log.Write(Format(L"CFR:%d,%ls,%ls", code, file.c_str(), destination.c_str()));
-    if (isDll && code != kCopyDone && !g_file.IsFileExist(destination)) context.m_Error = kDllLockedMessage;
+    // A DLL that stays behind (held by a running terminal) fails the install of
+    // that terminal: the old DLL would not match the new EA.
+    if (isDll && code != kCopyDone) context.m_Error = kDllLockedMessage;
   }
   return handled;
 }

@@ -8,7 +8,10 @@
 #include "app/Log.h"
 #include "resource.h"
 #include "terminal/Config.h"
+#include "install/InstallFlow.h"
+#include "install/UninstallFlow.h"
 #include "terminal/DataFolders.h"
+#include "terminal/TerminalControl.h"
 #include "terminal/TerminalStore.h"
 #include "ui/DlgLogin.h"
 #include "util/FileCtrl.h"
@@ -160,7 +163,7 @@ BOOL CDlgInstMulti::OnInitDialog() {
     Abort();
     return TRUE;
   }
-  // In main-program mode the removal of older installs belongs here.
+  RemoveOlderInstalls(m_AppFolder);
 
   ApplyCaptions();
   ApplyWindowSize();
@@ -241,6 +244,26 @@ bool CDlgInstMulti::OnCommand(int id, int code) {
     case IDC_INVERSE:
       m_ListView.Inverse();
       return true;
+    case IDC_LAUNCH:
+      LaunchTerminals(m_ListView);
+      return true;
+    case IDC_OPEN_FOLDER:
+      OpenTerminalFolder(m_ListView);
+      return true;
+    case IDC_HIDE:
+    case IDC_SHOW:
+      ShowTerminals(m_ListView, id == IDC_HIDE);
+      return true;
+    case IDC_CLOSE_TERMINALS:
+      CloseTerminals(m_ListView);
+      return true;
+    case IDC_INSTALL_PROVIDER:
+    case IDC_INSTALL_RECEIVER:
+      OnInstall(m_ListView, m_InstallSet, id == IDC_INSTALL_PROVIDER ? kRoleProvider : kRoleReceiver, AddTerminal);
+      return true;
+    case IDC_UNINSTALL:
+      OnUninstall(m_ListView, m_InstallSet);
+      return true;
   }
   return false;
 }
@@ -250,6 +273,10 @@ bool CDlgInstMulti::OnNotify(NMHDR* header, LRESULT&) {
   if (header->code == NM_CLICK) {
     auto* item = reinterpret_cast<NMITEMACTIVATE*>(header);
     m_ListView.OnClick(item->iItem, item->iSubItem);
+    return true;
+  }
+  if (header->code == NM_DBLCLK) {
+    LaunchOrRaiseRow(m_ListView, m_ListView.Control().SelectionMark());
     return true;
   }
   return false;

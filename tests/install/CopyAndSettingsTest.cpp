@@ -58,8 +58,10 @@ TEST_F(CopyFixture, CopiesTheFilesOfItsKind) {
 TEST_F(CopyFixture, IdenticalFilesAreNotCopiedAgain) {
   std::wstring mql = Terminal(4).dataDir + L"MQL4\\";
   CopyFolder(context, source, mql, L"libraries");
-  // The terminal holds its DLL: an identical file is not touched, so nothing fails.
-  HANDLE held = CreateFileW((mql + L"libraries\\dravo4.dll").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  // The terminal holds its DLL as a loaded library is held (others may read it):
+  // an identical file is not touched, so nothing fails.
+  HANDLE held = CreateFileW((mql + L"libraries\\dravo4.dll").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   CInstallContext again = context;
   EXPECT_EQ(CopyFolder(again, source, mql, L"libraries"), 1);
@@ -67,6 +69,7 @@ TEST_F(CopyFixture, IdenticalFilesAreNotCopiedAgain) {
   // A changed DLL cannot replace the held one; it stays whole.
   WriteBytes(source + L"libraries\\dravo4.dll", "version 2");
   EXPECT_EQ(CopyFolder(again, source, mql, L"libraries"), 1);
+  EXPECT_EQ(again.m_Error, L"Please close the running MT4 terminal, and then try again!");
   CloseHandle(held);
   EXPECT_EQ(ReadBytes(mql + L"libraries\\dravo4.dll"), "content of libraries\\dravo4.dll");
 }

@@ -117,7 +117,9 @@ bool BuildTerminal(const std::wstring& root, const std::wstring& appData, const 
     ok = g_file.CreateFolder(t.dataDir + L"templates") && ok;
     ok = WriteProfiles(t.dataDir, spec.kind) && ok;
     ok = WriteJournal(t.dataDir + L"logs\\", spec.kind, t.account, t.server) && ok;
-    if (spec.kind == 5) ok = g_file.CreateFolder(t.installDir + L"MQL5") && ok;
+    // The installation folder has an MQL tree of its own too (used when it runs portable).
+    for (const wchar_t* sub : {L"Experts", L"Indicators", L"Libraries"})
+      ok = g_file.CreateFolder(t.installDir + mql + sub) && ok;
   }
   return WriteFakeSettings(t) && ok;
 }

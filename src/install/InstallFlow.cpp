@@ -1,0 +1,217 @@
+#include "install/InstallFlow.h"
+
+#include <vector>
+
+#include "app/AppInfo.h"
+#include "app/Lang.h"
+#include "app/Log.h"
+#include "install/ChartProfile.h"
+#include "install/SettingsEdits.h"
+#include "terminal/DataFolders.h"
+#include "terminal/MTAssist.h"
+#include "terminal/TerminalControl.h"
+#include "terminal/TerminalLayout.h"
+#include "util/DateTime.h"
+#include "util/Encrypt.h"
+#include "util/MessagePump.h"
+#include "util/Prompt.h"
+#include "util/Text.h"
+
+namespace {
+
+const wchar_t* const kInstallMessages[3][13] = {
+    {L"Please log in to your account first and then install the trade copier system.", L"Installation file not found!",
+     L"Install completed!", L"Please restart the MT4 to make it take effect!", L"Installed EA:", L"Installed Indicators:",
+     L"Installed Templates:", L"Failed to install",
+     L"Please reload the installed EA or indicators to make it take effect!", L"Invalid running path!",
+     L"Please close the running MT4 terminal, and then try again!", L"",
+     L"Please run the terminal to initialize settings!"},
+    {L"请先登录交易账号后再安装!", L"没有安装文件!", L"安装完成!", L"需要重启交易软件后才能生效!", L"安装的EA:",
+     L"安装的指标:", L"安装的模板:", L"安装失败", L"请重新加载安装的EA或指标，以使更新生效!", L"无效的运行路径!",
+     L"请关闭MT4软件后再安装!", L"", L"请先运行一次交易软件后再安装!"},
+    {L"請先登錄交易賬號，然後再運行跟單系統!", L"沒有安裝文件!", L"安裝完成!", L"需要重啓交易軟件後才能生效!",
+     L"安裝的EA:", L"安裝的指標:", L"安裝的模板:", L"安裝失敗", L"請重新加載安裝的EA或指標，以使更新生效!",
+     L"無效的運行路徑!", L"請關閉MT4軟件後再安裝!", L"", L"請先運行一次MT4軟件後再安裝!"},
+};
+
+// The helper DLLs to copy, kept scrambled: every DLL, and for the default
+// edition's provider only the copier's own.
+const wchar_t kLibrariesMask[] = L"7D6F495D65";
+const wchar_t kProviderLibrariesMask[] = L"33334C4766DBF598E8167D44468996B4CBB31B6C4C";
+
+struct CopyOutcome {
+  bool ran = false;  // the target had an experts folder
+  std::wstring result;
+};
+
+// Copies the role's folders into one MQL tree (or an old-layout terminal folder).
+CopyOutcome CopyInto(CInstallContext& context, const std::wstring& source, const std::wstring& target) {
+  CopyOutcome outcome;
+  if (target.empty()) return outcome;
+  if (!g_file.IsFolderExist(target + L"experts")) {
+    outcome.result = InstallMessage(0);
+    return outcome;
+  }
+  outcome.ran = true;
+  if (!g_file.IsFolderExist(source + L"experts") && !g_file.IsFolderExist(source + L"indicators")) {
+    outcome.result = InstallMessage(9) + L"\n" + g_file.GetParentFolder(source);
+    return outcome;
+  }
+  size_t eas = context.m_Eas.size(), indicators = context.m_Indicators.size();
+  int handled = 0;
+  for (const wchar_t* folder : {L"experts", L"libraries", L"indicators"}) handled += CopyFolder(context, source, target, folder);
+  bool listed = context.m_Eas.size() > eas || context.m_Indicators.size() > indicators;
+  if (handled > 0 && listed) {
+    outcome.result = L"SUCC";
+    EnableExperts(target);
+  } else {
+    outcome.result = InstallMessage(1);
+  }
+  return outcome;
+}
+
+std::wstring Verbose(const std::wstring& result, const CInstallContext& context) {
+  if (!StartsWith(result, L"SUCC")) return InstallMessage(7) + L":\n" + result;
+  std::wstring text = ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(result, L"SUCC", InstallMessage(2)), L"RERUN",
+                                                       InstallMessage(3)),
+                                            L"RELOAD", InstallMessage(8)),
+                                 L" - ", L"\n");
+  const StringList* lists[] = {&context.m_Eas, &context.m_Indicators, &context.m_Templates};
+  for (int i = 0; i < 3; ++i) {
+    if (lists[i]->empty()) continue;
+    text += L"\n" + InstallMessage(4 + i);
+    for (const auto& name : *lists[i]) text += L"\n" + name;
+  }
+  return text;
+}
+
+std::wstring RowMemo(const std::wstring& result) {
+  std::wstring reload = FillPlaceholders(g_lang.GetText(24), g_lang.GetText(9));
+  return ReplaceAll(ReplaceAll(ReplaceAll(result, L"SUCC", g_lang.GetText(21)), L"RERUN", g_lang.GetText(23)), L"RELOAD",
+                    reload);
+}
+
+std::vector<int> ChosenRows(ITerminalList& list) {
+  std::vector<int> rows;
+  for (int row = 0; row < list.RowCount(); ++row)
+    if (list.IsChecked(row)) rows.push_back(row);
+  if (rows.empty() && list.SelectedRow() >= 0) rows.push_back(list.SelectedRow());
+  return rows;
+}
+
+}  // namespace
+
+std::wstring InstallMessage(int index) {
+  int lang = g_lang.GetIndex();
+  if (lang < 0 || lang >= 3 || index < 0 || index >= 13) return std::wstring();
+  return kInstallMessages[lang][index];
+}
+
+std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const std::wstring& source,
+                           const std::wstring& terminalFolder, bool verbose, const std::wstring& eaName, int role) {
+  std::wstring install = WithSlash(terminalFolder);
+  std::wstring exe = FindTerminalExe(install);
+  context.m_Kind = GetTerminalKind(install);
+  std::wstring closedExe;
+  bool running = IsTerminalRunning(exe);
+  if (AppInfo.m_bMainMode && running) {
+    if (batch.m_bAskOnce) {
+      batch.m_Answer = AskYesNo(g_lang.GetText(36)) ? IDYES : IDNO;
+      batch.m_bAskOnce = false;
+    }
+    if (batch.m_Answer == IDYES) closedExe = CloseTerminalByPath(exe);
+    if (closedExe.empty()) return InstallMessage(10);
+    running = false;
+  }
+
+  CDataFolderScope scope;
+  CopyOutcome data = CopyInto(context, source, FindDataMqlFolder(install));
+  CopyOutcome own = CopyInto(context, source, GetMqlRoot(install));
+  std::wstring result = own.ran ? own.result : data.ran ? data.result : own.result.empty() ? data.result : own.result;
+  if (result.empty()) result = InstallMessage(0);
+  if (context.m_Eas.empty() && context.m_Indicators.empty() && context.m_Templates.empty() && (own.ran || data.ran))
+    result = InstallMessage(12);
+  // A helper DLL that could not be put in place fails the terminal: it must be closed first.
+  if (!context.m_Error.empty() && StartsWith(result, L"SUCC")) result = context.m_Error;
+  if (result == L"SUCC") {
+    InjectChart(role, install, eaName);
+    // A running terminal loads the new EA only when it is reloaded.
+    if (running) result += L" - RELOAD";
+  }
+  if (!closedExe.empty()) StartTerminal(closedExe);
+  return verbose ? Verbose(result, context) : result;
+}
+
+std::wstring RoleWorker(const CInstallSet& set, CInstallContext& context, CInstallBatch& batch, int role,
+                        const std::wstring& terminalFolder) {
+  std::wstring source = set.SourceFolder(role);
+  if (!g_file.IsFolderExist(source)) return L"Invalid SourcePath!";
+  if (!g_file.IsFolderExist(terminalFolder)) return L"Invalid MTPath!";
+  std::wstring ea4 = set.EaName(role, 4), ea5 = set.EaName(role, 5);
+  if (ea4.empty() && ea5.empty()) return g_lang.GetText(42);
+  bool mt5 = IsMT5Terminal(WithSlash(terminalFolder));
+  if (mt5 && ea5.empty()) return g_lang.GetText(79);
+  context.m_ExpertsMask = set.EaMasks(role);
+  return InstallWorker(context, batch, source, terminalFolder, false, mt5 ? ea5 : ea4, role);
+}
+
+void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&)) {
+  if (list.IsBusy()) {
+    ShowMessage(g_lang.GetText(55), list.OwnerWindow());
+    return;
+  }
+  CInstallBatch batch;
+  if (set.EaName(role, 4).empty() && set.EaName(role, 5).empty()) {
+    ShowMessage(g_lang.GetText(42), list.OwnerWindow());
+    return;
+  }
+  bool batchProvider = role == kRoleProvider && !AppInfo.m_bMainMode;
+  std::wstring librariesMask = Unscramble(batchProvider ? kProviderLibrariesMask : kLibrariesMask);
+  std::vector<int> rows = ChosenRows(list);
+  std::wstring summary;
+  for (int row : rows) {
+    list.SetCell(row, kColMemo, g_lang.GetText(25));
+    PumpMessages();
+    std::wstring account = list.GetCell(row, kColAccount), folder = list.GetCell(row, kColInstallDir);
+    CInstallContext context;
+    context.m_LibrariesMask = librariesMask;
+    std::wstring result;
+    if (batchProvider) {
+      // The default edition installs the provider from the program's own folder.
+      context.m_ExpertsMask = set.EaMasks(role);
+      bool mt5 = IsMT5Terminal(WithSlash(folder));
+      result = !g_file.IsFolderExist(folder) ? L"Invalid MTPath!"
+                                             : InstallWorker(context, batch, set.SourceFolder(role), folder, false,
+                                                             set.EaName(role, mt5 ? 5 : 4), role);
+      list.SetCell(row, kColType, L"EA");
+    } else {
+      result = RoleWorker(set, context, batch, role, folder);
+      list.SetCell(row, kColType, g_lang.GetText(role == kRoleProvider ? 9 : 10));
+    }
+    result = ReplaceAll(ReplaceAll(result, L"\r\n", L"#"), L"\n", L"#");
+    if (StartsWith(result, L"SUCC")) {
+      if (!batchProvider) {
+        g_log.Write(Format(role == kRoleProvider ? L"------#%ls provider installed @%ls------"
+                                                 : L"------#%ls receiver installed @%ls------",
+                           account.c_str(), folder.c_str()));
+        list.SetCell(row, kColStatus, g_lang.GetText(26));
+      }
+      list.SetCell(row, kColMemo, RowMemo(result));
+      list.SetChecked(row, false);
+    } else {
+      if (!batchProvider) list.SetCell(row, kColStatus, g_lang.GetText(22));
+      list.SetCell(row, kColMemo, result);
+      summary += folder + L"\n" + result + L"\n\n";
+    }
+  }
+  if (rows.empty()) {
+    if (list.RowCount() == 0) {
+      if (Prompt().Message(list.OwnerWindow(), g_lang.GetText(2), MessageTitle(), MB_OKCANCEL) == IDOK && onAdd)
+        onAdd(list);
+    } else {
+      ShowMessage(g_lang.GetText(3), list.OwnerWindow());
+    }
+    return;
+  }
+  ShowMessage(summary.empty() ? g_lang.GetText(26) : Trim(summary), list.OwnerWindow());
+}

@@ -1,0 +1,29 @@
+// The install buttons: for every chosen terminal the role's files are copied into
+// both of its trees, experts and DLL imports switched on, a chart with the EA
+// written, and the outcome shown in the terminal's row.
+#pragma once
+#include <string>
+
+#include "install/CopyFolder.h"
+#include "install/InstallSet.h"
+#include "terminal/TerminalRows.h"
+
+// One batch: the running-terminal question is asked once (main-program mode).
+struct CInstallBatch {
+  bool m_bAskOnce = true;
+  int m_Answer = 0;  // IDYES or IDNO once asked
+};
+
+// An install message (0 to 12) in the current language.
+std::wstring InstallMessage(int index);
+
+// Installs the copier of `role` into one terminal; "SUCC..." or a message.
+std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const std::wstring& source,
+                           const std::wstring& terminalFolder, bool verbose, const std::wstring& eaName, int role);
+// Checks the source, the terminal and the EA of the role, then installs.
+std::wstring RoleWorker(const CInstallSet& set, CInstallContext& context, CInstallBatch& batch, int role,
+                        const std::wstring& terminalFolder);
+
+// The Install Signal Provider / Install Signal Receiver buttons. `onAdd` runs the
+// Add command when the user agrees to choose a terminal first.
+void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&));

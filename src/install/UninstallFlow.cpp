@@ -1,0 +1,181 @@
+#include "install/UninstallFlow.h"
+
+#include <vector>
+
+#include "app/AppInfo.h"
+#include "app/Lang.h"
+#include "app/Log.h"
+#include "install/ChartProfile.h"
+#include "terminal/DataFolders.h"
+#include "terminal/MTAssist.h"
+#include "terminal/TerminalLayout.h"
+#include "util/MessagePump.h"
+#include "util/Prompt.h"
+#include "util/RegCtrl.h"
+#include "util/Text.h"
+
+namespace {
+
+// Installers of earlier copier editions.
+const wchar_t* const kOldInstallerIds[] = {
+    L"6F1C0A52-7D2B-4E8A-9C31-5B0E4D7A2F11", L"A3D94E1B-2C57-4F06-8B9E-13C7F0A5D622",
+    L"0B7E5F2C-9A14-4D3B-A6E8-72F1C9D0B433", L"D51A8C3E-6F02-47B9-8E14-9C3A2B7F0544",
+    L"4E2B9D7A-1C36-4A85-B0F7-6D8E3C1A2955", L"C8F3A16D-5B49-4E20-9D7C-0A1B6E2F3866"};
+const wchar_t* const kOldProductFolders[] = {
+    L"Tavrel MT4 Copier", L"Tavrel MT5 Copier", L"Tavrel Net Copier", L"Tavrel MT4跟单系统", L"Tavrel MT5跟单系统",
+    L"Tavrel网络跟单系统", L"Tavrel MT4跟單系統", L"Tavrel MT5跟單系統", L"Tavrel網絡跟單系統"};
+const wchar_t* const kOldFolderPatterns[] = {L"C:\\Program Files\\_%ls\\unins000.exe", L"D:\\Program Files\\_%ls\\unins000.exe",
+                                             L"C:\\Program Files (x86)\\_%ls\\unins000.exe",
+                                             L"D:\\Program Files (x86)\\_%ls\\unins000.exe"};
+
+void Merge(std::wstring& result, const std::wstring& outcome) {
+  if (outcome == L"1001" || result == L"1001") result = L"1001";
+  else if (outcome == L"1000") result = L"1000";
+}
+
+// Deletes a file when it exists: "1000", "1001" on failure, "" when there is none.
+std::wstring DeleteIfThere(const std::wstring& path) {
+  if (!g_file.IsFileExist(path)) return std::wstring();
+  return g_file.RemoveFile(path) ? L"1000" : L"1001";
+}
+
+bool HoldsCopierLib(const std::wstring& folder) {
+  StringList libs;
+  g_file.ListFiles(folder, libs, true, L"dravo*.lib");
+  return !libs.empty();
+}
+
+}  // namespace
+
+UninstallLists BuildUninstallLists(const CInstallSet& set) {
+  UninstallLists lists;
+  if (AppInfo.m_bMainMode) {
+    lists.dlls = SplitNonEmpty(kCopierDllNames, L'*');
+    for (const wchar_t* names : {kOldProviderEaNames, kOldReceiverEaNames, kFurtherEaNames})
+      for (const auto& name : SplitNonEmpty(names, L'*')) lists.eas.push_back(name);
+    size_t count = lists.eas.size();
+    for (size_t i = 0; i < count; ++i) lists.eas.push_back(ReplaceAll(lists.eas[i], L"4", L"5"));
+  }
+  for (int role : {kRoleProvider, kRoleReceiver}) {
+    StringList shipped;
+    g_file.ListFiles(set.SourceFolder(role), shipped, true, L"*.ex4;*.ex5;*.dll;*.tpl");
+    for (const auto& file : shipped) {
+      std::wstring name = g_file.GetFileName(file), ext = g_file.GetFileExt(file);
+      if (ext == L".dll") lists.dlls.push_back(name);
+      else if (ext == L".tpl") lists.templates.push_back(name);
+      else lists.eas.push_back(name);
+    }
+  }
+  return lists;
+}
+
+std::wstring RemoveCopierFiles(const std::wstring& folder, const UninstallLists& lists) {
+  std::wstring base = WithSlash(folder), result;
+  if (folder.empty() || !g_file.IsFolderExist(base)) return result;
+  for (const auto& dll : lists.dlls) {
+    for (const std::wstring& name : {dll, ReplaceAll(dll, L".dll", L".sin")}) {
+      std::wstring path = base + L"libraries\\" + name;
+      if (!g_file.IsFileExist(path)) path = base + L"experts\\libraries\\" + name;
+      Merge(result, DeleteIfThere(path));
+    }
+  }
+  for (const auto& ea : lists.eas)
+    for (const wchar_t* sub : {L"experts\\", L"indicators\\", L"experts\\indicators\\"}) Merge(result, DeleteIfThere(base + sub + ea));
+  for (const auto& tpl : lists.templates) Merge(result, DeleteIfThere(base + L"templates\\" + tpl));
+
+  std::wstring profile = GetProfilePath(base);
+  if (profile.empty() || !g_file.IsFolderExist(profile)) return result;
+  profile = WithSlash(profile);
+  ClearCopierCharts(profile, L"");
+  if (g_file.IsFileExist(ChartFile(profile, 1))) return result;
+  // The first chart left becomes the terminal's active chart: make it a normal window.
+  for (int n = 2; n <= 99; ++n) {
+    std::wstring path = ChartFile(profile, n);
+    if (!g_file.IsFileExist(path)) continue;
+    std::wstring text = g_file.ReadTextFile(path);
+    if (!Contains(text, L"window_type=3"))
+      g_file.WriteTextFile(path, ReplaceAll(ReplaceAll(text, L"window_type=1", L"window_type=3"), L"window_type=2",
+                                            L"window_type=3"),
+                           true, L"unicode");
+    break;
+  }
+  return result;
+}
+
+std::wstring UninstallWorker(const CInstallSet& set, const std::wstring& terminalFolder) {
+  UninstallLists lists = BuildUninstallLists(set);
+  std::wstring install = WithSlash(terminalFolder);
+  CDataFolderScope scope;
+  std::wstring result;
+  Merge(result, RemoveCopierFiles(FindDataMqlFolder(install), lists));
+  Merge(result, RemoveCopierFiles(GetMqlRoot(install), lists));
+  if (AppInfo.m_bMainMode && IsTerminalRunning(FindTerminalExe(install))) return L"1111";
+  return result.empty() ? L"1002" : result;
+}
+
+void OnUninstall(ITerminalList& list, const CInstallSet& set) {
+  if (list.IsBusy()) {
+    ShowMessage(g_lang.GetText(55), list.OwnerWindow());
+    return;
+  }
+  std::vector<int> rows;
+  for (int row = 0; row < list.RowCount(); ++row)
+    if (list.IsChecked(row)) rows.push_back(row);
+  if (rows.empty() && list.SelectedRow() >= 0) rows.push_back(list.SelectedRow());
+  if (rows.empty()) {
+    ShowMessage(g_lang.GetText(31), list.OwnerWindow());
+    return;
+  }
+  for (int row : rows) {
+    std::wstring account = list.GetCell(row, kColAccount), folder = list.GetCell(row, kColInstallDir);
+    if (list.GetCell(row, kColMemo) == g_lang.GetText(111)) {
+      ShowMessage(account + L"::" + g_lang.GetText(35), list.OwnerWindow());
+      continue;
+    }
+    list.SetCell(row, kColMemo, g_lang.GetText(27));
+    PumpMessages();
+    std::wstring code = UninstallWorker(set, folder);
+    int text = code == L"1000" ? 28 : code == L"1001" ? 30 : code == L"1002" ? 29 : 35;
+    if (code == L"1000") {
+      list.SetCell(row, kColStatus, L"");
+      list.SetCell(row, kColType, L"");
+    } else {
+      if (code == L"1002") list.SetCell(row, kColType, L"");
+      ShowMessage(g_lang.GetText(text), list.OwnerWindow());
+    }
+    list.SetCell(row, kColStatus, g_lang.GetText(text));
+    list.SetCell(row, kColMemo, g_lang.GetText(text));
+    list.SetChecked(row, false);
+    g_log.Write(Format(L"------#%ls uninstalled @%ls------", account.c_str(), folder.c_str()));
+  }
+}
+
+void RunOldUninstaller(std::wstring path) {
+  if (!AppInfo.m_bMainMode) return;
+  if (!g_file.IsFileExist(path)) path = WithSlash(path) + L"unins000.exe";
+  if (!g_file.IsFileExist(path) || path.size() < 4) return;
+  if (!g_file.IsFileExist(path.substr(0, path.size() - 4) + L".dat")) return;
+  if (HoldsCopierLib(g_file.GetParentFolder(path))) return;
+  g_file.RunProgram(path, L"/SILENT", SW_SHOWNORMAL);
+}
+
+void RemoveOlderInstalls(const std::wstring& appFolder) {
+  if (!AppInfo.m_bMainMode || !HoldsCopierLib(appFolder)) return;
+  for (const wchar_t* id : kOldInstallerIds) {
+    std::wstring key = Format(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{%ls}_is1", id);
+    std::wstring command = g_reg.ReadRegString(HKEY_LOCAL_MACHINE, key, L"UninstallString");
+    size_t open = command.find(L'"'), close = open == std::wstring::npos ? open : command.find(L'"', open + 1);
+    if (close != std::wstring::npos) command = command.substr(open + 1, close - open - 1);
+    if (!command.empty() && g_file.IsFileExist(command)) {
+      RunOldUninstaller(command);
+      continue;
+    }
+    std::wstring appPath = g_reg.ReadRegString(HKEY_LOCAL_MACHINE, key, L"Inno Setup: App Path");
+    if (!appPath.empty()) RunOldUninstaller(WithSlash(appPath) + L"unins000.exe");
+  }
+  for (const wchar_t* product : kOldProductFolders)
+    for (const wchar_t* pattern : kOldFolderPatterns) {
+      std::wstring path = Format(pattern, product);
+      if (g_file.IsFileExist(path)) RunOldUninstaller(path);
+    }
+}

@@ -1,0 +1,30 @@
+// The Uninstall button: the copier's files and charts leave the chosen
+// terminals; the user's EA inputs stay saved. And, in main-program mode, the
+// silent removal of older separately installed editions at start-up.
+#pragma once
+#include <string>
+
+#include "install/InstallSet.h"
+#include "terminal/TerminalRows.h"
+
+// The names the uninstaller looks for.
+struct UninstallLists {
+  StringList dlls, eas, templates;
+};
+// The lists for the current edition: the copier files beside the program (in
+// main-program mode also every name of earlier releases).
+UninstallLists BuildUninstallLists(const CInstallSet& set);
+
+// Deletes the copier's files below one MQL folder (or old-layout terminal folder)
+// and clears its chart profile. "1000" removed, "1001" a delete failed, "" nothing found.
+std::wstring RemoveCopierFiles(const std::wstring& folder, const UninstallLists& lists);
+// "1000", "1001", "1002" (nothing found) or "1111" (running, main-program mode).
+std::wstring UninstallWorker(const CInstallSet& set, const std::wstring& terminalFolder);
+// The Uninstall button.
+void OnUninstall(ITerminalList& list, const CInstallSet& set);
+
+// Start-up in main-program mode: runs the uninstallers of older editions, unless
+// they hold a "dravo*.lib" (those are never removed).
+void RemoveOlderInstalls(const std::wstring& appFolder);
+// Starts one older uninstaller silently, when it is one and its install holds no "dravo*.lib".
+void RunOldUninstaller(std::wstring path);

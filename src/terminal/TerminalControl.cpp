@@ -1,0 +1,192 @@
+#include "terminal/TerminalControl.h"
+
+#include <vector>
+
+#include "app/Lang.h"
+#include "terminal/MTAssist.h"
+#include "terminal/TerminalLayout.h"
+#include "util/FileCtrl.h"
+#include "util/MessagePump.h"
+#include "util/Prompt.h"
+#include "util/ScopedWin.h"
+#include "util/Text.h"
+
+ControlTiming g_controlTiming;
+
+namespace {
+
+bool RefuseWhileBusy(ITerminalList& list) {
+  if (!list.IsBusy()) return false;
+  ShowMessage(g_lang.GetText(55), list.OwnerWindow());
+  return true;
+}
+
+void EndProcessOf(HWND window) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  CScopedHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid));
+  if (process.IsValid()) {
+    TerminateProcess(process.Get(), 0);
+    // The window goes with its process: wait for the process, bounded.
+    WaitForSingleObject(process.Get(), g_controlTiming.closeWaitMs);
+  }
+}
+
+// Polls until the window is gone, for at most `ms`.
+bool WaitGone(HWND window, DWORD ms) {
+  ULONGLONG end = GetTickCount64() + ms;
+  while (IsWindow(window)) {
+    if (GetTickCount64() >= end) return false;
+    Sleep(10);
+  }
+  return true;
+}
+
+// Posts WM_CLOSE once per wait while the window exists, at most `attempts` times.
+void AskToClose(HWND window) {
+  for (int i = 0; i < g_controlTiming.attempts && IsWindow(window); ++i) {
+    PostMessageW(window, WM_CLOSE, 0, 0);
+    WaitGone(window, g_controlTiming.closeWaitMs);
+  }
+}
+
+std::wstring FolderKey(const std::wstring& folder) { return ToLower(WithSlash(folder)); }
+
+// The snapshot's windows whose program lies in `folder` (the trailing backslash
+// keeps "D:\MT4" from matching "D:\MT4 Copy").
+std::vector<HWND> WindowsIn(const std::wstring& folder) {
+  std::vector<HWND> windows;
+  std::wstring key = FolderKey(folder);
+  for (size_t i = 0; i < g_mtAssist.m_ExePaths.size() && i < g_mtAssist.m_Handles.size(); ++i)
+    if (StartsWith(ToLower(g_mtAssist.m_ExePaths[i]), key))
+      windows.push_back(reinterpret_cast<HWND>(static_cast<INT_PTR>(_wtoi64(g_mtAssist.m_Handles[i].c_str()))));
+  return windows;
+}
+
+void PumpFor(int passes) {
+  for (int i = 0; i < passes; ++i) {
+    Sleep(1);
+    PumpMessages();
+  }
+  PumpMessages();
+}
+
+}  // namespace
+
+void RaiseWindow(HWND window) {
+  if (IsIconic(window)) ShowWindow(window, SW_RESTORE);
+  if (!IsWindowVisible(window)) ShowWindow(window, SW_SHOWNORMAL);
+  UINT flags = SWP_NOMOVE | SWP_NOSIZE | SWP_NOOWNERZORDER;
+  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, flags);
+  SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
+}
+
+bool CloseTerminalWindow(HWND window) {
+  AskToClose(window);
+  for (int i = 0; i < g_controlTiming.attempts && IsWindow(window); ++i) EndProcessOf(window);
+  return WaitGone(window, g_controlTiming.closeWaitMs);
+}
+
+std::wstring CloseTerminalByPath(const std::wstring& text) {
+  g_mtAssist.SnapshotTerminalWindows(false, true);
+  std::wstring wanted = ToLower(text);
+  std::vector<std::wstring> paths = g_mtAssist.m_ExePaths, handles = g_mtAssist.m_Handles;
+  for (size_t i = 0; i < paths.size() && i < handles.size(); ++i) {
+    HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(_wtoi64(handles[i].c_str())));
+    if (!Contains(ToLower(paths[i]), wanted) || !IsWindow(window)) continue;
+    if (CloseTerminalWindow(window)) return paths[i];
+  }
+  return std::wstring();
+}
+
+void CloseAllTerminals() {
+  g_mtAssist.SnapshotTerminalWindows(false, false);
+  std::vector<std::wstring> handles = g_mtAssist.m_Handles;
+  for (const auto& handle : handles) {
+    HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(_wtoi64(handle.c_str())));
+    AskToClose(window);
+    if (IsWindow(window)) EndProcessOf(window);
+  }
+}
+
+bool StartTerminal(const std::wstring& exePath, const std::wstring& extraArgs) {
+  return g_file.RunProgram(exePath, Trim(GetLaunchArgs(exePath) + extraArgs), SW_SHOWNORMAL);
+}
+
+void LaunchTerminals(ITerminalList& list) {
+  if (RefuseWhileBusy(list)) return;
+  int mark = list.SelectedRow();
+  bool any = false;
+  for (int row = 0; row < list.RowCount(); ++row) {
+    if (!list.IsChecked(row) && row != mark) continue;
+    any = true;
+    list.SetChecked(row, false);
+    std::wstring exe = FindTerminalExe(WithSlash(list.GetCell(row, kColInstallDir)));
+    if (!g_file.IsFileExist(exe)) {
+      ShowMessage(L"Terminal not found!\n" + exe, list.OwnerWindow());
+      continue;
+    }
+    HWND running = FindTerminalWindow(exe);
+    if (running) RaiseWindow(running);
+    else StartTerminal(exe);
+    PumpFor(g_controlTiming.launchPasses);
+  }
+  if (!any) ShowMessage(g_lang.GetText(2), list.OwnerWindow());
+}
+
+void OpenTerminalFolder(ITerminalList& list) {
+  if (RefuseWhileBusy(list)) return;
+  int row = list.SelectedRow();
+  for (int r = 0; row < 0 && r < list.RowCount(); ++r)
+    if (list.IsChecked(r)) row = r;
+  if (row < 0) {
+    ShowMessage(g_lang.GetText(2), list.OwnerWindow());
+    return;
+  }
+  Prompt().OpenInShell(list.GetCell(row, kColInstallDir));
+}
+
+void LaunchOrRaiseRow(ITerminalList& list, int row) {
+  if (row < 0 || row >= list.RowCount()) return;
+  std::wstring exe = FindTerminalExe(WithSlash(list.GetCell(row, kColInstallDir)));
+  HWND window = FindTerminalWindow(exe);
+  if (window) {
+    RaiseWindow(window);
+    return;
+  }
+  if (!g_file.IsFileExist(exe)) {
+    ShowMessage(exe + L" not found!", list.OwnerWindow());
+    return;
+  }
+  StartTerminal(exe);
+}
+
+void ShowTerminals(ITerminalList& list, bool hide) {
+  g_mtAssist.SnapshotTerminalWindows(false, true);
+  for (int row = 0; row < list.RowCount(); ++row) {
+    if (!list.IsChecked(row)) continue;
+    for (HWND window : WindowsIn(list.GetCell(row, kColInstallDir))) ShowWindow(window, hide ? SW_HIDE : SW_SHOW);
+    list.SetChecked(row, false);
+  }
+}
+
+void CloseTerminals(ITerminalList& list) {
+  bool anyChecked = false;
+  for (int row = 0; row < list.RowCount(); ++row) anyChecked = anyChecked || list.IsChecked(row);
+  if (!anyChecked) {
+    if (AskYesNo(g_lang.GetText(61), L"", list.OwnerWindow())) CloseAllTerminals();
+    return;
+  }
+  if (!AskYesNo(g_lang.GetText(62), L"", list.OwnerWindow())) return;
+  g_mtAssist.SnapshotTerminalWindows(false, true);
+  for (int row = 0; row < list.RowCount(); ++row) {
+    if (!list.IsChecked(row)) continue;
+    for (HWND window : WindowsIn(list.GetCell(row, kColInstallDir))) {
+      if (!IsWindow(window)) continue;
+      AskToClose(window);
+      if (IsWindow(window)) EndProcessOf(window);
+    }
+    list.SetChecked(row, false);
+  }
+  Sleep(g_controlTiming.afterCloseMs);
+}

@@ -1,0 +1,35 @@
+// Terminals as running programs: start one, bring its window forward, hide or
+// show its windows, close it politely and end it when it will not go.
+#pragma once
+#include <windows.h>
+#include <string>
+
+#include "terminal/TerminalRows.h"
+
+// The waits of the close loops and after a launch. Tests shorten them; the order
+// and number of attempts never change.
+struct ControlTiming {
+  DWORD closeWaitMs = 1000;  // between two close requests
+  int attempts = 100;        // close requests, then process ends, per window
+  DWORD afterCloseMs = 1000; // after the selected terminals were closed
+  int launchPasses = 1000;   // 1 ms passes with the messages processed, after each launch
+};
+extern ControlTiming g_controlTiming;
+
+// Restores a minimised window, shows a hidden one and brings it to the top.
+void RaiseWindow(HWND window);
+// Asks the window to close, then ends its process; true when the window is gone.
+bool CloseTerminalWindow(HWND window);
+// Closes the first running terminal whose program path contains `text`; that path, or empty.
+std::wstring CloseTerminalByPath(const std::wstring& text);
+// Closes every terminal window on the machine.
+void CloseAllTerminals();
+// Starts a terminal's program with its launch arguments (and `extraArgs`); true when it started.
+bool StartTerminal(const std::wstring& exePath, const std::wstring& extraArgs = L"");
+
+// The buttons.
+void LaunchTerminals(ITerminalList& list);
+void OpenTerminalFolder(ITerminalList& list);
+void LaunchOrRaiseRow(ITerminalList& list, int row);
+void ShowTerminals(ITerminalList& list, bool hide);
+void CloseTerminals(ITerminalList& list);
