@@ -49,6 +49,7 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
     // A DLL that stays behind (held by a running terminal) fails the install of
     // that terminal: the old DLL would not match the new EA.
     if (isDll && code != kCopyDone) context.m_Error = kDllLockedMessage;
+    if (!isDll && code != kCopyDone) context.m_Failed.push_back(destination);
   }
   return handled;
 }

@@ -12,6 +12,7 @@ struct CInstallContext {
   bool m_bTrace = false;        // log every folder and DLL copy
   StringList m_Eas, m_Indicators, m_Templates;  // names of the files handled
   std::wstring m_Error;         // set when a DLL could not be put in place
+  StringList m_Failed;          // other files that could not be put in place
 };
 
 // The file belongs to the other terminal kind (.ex4 or *4.dll into MT5, .ex5 or *5.dll into MT4).

@@ -133,6 +133,11 @@ std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const
     result = InstallMessage(12);
   // A helper DLL that could not be put in place fails the terminal: it must be closed first.
   if (!context.m_Error.empty() && StartsWith(result, L"SUCC")) result = context.m_Error;
+  // A file that could not be replaced (read-only, held) fails the terminal too, and says which.
+  if (!context.m_Failed.empty() && StartsWith(result, L"SUCC")) {
+    result = InstallMessage(7) + L":";
+    for (const auto& file : context.m_Failed) result += L"\n" + file;
+  }
   if (result == L"SUCC") {
     InjectChart(role, install, eaName);
     // A running terminal loads the new EA only when it is reloaded.

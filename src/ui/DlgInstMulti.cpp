@@ -176,7 +176,9 @@ BOOL CDlgInstMulti::OnInitDialog() {
   m_bStartDone = true;
   ShowLanguageHint();
   CheckArchive();
-  m_InstallSet.DiscoverEAs(m_Role);
+  // Both roles' EAs are found (the receiver's last), whatever the window's role.
+  m_InstallSet.DiscoverEAs(kRoleProvider);
+  m_InstallSet.DiscoverEAs(kRoleReceiver);
   m_ListView.RebuildKeyIndex();
   WriteInstanceRecord();
   if (AppInfo.m_CmdArg == L"clear") PurgeOrphanDataFolders();

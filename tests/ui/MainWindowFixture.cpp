@@ -1,6 +1,7 @@
 #include "MainWindowFixture.h"
 
 #include "app/Lang.h"
+#include "app/Log.h"
 #include "app/PelorinApp.h"
 #include "terminal/Config.h"
 #include "terminal/TerminalSearch.h"
@@ -14,6 +15,7 @@ void MainWindow::SetUp() {
   g_lang.SetIndex(kLangSimplified);
   AppInfo.m_AppDataDir = dir / L"AppData\\Roaming\\";
   AppInfo.m_DataDir = dir / L"data\\";
+  g_log = CLogger();  // the log's path is resolved anew for this data folder
   ASSERT_TRUE(BuildDemoMachine(L"D:\\", AppInfo.m_AppDataDir, {g_file.GetAppFolder()}, machine));
   // Terminals where the search must never look.
   g_file.CopyFolderTo(L"D:\\MetaTrader 4", L"D:\\$RECYCLE.BIN\\S-1-5-21\\MT4 Deleted", true);

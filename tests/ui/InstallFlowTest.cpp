@@ -1,0 +1,277 @@
+// The program's main job end to end: install, uninstall and terminal control,
+// driven through the real main window on the demo machine.
+#include "FakeProcess.h"
+#include "MainWindowFixture.h"
+#include "app/Lang.h"
+#include "install/ChartProfile.h"
+#include "install/InstallFlow.h"
+#include "terminal/Config.h"
+#include "terminal/TerminalControl.h"
+#include "util/FileCtrl.h"
+#include "util/Text.h"
+#include "terminal/MTAssist.h"
+#include "terminal/TerminalLayout.h"
+
+#include <algorithm>
+
+namespace {
+
+class Install : public MainWindow {
+ protected:
+  void SetUp() override {
+    MainWindow::SetUp();
+    m_Timing = g_controlTiming;
+    // Shorter waits: the loops and their limits stay, only the pauses shrink.
+    g_controlTiming.closeWaitMs = 100;
+    g_controlTiming.attempts = 5;
+    g_controlTiming.afterCloseMs = 10;
+    g_controlTiming.launchPasses = 10;
+  }
+  void TearDown() override {
+    g_controlTiming = m_Timing;
+    MainWindow::TearDown();
+  }
+  void Tick(const DemoTerminal& t) { window->List().SetChecked(RowOf(Shown(t)), true); }
+  std::wstring Memo(const DemoTerminal& t) { return Cell(RowOf(Shown(t)), kColMemo); }
+  std::wstring Type(const DemoTerminal& t) { return Cell(RowOf(Shown(t)), kColType); }
+  static std::wstring Mql(const DemoTerminal& t) { return t.kind == 5 ? L"MQL5\\" : L"MQL4\\"; }
+  static std::wstring Ext(const DemoTerminal& t) { return t.kind == 5 ? L".ex5" : L".ex4"; }
+  static std::wstring Dll(const DemoTerminal& t) { return t.kind == 5 ? L"dravo5.dll" : L"dravo4.dll"; }
+  static std::wstring Profile(const DemoTerminal& t) {
+    return t.dataDir + (t.kind == 5 ? L"MQL5\\profiles\\Charts\\Default\\" : L"profiles\\Default\\");
+  }
+  std::wstring LogText() { return g_file.ReadTextFile(AppInfo.m_DataDir + L"installer.log"); }
+
+  ControlTiming m_Timing;
+};
+
+int Count(const std::wstring& text, const std::wstring& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::wstring::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST_F(Install, ReceiverIntoTwoMt4AndOneMt5) {
+  Open();
+  const DemoTerminal* chosen[] = {&machine.terminals[0], &machine.terminals[2], &machine.terminals[1]};
+  for (auto* t : chosen) Tick(*t);
+  ASSERT_FALSE(window->IsEnded());
+  Click(IDC_INSTALL_RECEIVER);
+  for (auto* t : chosen) {
+    for (const std::wstring& tree : {t->dataDir + Mql(*t), t->installDir + Mql(*t)}) {
+      EXPECT_TRUE(g_file.IsFileExist(tree + L"Experts\\TavrelSignalReceiver" + Ext(*t))) << tree;
+      EXPECT_FALSE(g_file.IsFileExist(tree + L"Experts\\TavrelSignalReceiver" + (t->kind == 5 ? L".ex4" : L".ex5")));
+      EXPECT_TRUE(g_file.IsFileExist(tree + L"Libraries\\" + Dll(*t))) << tree;
+      EXPECT_TRUE(g_file.IsFileExist(tree + L"Indicators\\TavrelSignalMonitor" + Ext(*t))) << tree;
+    }
+    std::wstring chart = g_file.ReadTextFile(ChartFile(Profile(*t), 1));
+    EXPECT_NE(chart.find(L"name=TavrelSignalReceiver"), std::wstring::npos) << Shown(*t);
+    EXPECT_EQ(Type(*t), g_lang.GetText(10));
+    EXPECT_EQ(Memo(*t), g_lang.GetText(21));
+    EXPECT_FALSE(window->List().IsChecked(RowOf(Shown(*t))));
+    EXPECT_EQ(Count(LogText(), L"------#" + t->account + L" receiver installed @" + Shown(*t) + L"------"), 1);
+  }
+  // Experts and DLL imports are on.
+  EXPECT_EQ(g_file.GetFileSize(machine.terminals[0].dataDir + L"config\\experts.ini"), 4388.0);
+  EXPECT_EQ(CIniFile(machine.terminals[1].dataDir + L"config\\common.ini").Read(L"Experts", L"AllowDllImport"), L"1");
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(26)}));
+  EXPECT_EQ(Count(LogText(), L"receiver installed"), 3);
+
+  // A second install copies nothing new.
+  std::wstring ea = machine.terminals[0].dataDir + L"MQL4\\Experts\\TavrelSignalReceiver.ex4";
+  std::wstring before = g_file.GetFileTimeText(ea, 0);
+  SetFileAttributesW(ea.c_str(), FILE_ATTRIBUTE_READONLY);  // a copy attempt would fail
+  Tick(machine.terminals[0]);
+  Click(IDC_INSTALL_RECEIVER);
+  SetFileAttributesW(ea.c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(Memo(machine.terminals[0]), g_lang.GetText(21));
+  EXPECT_EQ(g_file.GetFileTimeText(ea, 0), before);
+}
+
+TEST_F(Install, UninstallRemovesTheCopierAndKeepsTheUsersThings) {
+  Open();
+  const DemoTerminal& t = machine.terminals[0];
+  Tick(t);
+  Click(IDC_INSTALL_RECEIVER);
+  prompt.shown.clear();
+  // The user set inputs on the EA's chart.
+  std::wstring chart = g_file.ReadTextFile(ChartFile(Profile(t), 1));
+  chart = ReplaceAll(chart, L"flags=343\r\n", L"flags=343\r\n<inputs>\r\nSignalAccounts=5123\r\nReverse=0\r\nCopyOptions=1\r\nSlaveOrderComment=x\r\n</inputs>\r\n");
+  g_file.WriteTextFile(ChartFile(Profile(t), 1), chart, true, L"unicode");
+  Tick(t);
+  Click(IDC_UNINSTALL);
+  for (const std::wstring& tree : {t.dataDir + Mql(t), t.installDir + Mql(t)}) {
+    EXPECT_FALSE(g_file.IsFileExist(tree + L"Experts\\TavrelSignalReceiver.ex4")) << tree;
+    EXPECT_FALSE(g_file.IsFileExist(tree + L"Libraries\\dravo4.dll")) << tree;
+    EXPECT_FALSE(g_file.IsFileExist(tree + L"Indicators\\TavrelSignalMonitor.ex4")) << tree;
+  }
+  EXPECT_NE(g_file.ReadTextFile(Profile(t) + L"charts.kvd").find(L"SignalAccounts=5123"), std::wstring::npos);
+  // The user's two charts are still there; the EA chart is gone.
+  StringList charts;
+  g_file.ListFiles(Profile(t), charts, false, L"chart*.chr");
+  EXPECT_EQ(charts.size(), 2u);
+  for (const auto& c : charts) EXPECT_EQ(g_file.ReadTextFile(c).find(L"TavrelSignalReceiver"), std::wstring::npos);
+  EXPECT_EQ(Memo(t), g_lang.GetText(28));
+  EXPECT_EQ(Type(t), L"");
+  EXPECT_TRUE(prompt.shown.empty());  // "1000" shows no box
+  EXPECT_EQ(Count(LogText(), L"uninstalled @" + Shown(t)), 1);
+
+  // A terminal that never had the copier.
+  Tick(machine.terminals[2]);
+  Click(IDC_UNINSTALL);
+  EXPECT_EQ(Memo(machine.terminals[2]), g_lang.GetText(29));
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(29)}));
+}
+
+TEST_F(Install, FaultsFailTheirRowAndLoseNothing) {
+  Open();
+  const DemoTerminal& held = machine.terminals[0];
+  const DemoTerminal& fine = machine.terminals[2];
+  const DemoTerminal& gone = machine.terminals[4];
+  // A running terminal holds an older helper DLL.
+  std::wstring dll = held.dataDir + L"MQL4\\Libraries\\dravo4.dll";
+  WriteBytes(dll, "older helper");
+  HANDLE lock = CreateFileW(dll.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  // A read-only EA of the user's in the way.
+  std::wstring readOnly = fine.installDir + L"MQL4\\Experts\\TavrelSignalReceiver.ex4";
+  WriteBytes(readOnly, "user's own build");
+  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
+  for (const DemoTerminal* t : {&held, &fine, &gone, static_cast<const DemoTerminal*>(&machine.terminals[3])}) Tick(*t);
+  g_file.RemoveFolderTree(gone.installDir);  // deleted after it was listed
+  Click(IDC_INSTALL_RECEIVER);
+  CloseHandle(lock);
+  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+
+  EXPECT_EQ(Memo(held), L"Please close the running MT4 terminal, and then try again!");
+  EXPECT_EQ(ReadBytes(dll), "older helper");
+  EXPECT_EQ(Memo(gone), L"Invalid MTPath!");
+  EXPECT_EQ(ReadBytes(readOnly), "user's own build");
+  EXPECT_EQ(Memo(fine).find(InstallMessage(7) + L":#"), 0u) << Memo(fine);
+  EXPECT_EQ(Memo(machine.terminals[3]), g_lang.GetText(21));  // the rest of the batch is installed
+  StringList leftovers;
+  g_file.ListFiles(L"D:\\", leftovers, true, L"*.pelorin~");
+  g_file.ListFiles(AppInfo.m_AppDataDir, leftovers, true, L"*.pelorin~");
+  EXPECT_TRUE(leftovers.empty());
+  ASSERT_EQ(prompt.shown.size(), 1u);
+  EXPECT_NE(prompt.shown[0].text.find(Shown(gone) + L"\nInvalid MTPath!"), std::wstring::npos);
+}
+
+TEST_F(Install, NothingChosen) {
+  Open();
+  Click(IDC_INSTALL_RECEIVER);
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(3)}));
+  window->List().DeleteAllRows();
+  prompt.answers = {IDCANCEL};
+  Click(IDC_INSTALL_RECEIVER);
+  EXPECT_EQ(prompt.shown.back().text, g_lang.GetText(2));
+  EXPECT_EQ(prompt.shown.back().type & MB_TYPEMASK, static_cast<unsigned>(MB_OKCANCEL));
+}
+
+TEST_F(Install, DefaultEditionProviderBatch) {
+  Open();
+  const DemoTerminal& mt5 = machine.terminals[1];
+  Tick(mt5);
+  Click(IDC_INSTALL_PROVIDER);
+  EXPECT_EQ(Type(mt5), L"EA");
+  EXPECT_EQ(Memo(mt5), g_lang.GetText(21));
+  EXPECT_TRUE(g_file.IsFileExist(mt5.dataDir + L"MQL5\\Experts\\TavrelSignalProvider.ex5"));
+  EXPECT_EQ(LogText().find(L"provider installed"), std::wstring::npos);  // the batch writes no log line
+}
+
+TEST_F(Install, RunningTerminalInTheDefaultEditionIsLeftRunning) {
+  Open();
+  const DemoTerminal& t = machine.terminals[0];
+  CFakeProcess running(t.exePath);
+  ASSERT_TRUE(running.Started());
+  Tick(t);
+  Click(IDC_INSTALL_RECEIVER);
+  EXPECT_TRUE(IsWindow(running.Window()));
+  EXPECT_EQ(Memo(t), g_lang.GetText(21) + L" - " + FillPlaceholders(g_lang.GetText(24), g_lang.GetText(9)));
+}
+
+TEST_F(Install, MainModeAsksOnceAndRestartsWhatItClosed) {
+  AppInfo.m_bMainMode = true;
+  Open();
+  const DemoTerminal& a = machine.terminals[0];
+  const DemoTerminal& b = machine.terminals[2];
+  CFakeProcess first(a.exePath), second(b.exePath, L"--refuse-close");
+  ASSERT_TRUE(first.Started() && second.Started());
+  Tick(a);
+  Tick(b);
+  prompt.answers = {IDYES};
+  Click(IDC_INSTALL_RECEIVER);
+  std::vector<std::wstring> asked = prompt.Texts();
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), g_lang.GetText(36)), 1);
+  EXPECT_FALSE(IsWindow(first.Window()));
+  EXPECT_FALSE(IsWindow(second.Window()));  // asked, then ended
+  EXPECT_EQ(Memo(a), g_lang.GetText(21));
+  EXPECT_EQ(Memo(b), g_lang.GetText(21));
+  // Both were started again.
+  EXPECT_TRUE(WaitFor([&] { return IsTerminalRunning(a.exePath) && IsTerminalRunning(b.exePath); }));
+  CloseAllTerminals();
+}
+
+TEST_F(Install, MainModeNoFailsEveryRunningRow) {
+  AppInfo.m_bMainMode = true;
+  Open();
+  const DemoTerminal& a = machine.terminals[0];
+  const DemoTerminal& b = machine.terminals[2];
+  CFakeProcess first(a.exePath), second(b.exePath);
+  ASSERT_TRUE(first.Started() && second.Started());
+  Tick(a);
+  Tick(b);
+  prompt.answers = {IDNO};
+  Click(IDC_INSTALL_RECEIVER);
+  std::vector<std::wstring> asked = prompt.Texts();
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), g_lang.GetText(36)), 1);
+  EXPECT_EQ(Memo(a), L"请关闭MT4软件后再安装!");
+  EXPECT_EQ(Memo(b), L"请关闭MT4软件后再安装!");
+  EXPECT_TRUE(IsWindow(first.Window()));
+  EXPECT_FALSE(g_file.IsFileExist(a.dataDir + L"MQL4\\Experts\\TavrelSignalReceiver.ex4"));
+}
+
+TEST_F(Install, HideAndShowOnlyTheTerminalsOfTheRow) {
+  g_file.CopyFolderTo(L"D:\\MetaTrader 4", L"D:\\MetaTrader 4 Copy", true);
+  Open();
+  CFakeProcess mt4(L"D:\\MetaTrader 4\\terminal.exe"), copy(L"D:\\MetaTrader 4 Copy\\terminal.exe");
+  ASSERT_TRUE(mt4.Started() && copy.Started());
+  window->List().SetChecked(RowOf(L"D:\\MetaTrader 4"), true);
+  Click(IDC_HIDE);
+  EXPECT_FALSE(IsWindowVisible(mt4.Window()));
+  EXPECT_TRUE(IsWindowVisible(copy.Window()));
+  EXPECT_FALSE(window->List().IsChecked(RowOf(L"D:\\MetaTrader 4")));
+  window->List().SetChecked(RowOf(L"D:\\MetaTrader 4"), true);
+  Click(IDC_SHOW);
+  EXPECT_TRUE(IsWindowVisible(mt4.Window()));
+}
+
+TEST_F(Install, CloseAndLaunch) {
+  Open();
+  const DemoTerminal& a = machine.terminals[0];
+  const DemoTerminal& b = machine.terminals[2];
+  CFakeProcess stubborn(a.exePath, L"--refuse-close");
+  ASSERT_TRUE(stubborn.Started());
+  Tick(a);
+  prompt.answers = {IDYES};
+  Click(IDC_CLOSE_TERMINALS);
+  EXPECT_FALSE(IsWindow(stubborn.Window()));  // asked five times, then ended
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(62)}));
+
+  Tick(b);
+  ListView_SetItemState(window->List().Control().Handle(), RowOf(Shown(a)), LVIS_SELECTED, LVIS_SELECTED);
+  ListView_SetSelectionMark(window->List().Control().Handle(), RowOf(Shown(a)));
+  Click(IDC_LAUNCH);
+  EXPECT_TRUE(WaitFor([&] { return IsTerminalRunning(a.exePath) && IsTerminalRunning(b.exePath); }));
+  EXPECT_FALSE(window->List().IsChecked(RowOf(Shown(b))));
+  // Launching a running terminal raises it instead of starting another copy.
+  Tick(b);
+  Click(IDC_LAUNCH);
+  PumpUntil([] { return false; }, 300);
+  g_mtAssist.SnapshotTerminalWindows(false, true);
+  EXPECT_EQ(g_mtAssist.m_Handles.size(), 2u);
+  CloseAllTerminals();
+  EXPECT_TRUE(WaitFor([&] { return !IsTerminalRunning(a.exePath) && !IsTerminalRunning(b.exePath); }));
+}
