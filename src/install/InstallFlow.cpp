@@ -170,6 +170,8 @@ void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onA
     ShowMessage(g_lang.GetText(42), list.OwnerWindow());
     return;
   }
+  // One reading of the data folders serves the whole batch.
+  CDataFolderScope scope;
   bool batchProvider = role == kRoleProvider && !AppInfo.m_bMainMode;
   std::wstring librariesMask = Unscramble(batchProvider ? kProviderLibrariesMask : kLibrariesMask);
   std::vector<int> rows = ChosenRows(list);

@@ -1,0 +1,70 @@
+// Installing the receiver into 50 terminals (the install worker, as the button
+// runs it for each ticked row), beside copying the same files with plain file copies.
+#include <windows.h>
+#include <cstdio>
+
+#include "DemoMachine.h"
+#include "app/AppInfo.h"
+#include "install/InstallFlow.h"
+#include "terminal/DataFolders.h"
+#include "util/FileCtrl.h"
+#include "util/Prompt.h"
+#include "util/Text.h"
+
+namespace {
+double Seconds() {
+  LARGE_INTEGER now, freq;
+  QueryPerformanceCounter(&now);
+  QueryPerformanceFrequency(&freq);
+  return static_cast<double>(now.QuadPart) / freq.QuadPart;
+}
+}  // namespace
+
+int wmain() {
+  const int kCount = 50;
+  wchar_t temp[MAX_PATH + 1];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring work = std::wstring(temp) + L"pelorin-bench-batch\\";
+  g_file.RemoveFolderTree(work);
+  AppInfo.m_AppDataDir = work + L"AppData\\";
+  AppInfo.m_TempDir = work + L"Temp\\";
+  AppInfo.m_DocDir = work + L"Documents\\";
+  DemoMachine machine;
+  BuildManyTerminals(work + L"C\\", AppInfo.m_AppDataDir, {g_file.GetAppFolder()}, kCount, machine);
+  CInstallSet set;
+  set.DiscoverEAs(kRoleReceiver);
+  set.ChooseHelperDll();
+
+  double start = Seconds();
+  int succeeded = 0;
+  CDataFolderScope scope;  // as the button holds it for its batch
+  for (const auto& t : machine.terminals) {
+    CInstallContext context;
+    context.m_LibrariesMask = L"*.dll";
+    CInstallBatch batch;
+    succeeded += StartsWith(RoleWorker(set, context, batch, kRoleReceiver, t.installDir), L"SUCC") ? 1 : 0;
+  }
+  double install = Seconds() - start;
+
+  // The same files, copied plainly into both trees of every terminal.
+  StringList files;
+  std::wstring source = set.SourceFolder(kRoleReceiver);
+  for (const wchar_t* folder : {L"experts\\*.ex4", L"libraries\\dravo4.dll", L"indicators\\*.ex4"}) {
+    StringList some;
+    g_file.ListFiles(source + folder, some, false);
+    files.insert(files.end(), some.begin(), some.end());
+  }
+  start = Seconds();
+  int copies = 0;
+  for (const auto& t : machine.terminals)
+    for (const std::wstring& tree : {t.dataDir + L"plain\\", t.installDir + L"plain\\"}) {
+      CreateDirectoryW(tree.c_str(), nullptr);
+      for (const auto& file : files) copies += CopyFileW(file.c_str(), (tree + g_file.GetFileName(file)).c_str(), FALSE) ? 1 : 0;
+    }
+  double plain = Seconds() - start;
+
+  printf("receiver install into %d terminals: %.3f s (%d succeeded)\n", kCount, install, succeeded);
+  printf("plain copies of the same files:      %.3f s (%d files)\n", plain, copies);
+  g_file.RemoveFolderTree(work);
+  return 0;
+}
