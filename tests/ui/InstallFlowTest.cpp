@@ -275,3 +275,28 @@ TEST_F(Install, CloseAndLaunch) {
   CloseAllTerminals();
   EXPECT_TRUE(WaitFor([&] { return !IsTerminalRunning(a.exePath) && !IsTerminalRunning(b.exePath); }));
 }
+
+TEST_F(Install, DoubleClickAndOpenFolder) {
+  Open();
+  const DemoTerminal& t = machine.terminals[2];
+  int row = RowOf(Shown(t));
+  HWND list = window->List().Control().Handle();
+  ListView_SetItemState(list, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+  ListView_SetSelectionMark(list, row);
+  Click(IDC_OPEN_FOLDER);
+  EXPECT_EQ(prompt.opened, (std::vector<std::wstring>{Shown(t)}));  // through the shell, never opened for real here
+
+  NMITEMACTIVATE activate = {};
+  activate.hdr.hwndFrom = list;
+  activate.hdr.idFrom = IDC_TERMINAL_LIST;
+  activate.hdr.code = NM_DBLCLK;
+  activate.iItem = row;
+  SendMessageW(window->Handle(), WM_NOTIFY, IDC_TERMINAL_LIST, reinterpret_cast<LPARAM>(&activate));
+  EXPECT_TRUE(WaitFor([&] { return IsTerminalRunning(t.exePath); }));
+  // A second double click raises the running window instead of starting another.
+  SendMessageW(window->Handle(), WM_NOTIFY, IDC_TERMINAL_LIST, reinterpret_cast<LPARAM>(&activate));
+  PumpUntil([] { return false; }, 300);
+  g_mtAssist.SnapshotTerminalWindows(false, true);
+  EXPECT_EQ(g_mtAssist.m_Handles.size(), 1u);
+  CloseAllTerminals();
+}

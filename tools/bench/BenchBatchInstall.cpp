@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <cstdio>
 
+#include "BenchCommon.h"
+
 #include "DemoMachine.h"
 #include "app/AppInfo.h"
 #include "install/InstallFlow.h"
@@ -11,21 +13,9 @@
 #include "util/Prompt.h"
 #include "util/Text.h"
 
-namespace {
-double Seconds() {
-  LARGE_INTEGER now, freq;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&freq);
-  return static_cast<double>(now.QuadPart) / freq.QuadPart;
-}
-}  // namespace
-
 int wmain() {
   const int kCount = 50;
-  wchar_t temp[MAX_PATH + 1];
-  GetTempPathW(MAX_PATH, temp);
-  std::wstring work = std::wstring(temp) + L"pelorin-bench-batch\\";
-  g_file.RemoveFolderTree(work);
+  std::wstring work = FreshWorkFolder(L"pelorin-bench-batch");
   AppInfo.m_AppDataDir = work + L"AppData\\";
   AppInfo.m_TempDir = work + L"Temp\\";
   AppInfo.m_DocDir = work + L"Documents\\";

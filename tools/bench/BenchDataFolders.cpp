@@ -4,26 +4,16 @@
 #include <windows.h>
 #include <cstdio>
 
+#include "BenchCommon.h"
+
 #include "DemoMachine.h"
 #include "app/AppInfo.h"
 #include "terminal/DataFolders.h"
 #include "util/FileCtrl.h"
 
-namespace {
-double Seconds() {
-  LARGE_INTEGER now, freq;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&freq);
-  return static_cast<double>(now.QuadPart) / freq.QuadPart;
-}
-}  // namespace
-
 int wmain() {
   const int kCount = 200;
-  wchar_t temp[MAX_PATH + 1];
-  GetTempPathW(MAX_PATH, temp);
-  std::wstring root = std::wstring(temp) + L"pelorin-bench-data\\";
-  g_file.RemoveFolderTree(root);
+  std::wstring root = FreshWorkFolder(L"pelorin-bench-data");
   AppInfo.m_AppDataDir = root + L"AppData\\";
   DemoMachine machine;
   BuildManyTerminals(root + L"C\\", AppInfo.m_AppDataDir, {g_file.GetAppFolder()}, kCount, machine);

@@ -2,6 +2,8 @@
 // beside a plain directory walk, and MD5 beside a plain read of the same file.
 #include <windows.h>
 #include <cstdio>
+
+#include "BenchCommon.h"
 #include <string>
 
 #include "util/Checksum.h"
@@ -10,13 +12,6 @@
 #include "util/Text.h"
 
 namespace {
-
-double Seconds() {
-  LARGE_INTEGER now, freq;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&freq);
-  return static_cast<double>(now.QuadPart) / freq.QuadPart;
-}
 
 void MakeTree(const std::wstring& root, int folders, int filesPerFolder) {
   const wchar_t* exts[] = {L"ex4", L"ex5", L"dll", L"txt", L"set"};
@@ -56,10 +51,7 @@ double PlainRead(const std::wstring& path) {
 }  // namespace
 
 int wmain() {
-  wchar_t temp[MAX_PATH + 1];
-  GetTempPathW(MAX_PATH, temp);
-  std::wstring root = std::wstring(temp) + L"pelorin-bench\\";
-  g_file.RemoveFolderTree(root);
+  std::wstring root = FreshWorkFolder(L"pelorin-bench");
   MakeTree(root, 200, 100);
 
   StringList files;

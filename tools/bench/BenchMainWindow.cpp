@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <cstdio>
 
+#include "BenchCommon.h"
+
 #include "DemoMachine.h"
 #include "app/AppInfo.h"
 #include "app/PelorinApp.h"
@@ -15,13 +17,6 @@
 #include "util/Text.h"
 
 namespace {
-
-double Seconds() {
-  LARGE_INTEGER now, freq;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&freq);
-  return static_cast<double>(now.QuadPart) / freq.QuadPart;
-}
 
 // Nobody sits at the benchmark: every box is answered with OK.
 class CSilentPrompt : public IUserPrompt {
@@ -62,10 +57,7 @@ int wmain() {
   InitAppControls();
   CSilentPrompt silent;
   SetPrompt(&silent);
-  wchar_t temp[MAX_PATH + 1];
-  GetTempPathW(MAX_PATH, temp);
-  std::wstring work = std::wstring(temp) + L"pelorin-bench-window\\";
-  g_file.RemoveFolderTree(work);
+  std::wstring work = FreshWorkFolder(L"pelorin-bench-window");
   AppInfo.m_AppDataDir = work + L"AppData\\";
   AppInfo.m_DataDir = work + L"data\\";
   DemoMachine machine;

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <cstdio>
 
+#include "BenchCommon.h"
+
 #include "DemoMachine.h"
 #include "app/AppInfo.h"
 #include "install/CopyFolder.h"
@@ -11,13 +13,6 @@
 #include "util/FileCtrl.h"
 
 namespace {
-double Seconds() {
-  LARGE_INTEGER now, freq;
-  QueryPerformanceCounter(&now);
-  QueryPerformanceFrequency(&freq);
-  return static_cast<double>(now.QuadPart) / freq.QuadPart;
-}
-
 int InstallAll(const DemoMachine& machine, const std::wstring& source, const std::wstring& masks) {
   int handled = 0;
   for (const auto& t : machine.terminals) {
@@ -33,10 +28,7 @@ int InstallAll(const DemoMachine& machine, const std::wstring& source, const std
 
 int wmain() {
   const int kCount = 50;
-  wchar_t temp[MAX_PATH + 1];
-  GetTempPathW(MAX_PATH, temp);
-  std::wstring work = std::wstring(temp) + L"pelorin-bench-install\\";
-  g_file.RemoveFolderTree(work);
+  std::wstring work = FreshWorkFolder(L"pelorin-bench-install");
   AppInfo.m_AppDataDir = work + L"AppData\\";
   DemoMachine machine;
   BuildManyTerminals(work + L"C\\", AppInfo.m_AppDataDir, {g_file.GetAppFolder()}, kCount, machine);
