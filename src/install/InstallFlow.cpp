@@ -91,14 +91,6 @@ std::wstring RowMemo(const std::wstring& result) {
                     reload);
 }
 
-std::vector<int> ChosenRows(ITerminalList& list) {
-  std::vector<int> rows;
-  for (int row = 0; row < list.RowCount(); ++row)
-    if (list.IsChecked(row)) rows.push_back(row);
-  if (rows.empty() && list.SelectedRow() >= 0) rows.push_back(list.SelectedRow());
-  return rows;
-}
-
 }  // namespace
 
 std::wstring InstallMessage(int index) {
@@ -174,7 +166,7 @@ void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onA
   CDataFolderScope scope;
   bool batchProvider = role == kRoleProvider && !AppInfo.m_bMainMode;
   std::wstring librariesMask = Unscramble(batchProvider ? kProviderLibrariesMask : kLibrariesMask);
-  std::vector<int> rows = ChosenRows(list);
+  std::vector<int> rows = CheckedOrSelectedRows(list);
   std::wstring summary;
   for (int row : rows) {
     list.SetCell(row, kColMemo, g_lang.GetText(25));

@@ -118,10 +118,7 @@ void OnUninstall(ITerminalList& list, const CInstallSet& set) {
     ShowMessage(g_lang.GetText(55), list.OwnerWindow());
     return;
   }
-  std::vector<int> rows;
-  for (int row = 0; row < list.RowCount(); ++row)
-    if (list.IsChecked(row)) rows.push_back(row);
-  if (rows.empty() && list.SelectedRow() >= 0) rows.push_back(list.SelectedRow());
+  std::vector<int> rows = CheckedOrSelectedRows(list);
   if (rows.empty()) {
     ShowMessage(g_lang.GetText(31), list.OwnerWindow());
     return;

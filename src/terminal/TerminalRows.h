@@ -56,3 +56,12 @@ class ITerminalList {
   // duplicate it for another account.
   virtual void OfferDuplication(const std::wstring& installDir) = 0;
 };
+
+// The rows a button acts on: the checked rows, else the selected one; empty when neither.
+inline std::vector<int> CheckedOrSelectedRows(const ITerminalList& list) {
+  std::vector<int> rows;
+  for (int row = 0; row < list.RowCount(); ++row)
+    if (list.IsChecked(row)) rows.push_back(row);
+  if (rows.empty() && list.SelectedRow() >= 0) rows.push_back(list.SelectedRow());
+  return rows;
+}

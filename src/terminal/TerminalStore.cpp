@@ -140,10 +140,7 @@ void AddTerminal(ITerminalList& list) {
 
 void RemoveTerminals(ITerminalList& list) {
   if (RefuseWhileBusy(list)) return;
-  std::vector<int> rows;
-  for (int row = 0; row < list.RowCount(); ++row)
-    if (list.IsChecked(row)) rows.push_back(row);
-  if (rows.empty() && list.SelectedRow() >= 0) rows.push_back(list.SelectedRow());
+  std::vector<int> rows = CheckedOrSelectedRows(list);
   if (rows.empty()) {
     ShowMessage(g_lang.GetText(4), list.OwnerWindow());
     return;

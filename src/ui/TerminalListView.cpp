@@ -13,13 +13,13 @@
 
 namespace {
 
-struct ColumnSpec {
+struct ColumnEntry {
   TerminalColumn column;
   int text;        // UI text of the header; -1 none
   bool mainExtra;  // shown only in main-program mode with its extras
 };
 
-const ColumnSpec kColumns[] = {
+const ColumnEntry kColumns[] = {
     {kColCheck, -1, false},       {kColInstallDir, 5, false}, {kColAccount, 8, false}, {kColName, 81, true},
     {kColType, 6, false},         {kColSignals, 7, true},     {kColStatus, 80, true},  {kColOrder, 82, true},
     {kColLots, 83, true},         {kColEquity, 85, true},     {kColProfit, 86, true},  {kColHistory, 88, true},
@@ -67,13 +67,13 @@ void CTerminalListView::CreateColumns(const std::wstring& storedWidths) {
   for (int i = m_List.ColumnCount() - 1; i >= 0; --i) m_List.DeleteColumn(i);
   bool extras = AppInfo.m_bMainMode && AppInfo.m_bMainExtras;
   int next = 0;
-  for (const auto& spec : kColumns) {
-    m_Positions[spec.column] = -1;
-    if (spec.mainExtra && !extras) continue;
-    std::wstring header = spec.text < 0 ? L"" : g_lang.GetText(spec.text);
-    if (spec.column == kColProfit && AppInfo.m_bMarginRatio) header = L"预付款比例";
-    m_List.InsertColumn(next, header, spec.column == kColCheck ? 30 : -1);
-    m_Positions[spec.column] = next++;
+  for (const auto& entry : kColumns) {
+    m_Positions[entry.column] = -1;
+    if (entry.mainExtra && !extras) continue;
+    std::wstring header = entry.text < 0 ? L"" : g_lang.GetText(entry.text);
+    if (entry.column == kColProfit && AppInfo.m_bMarginRatio) header = L"预付款比例";
+    m_List.InsertColumn(next, header, entry.column == kColCheck ? 30 : -1);
+    m_Positions[entry.column] = next++;
   }
   ApplyColumnWidths(storedWidths);
 }

@@ -8,7 +8,7 @@
 
 namespace {
 
-struct Spec {
+struct TerminalPlan {
   const wchar_t* relative;  // below the root
   int kind;
   bool portable;
@@ -18,7 +18,7 @@ struct Spec {
 };
 
 // The standard set. Accounts are the ones the journals and titles show.
-const Spec kStandardSet[] = {
+const TerminalPlan kStandardSet[] = {
     {L"MetaTrader 4", 4, false, false, L"51234567", L"Alpha-Demo"},
     {L"Brokers\\Alpha MT5", 5, false, false, L"7012345", L"AlphaMarkets-Server"},
     {L"Program Files\\Beta MetaTrader 4 Terminal", 4, false, false, L"2090011", L"Beta-Live3"},
@@ -82,41 +82,41 @@ bool WriteFakeSettings(const DemoTerminal& t) {
 }
 
 bool BuildTerminal(const std::wstring& root, const std::wstring& appData, const DemoSources& sources,
-                   const Spec& spec, DemoTerminal& t) {
-  t.installDir = WithSlash(root + spec.relative);
-  t.kind = spec.kind;
-  t.portable = spec.portable;
-  t.oldLayout = spec.oldLayout;
-  t.account = spec.account;
-  t.server = spec.server;
-  t.depth = static_cast<int>(Split(spec.relative, L'\\').size());
-  t.exePath = t.installDir + (spec.kind == 5 ? L"terminal64.exe" : L"terminal.exe");
-  std::wstring fake = WithSlash(sources.fakeFolder) + (spec.kind == 5 ? L"fake-terminal5.exe" : L"fake-terminal4.exe");
+                   const TerminalPlan& plan, DemoTerminal& t) {
+  t.installDir = WithSlash(root + plan.relative);
+  t.kind = plan.kind;
+  t.portable = plan.portable;
+  t.oldLayout = plan.oldLayout;
+  t.account = plan.account;
+  t.server = plan.server;
+  t.depth = static_cast<int>(Split(plan.relative, L'\\').size());
+  t.exePath = t.installDir + (plan.kind == 5 ? L"terminal64.exe" : L"terminal.exe");
+  std::wstring fake = WithSlash(sources.fakeFolder) + (plan.kind == 5 ? L"fake-terminal5.exe" : L"fake-terminal4.exe");
   bool ok = g_file.CopyFileTo(fake, t.exePath, true) == kCopyDone;
   ok = g_file.CreateFolder(t.installDir + L"config") && ok;
   ok = g_file.CreateFolder(t.installDir + L"history") && ok;
   ok = g_file.CreateFolder(t.installDir + L"Sounds") && ok;
 
-  if (spec.oldLayout) {
+  if (plan.oldLayout) {
     // Before data folders existed: experts and profiles lie in the installation folder.
     ok = g_file.CreateFolder(t.installDir + L"experts\\indicators") && ok;
     ok = g_file.CreateFolder(t.installDir + L"experts\\libraries") && ok;
     ok = WriteProfiles(t.installDir, 4) && ok;
-  } else if (spec.portable) {
+  } else if (plan.portable) {
     ok = WriteAnsi(t.installDir + L"config\\terminal.ini", L"[Common]\r\nPortable=1\r\n") && ok;
     ok = g_file.CreateFolder(t.installDir + L"MQL4\\Experts") && ok;
     ok = WriteProfiles(t.installDir, 4) && ok;
     ok = WriteJournal(t.installDir + L"logs\\", 4, t.account, t.server) && ok;
   } else {
     t.dataDir = WithSlash(appData) + L"MetaQuotes\\Terminal\\" + DataFolderId(t.installDir) + L"\\";
-    const wchar_t* mql = spec.kind == 5 ? L"MQL5\\" : L"MQL4\\";
+    const wchar_t* mql = plan.kind == 5 ? L"MQL5\\" : L"MQL4\\";
     ok = WriteOrigin(t.dataDir, t.installDir) && ok;
     ok = WriteAnsi(t.dataDir + L"config\\terminal.ini", L"[Common]\r\nLogin=" + t.account + L"\r\n") && ok;
     for (const wchar_t* sub : {L"Experts", L"Indicators", L"Libraries", L"Files"})
       ok = g_file.CreateFolder(t.dataDir + mql + sub) && ok;
     ok = g_file.CreateFolder(t.dataDir + L"templates") && ok;
-    ok = WriteProfiles(t.dataDir, spec.kind) && ok;
-    ok = WriteJournal(t.dataDir + L"logs\\", spec.kind, t.account, t.server) && ok;
+    ok = WriteProfiles(t.dataDir, plan.kind) && ok;
+    ok = WriteJournal(t.dataDir + L"logs\\", plan.kind, t.account, t.server) && ok;
     // The installation folder has an MQL tree of its own too (used when it runs portable).
     for (const wchar_t* sub : {L"Experts", L"Indicators", L"Libraries"})
       ok = g_file.CreateFolder(t.installDir + mql + sub) && ok;
@@ -141,9 +141,9 @@ bool WriteOrigin(const std::wstring& dataDir, const std::wstring& installDir) {
 bool BuildDemoMachine(const std::wstring& root, const std::wstring& appData, const DemoSources& sources,
                       DemoMachine& machine) {
   bool ok = true;
-  for (const auto& spec : kStandardSet) {
+  for (const auto& plan : kStandardSet) {
     DemoTerminal t;
-    ok = BuildTerminal(WithSlash(root), appData, sources, spec, t) && ok;
+    ok = BuildTerminal(WithSlash(root), appData, sources, plan, t) && ok;
     machine.terminals.push_back(t);
   }
   std::wstring gone = WithSlash(root) + L"Removed\\MetaTrader 4";
@@ -158,9 +158,9 @@ bool BuildManyTerminals(const std::wstring& root, const std::wstring& appData, c
   bool ok = true;
   for (int i = 0; i < count; ++i) {
     std::wstring relative = Format(L"Many\\MT4 %03d", i), account = Format(L"%d", 70000000 + i);
-    Spec spec = {relative.c_str(), 4, false, false, account.c_str(), L"Many-Demo"};
+    TerminalPlan plan = {relative.c_str(), 4, false, false, account.c_str(), L"Many-Demo"};
     DemoTerminal t;
-    ok = BuildTerminal(WithSlash(root), appData, sources, spec, t) && ok;
+    ok = BuildTerminal(WithSlash(root), appData, sources, plan, t) && ok;
     machine.terminals.push_back(t);
   }
   return ok;
