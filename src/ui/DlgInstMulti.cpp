@@ -11,6 +11,7 @@
 #include "install/InstallFlow.h"
 #include "install/UninstallFlow.h"
 #include "terminal/DataFolders.h"
+#include "terminal/MTAssist.h"
 #include "terminal/TerminalControl.h"
 #include "terminal/TerminalStore.h"
 #include "ui/DlgLogin.h"
@@ -90,7 +91,11 @@ bool CDlgInstMulti::CheckInstance() {
     }
   }
   HWND running = reinterpret_cast<HWND>(static_cast<INT_PTR>(_wtoi64(handle.c_str())));
-  if (running && running != m_Wnd && IsWindow(running)) {
+  // A recorded handle may by now belong to another program's window: only a
+  // window of a program with our own file name is taken for an earlier copy.
+  bool ours = running && running != m_Wnd && IsWindow(running) &&
+              EqualsNoCase(g_file.GetFileName(GetWindowExePath(running)), g_file.GetFileName(m_Inputs.appPath));
+  if (ours) {
     if (recordedNewer) {
       ShowMessage(g_lang.GetText(39), m_Wnd);
       SwitchToThisWindow(running, TRUE);

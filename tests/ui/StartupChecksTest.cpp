@@ -1,4 +1,5 @@
 // Start-up checks that do not stop the program, and what it leaves for others.
+#include "FakeProcess.h"
 #include "MainWindowFixture.h"
 #include "app/Lang.h"
 #include "ui/DlgLogin.h"
@@ -48,4 +49,16 @@ TEST(LoginWindow, StartPassword) {
   EXPECT_TRUE(login.TryPassword(L"730946"));
   EXPECT_TRUE(login.Passed());
   EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{L"请输入密码!", L"密码错误!"}));
+}
+
+TEST_F(MainWindow, RecordedHandleOfAnotherProgramIsLeftAlone) {
+  AppInfo.m_bMainMode = true;
+  CFakeProcess other(machine.terminals[0].exePath);
+  ASSERT_TRUE(other.Started());
+  g_reg.WriteRegString(AppInfo.m_AppDir, L"h", Format(L"%lld", static_cast<long long>(reinterpret_cast<INT_PTR>(other.Window()))));
+  g_reg.WriteRegString(AppInfo.m_AppDir, L"v", L"5.0.22.101");
+  Open();
+  EXPECT_FALSE(window->IsEnded());
+  PumpUntil([] { return false; }, 300);
+  EXPECT_TRUE(IsWindow(other.Window()));  // not asked to close: it is no copy of this program
 }
