@@ -123,8 +123,6 @@ bool WrittenByThisProgram(const std::wstring& text, const std::wstring& eaName) 
 }
 
 std::wstring ReadText(const std::wstring& path) { return g_file.ReadTextFile(path); }
-// Charts, order.wnd and the .kvd files are written as the terminals write them: UTF-16LE with its mark.
-bool WriteText(const std::wstring& path, const std::wstring& text) { return g_file.WriteTextFile(path, text, true, L"unicode"); }
 
 std::wstring NormaliseBooleans(std::wstring text) {
   return ReplaceAll(ReplaceAll(text, L"=true", L"=1"), L"=false", L"=0");
@@ -185,6 +183,10 @@ std::wstring ChartText(bool mt5, const std::wstring& id, const std::wstring& inp
 
 }  // namespace
 
+bool WriteProfileText(const std::wstring& path, const std::wstring& text) {
+  return g_file.WriteTextFile(path, text, true, L"unicode");
+}
+
 std::wstring ChartFile(const std::wstring& profile, int number) {
   return WithSlash(profile) + Format(L"chart%02d.chr", number);
 }
@@ -216,8 +218,8 @@ void SaveInputs(const std::wstring& profile) {
     if (!g_file.IsFileExist(path)) continue;
     std::wstring inputs = ExpertInputs(ReadText(path));
     if (inputs.empty()) continue;
-    if (LooksLikeProviderInputs(inputs)) WriteText(WithSlash(profile) + L"chartm.kvd", inputs);
-    else if (LooksLikeReceiverInputs(inputs)) WriteText(WithSlash(profile) + L"charts.kvd", inputs);
+    if (LooksLikeProviderInputs(inputs)) WriteProfileText(WithSlash(profile) + L"chartm.kvd", inputs);
+    else if (LooksLikeReceiverInputs(inputs)) WriteProfileText(WithSlash(profile) + L"charts.kvd", inputs);
   }
 }
 
@@ -243,7 +245,7 @@ void ClearCopierCharts(const std::wstring& profile, const std::wstring& eaName) 
       size_t name = text.find(L"name=", begin);
       if (name != std::wstring::npos && name < end && text.compare(name, 12, L"name=Removed") != 0) {
         text.insert(name + 5, L"Removed");
-        WriteText(path, text);
+        WriteProfileText(path, text);
       }
     }
   }
@@ -256,7 +258,7 @@ bool FindEaChart(const std::wstring& profile, const std::wstring& eaName) {
     std::wstring text = ReadText(path);
     if (!ChartRunsEa(text, eaName)) continue;
     if ((Contains(text, L"喊单") || Contains(text, L"跟单")) && (Contains(text, L"=true") || Contains(text, L"=false")))
-      WriteText(path, NormaliseBooleans(text));
+      WriteProfileText(path, NormaliseBooleans(text));
     BringChartToFront(path);
     return true;
   }
@@ -271,7 +273,7 @@ void BringChartToFront(const std::wstring& chartFile) {
   size_t at = order.find(line + L"\r\n");
   if (!ChartSymbol(chart).empty() && !ChartPeriodName(chart).empty() && at != std::wstring::npos) {
     order.erase(at, line.size() + 2);
-    WriteText(orderPath, order + line + L"\r\n");
+    WriteProfileText(orderPath, order + line + L"\r\n");
   }
   std::wstring first = ChartFile(profile, 1), parked = profile + L"chart0001.chr";
   if (!EqualsNoCase(g_file.GetFileName(chartFile), L"chart01.chr")) {
@@ -302,10 +304,10 @@ void InjectChartInto(int role, const std::wstring& folder, const std::wstring& e
   std::wstring text = ReplaceAll(ReplaceAll(ReplaceAll(ChartText(mt5, id, inputs), L"{symbol}", symbol), L"{period}",
                                             L"10080"),
                                  L"{eaname}", eaName);
-  WriteText(ChartFile(profile, 1), text);
+  WriteProfileText(ChartFile(profile, 1), text);
   std::wstring order = ReadText(profile + L"order.wnd");
   if (g_file.IsFileExist(profile + L"order.wnd") && Contains(order, L","))
-    WriteText(profile + L"order.wnd", order + symbol + L",Weekly\r\n");
+    WriteProfileText(profile + L"order.wnd", order + symbol + L",Weekly\r\n");
 }
 
 void InjectChart(int role, const std::wstring& terminalFolder, const std::wstring& eaName) {

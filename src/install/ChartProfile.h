@@ -23,6 +23,8 @@ bool FindEaChart(const std::wstring& profile, const std::wstring& eaName);
 // Makes the chart window 1 of its profile and moves its line to the end of order.wnd.
 void BringChartToFront(const std::wstring& chartFile);
 
+// Writes a chart, order.wnd or .kvd file as the terminals write them: UTF-16LE with its mark.
+bool WriteProfileText(const std::wstring& path, const std::wstring& text);
 // Chart file n of a profile ("chart01.chr" ... "chart99.chr", "chart100.chr").
 std::wstring ChartFile(const std::wstring& profile, int number);
 // The chart's own symbol and period name (from its <chart>-level lines; the

@@ -153,10 +153,7 @@ std::wstring RoleWorker(const CInstallSet& set, CInstallContext& context, CInsta
 }
 
 void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&)) {
-  if (list.IsBusy()) {
-    ShowMessage(g_lang.GetText(55), list.OwnerWindow());
-    return;
-  }
+  if (RefuseWhileBusy(list)) return;
   CInstallBatch batch;
   if (set.EaName(role, 4).empty() && set.EaName(role, 5).empty()) {
     ShowMessage(g_lang.GetText(42), list.OwnerWindow());

@@ -94,9 +94,8 @@ std::wstring RemoveCopierFiles(const std::wstring& folder, const UninstallLists&
     if (!g_file.IsFileExist(path)) continue;
     std::wstring text = g_file.ReadTextFile(path);
     if (!Contains(text, L"window_type=3"))
-      g_file.WriteTextFile(path, ReplaceAll(ReplaceAll(text, L"window_type=1", L"window_type=3"), L"window_type=2",
-                                            L"window_type=3"),
-                           true, L"unicode");
+      WriteProfileText(path, ReplaceAll(ReplaceAll(text, L"window_type=1", L"window_type=3"), L"window_type=2",
+                                        L"window_type=3"));
     break;
   }
   return result;
@@ -114,10 +113,7 @@ std::wstring UninstallWorker(const CInstallSet& set, const std::wstring& termina
 }
 
 void OnUninstall(ITerminalList& list, const CInstallSet& set) {
-  if (list.IsBusy()) {
-    ShowMessage(g_lang.GetText(55), list.OwnerWindow());
-    return;
-  }
+  if (RefuseWhileBusy(list)) return;
   std::vector<int> rows = CheckedOrSelectedRows(list);
   if (rows.empty()) {
     ShowMessage(g_lang.GetText(31), list.OwnerWindow());

@@ -55,6 +55,14 @@ std::wstring DevicePathToDrivePath(const std::wstring& devicePath) {
 
 }  // namespace
 
+std::wstring WindowHandleText(HWND window) {
+  return Format(L"%lld", static_cast<long long>(reinterpret_cast<INT_PTR>(window)));
+}
+
+HWND WindowFromHandleText(const std::wstring& text) {
+  return reinterpret_cast<HWND>(static_cast<INT_PTR>(_wtoi64(text.c_str())));
+}
+
 bool CutTerminalTitle(const std::wstring& title, std::wstring& account, std::wstring& server) {
   account.clear();
   server.clear();
@@ -89,7 +97,7 @@ std::wstring CMTAssist::SnapshotTerminalWindows(bool withAccounts, bool withPath
   m_ExePaths.clear();
   std::wstring result;
   ForEachTerminalWindow([&](HWND wnd) {
-    m_Handles.push_back(Format(L"%lld", static_cast<long long>(reinterpret_cast<INT_PTR>(wnd))));
+    m_Handles.push_back(WindowHandleText(wnd));
     if (!withAccounts && !withPaths) return true;
     std::wstring path = withPaths ? g_file.GetLongPath(GetWindowExePath(wnd)) : std::wstring();
     if (!withAccounts) {

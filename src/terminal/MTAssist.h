@@ -26,6 +26,11 @@ extern CMTAssist g_mtAssist;
 // The window classes of the MetaTrader 4 and MetaTrader 5 main windows, in search order.
 extern const wchar_t* const kTerminalWindowClasses[2];
 
+// A window handle as the program writes it for others (signed decimal), and back;
+// null for a text that names no handle.
+std::wstring WindowHandleText(HWND window);
+HWND WindowFromHandleText(const std::wstring& text);
+
 // Cuts a terminal title such as "12345678: Broker-Demo - Demo Account - [EURUSD,H1]"
 // into account and server; false (both empty) when it has neither ":" nor "-" in place.
 bool CutTerminalTitle(const std::wstring& title, std::wstring& account, std::wstring& server);

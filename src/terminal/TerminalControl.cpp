@@ -15,12 +15,6 @@ ControlTiming g_controlTiming;
 
 namespace {
 
-bool RefuseWhileBusy(ITerminalList& list) {
-  if (!list.IsBusy()) return false;
-  ShowMessage(g_lang.GetText(55), list.OwnerWindow());
-  return true;
-}
-
 void EndProcessOf(HWND window) {
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
@@ -59,7 +53,7 @@ std::vector<HWND> WindowsIn(const std::wstring& folder) {
   std::wstring key = FolderKey(folder);
   for (size_t i = 0; i < g_mtAssist.m_ExePaths.size() && i < g_mtAssist.m_Handles.size(); ++i)
     if (StartsWith(ToLower(g_mtAssist.m_ExePaths[i]), key))
-      windows.push_back(reinterpret_cast<HWND>(static_cast<INT_PTR>(_wtoi64(g_mtAssist.m_Handles[i].c_str()))));
+      windows.push_back(WindowFromHandleText(g_mtAssist.m_Handles[i]));
   return windows;
 }
 
@@ -92,7 +86,7 @@ std::wstring CloseTerminalByPath(const std::wstring& text) {
   std::wstring wanted = ToLower(text);
   std::vector<std::wstring> paths = g_mtAssist.m_ExePaths, handles = g_mtAssist.m_Handles;
   for (size_t i = 0; i < paths.size() && i < handles.size(); ++i) {
-    HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(_wtoi64(handles[i].c_str())));
+    HWND window = WindowFromHandleText(handles[i]);
     if (!Contains(ToLower(paths[i]), wanted) || !IsWindow(window)) continue;
     if (CloseTerminalWindow(window)) return paths[i];
   }
@@ -103,7 +97,7 @@ void CloseAllTerminals() {
   g_mtAssist.SnapshotTerminalWindows(false, false);
   std::vector<std::wstring> handles = g_mtAssist.m_Handles;
   for (const auto& handle : handles) {
-    HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(_wtoi64(handle.c_str())));
+    HWND window = WindowFromHandleText(handle);
     AskToClose(window);
     if (IsWindow(window)) EndProcessOf(window);
   }

@@ -57,6 +57,10 @@ class ITerminalList {
   virtual void OfferDuplication(const std::wstring& installDir) = 0;
 };
 
+// While a search runs, says "Searching, please wait..." and returns true: the
+// caller's action waits for the search to end.
+bool RefuseWhileBusy(ITerminalList& list);
+
 // The rows a button acts on: the checked rows, else the selected one; empty when neither.
 inline std::vector<int> CheckedOrSelectedRows(const ITerminalList& list) {
   std::vector<int> rows;

@@ -72,18 +72,18 @@ bool SameFolder(const std::wstring& a, const std::wstring& b) {
   return ToLower(TrimRightChars(TrimLeftChars(a, trim), trim)) == ToLower(TrimRightChars(TrimLeftChars(b, trim), trim));
 }
 
-bool RefuseWhileBusy(ITerminalList& list) {
-  if (!list.IsBusy()) return false;
-  ShowMessage(g_lang.GetText(55), list.OwnerWindow());
-  return true;
-}
-
 void FillAccounts(ITerminalList& list, const CRunningAccounts& running) {
   for (int row = 0; row < list.RowCount(); ++row)
     list.SetCell(row, kColAccount, running.AccountOf(list.GetCell(row, kColInstallDir)));
 }
 
 }  // namespace
+
+bool RefuseWhileBusy(ITerminalList& list) {
+  if (!list.IsBusy()) return false;
+  ShowMessage(g_lang.GetText(55), list.OwnerWindow());
+  return true;
+}
 
 std::wstring AccountOfTerminal(const std::wstring& installDir) {
   CDataFolderScope scope;

@@ -90,7 +90,7 @@ bool CDlgInstMulti::CheckInstance() {
       return false;
     }
   }
-  HWND running = reinterpret_cast<HWND>(static_cast<INT_PTR>(_wtoi64(handle.c_str())));
+  HWND running = WindowFromHandleText(handle);
   // A recorded handle may by now belong to another program's window: only a
   // window of a program with our own file name is taken for an earlier copy.
   bool ours = running && running != m_Wnd && IsWindow(running) &&
@@ -110,7 +110,7 @@ void CDlgInstMulti::WriteInstanceRecord() {
   const std::wstring& key = AppInfo.m_AppDir;
   g_reg.WriteRegString(key, L"v", g_file.GetFileVersion(m_Inputs.appPath));
   g_reg.WriteRegString(key, L"p", m_AppFolder);
-  g_reg.WriteRegString(key, L"h", Format(L"%lld", static_cast<long long>(reinterpret_cast<INT_PTR>(m_Wnd))));
+  g_reg.WriteRegString(key, L"h", WindowHandleText(m_Wnd));
   // The copier's version is its helper DLL's; the lowest EA version accepted is not known yet.
   g_reg.WriteRegString(key, L"vea", m_InstallSet.m_DllVersion);
   g_reg.WriteRegString(key, L"vem", L"");
@@ -193,10 +193,7 @@ BOOL CDlgInstMulti::OnInitDialog() {
 }
 
 void CDlgInstMulti::OnRefresh() {
-  if (m_ListView.IsBusy()) {
-    ShowMessage(g_lang.GetText(55), m_Wnd);
-    return;
-  }
+  if (RefuseWhileBusy(m_ListView)) return;
   PruneMissingRows(m_ListView);
   RefreshTerminalList(m_ListView, true);
 }

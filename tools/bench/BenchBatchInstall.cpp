@@ -16,11 +16,9 @@
 int wmain() {
   const int kCount = 50;
   std::wstring work = FreshWorkFolder(L"pelorin-bench-batch");
-  AppInfo.m_AppDataDir = work + L"AppData\\";
   AppInfo.m_TempDir = work + L"Temp\\";
   AppInfo.m_DocDir = work + L"Documents\\";
-  DemoMachine machine;
-  BuildManyTerminals(work + L"C\\", AppInfo.m_AppDataDir, {g_file.GetAppFolder()}, kCount, machine);
+  DemoMachine machine = BenchTerminals(work, work + L"C\\", kCount);
   CInstallSet set;
   set.DiscoverEAs(kRoleReceiver);
   set.ChooseHelperDll();

@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <string>
 
+#include "DemoMachine.h"
+#include "app/AppInfo.h"
 #include "util/FileCtrl.h"
 
 inline double Seconds() {
@@ -10,6 +12,15 @@ inline double Seconds() {
   QueryPerformanceCounter(&now);
   QueryPerformanceFrequency(&freq);
   return static_cast<double>(now.QuadPart) / freq.QuadPart;
+}
+
+// `count` terminals below `root`, their data folders under work + "AppData\", where
+// the profile then looks for them.
+inline DemoMachine BenchTerminals(const std::wstring& work, const std::wstring& root, int count) {
+  AppInfo.m_AppDataDir = work + L"AppData\\";
+  DemoMachine machine;
+  BuildManyTerminals(root, AppInfo.m_AppDataDir, {g_file.GetAppFolder()}, count, machine);
+  return machine;
 }
 
 // An empty folder of that name under the temporary folder, with a trailing backslash.

@@ -14,9 +14,7 @@
 int wmain() {
   const int kCount = 200;
   std::wstring root = FreshWorkFolder(L"pelorin-bench-data");
-  AppInfo.m_AppDataDir = root + L"AppData\\";
-  DemoMachine machine;
-  BuildManyTerminals(root + L"C\\", AppInfo.m_AppDataDir, {g_file.GetAppFolder()}, kCount, machine);
+  DemoMachine machine = BenchTerminals(root, root + L"C\\", kCount);
 
   double start = Seconds();
   int found = 0;

@@ -58,10 +58,8 @@ int wmain() {
   CSilentPrompt silent;
   SetPrompt(&silent);
   std::wstring work = FreshWorkFolder(L"pelorin-bench-window");
-  AppInfo.m_AppDataDir = work + L"AppData\\";
   AppInfo.m_DataDir = work + L"data\\";
-  DemoMachine machine;
-  BuildManyTerminals(L"D:\\", AppInfo.m_AppDataDir, {g_file.GetAppFolder()}, kCount, machine);
+  DemoMachine machine = BenchTerminals(work, L"D:\\", kCount);
   std::wstring stored;
   for (const auto& t : machine.terminals) stored += L"0*1*" + TrimRightChars(t.installDir, L"\\") + L"***|";
   g_config.SetPath(AppInfo.m_DataDir + L"tcinst.cfg");

@@ -29,9 +29,7 @@ int InstallAll(const DemoMachine& machine, const std::wstring& source, const std
 int wmain() {
   const int kCount = 50;
   std::wstring work = FreshWorkFolder(L"pelorin-bench-install");
-  AppInfo.m_AppDataDir = work + L"AppData\\";
-  DemoMachine machine;
-  BuildManyTerminals(work + L"C\\", AppInfo.m_AppDataDir, {g_file.GetAppFolder()}, kCount, machine);
+  DemoMachine machine = BenchTerminals(work, work + L"C\\", kCount);
   CInstallSet set;
   std::wstring source = set.SourceFolder(kRoleReceiver);
   std::wstring masks = set.EaMasks(kRoleReceiver);
