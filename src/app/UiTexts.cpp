@@ -145,6 +145,13 @@ const UiTextRow kUiTextRows[] = {
     {153, L"Updated", L"已更新", L"已更新"},
     {154, L"Failed", L"更新失败", L"更新失敗"},
     {155, L"Updating...", L"正在更新...", L"正在更新..."},
+    {200, L"The disk is full", L"磁盘空间已满", L"磁碟空間已滿"},
+    {201, L"Access denied (read-only or protected)", L"拒绝访问（文件只读或受保护）", L"拒絕存取（檔案唯讀或受保護）"},
+    {202, L"The file is in use by another program", L"文件正被其他程序占用", L"檔案正被其他程式佔用"},
+    {203, L"The file could not be read whole", L"无法完整读取该文件", L"無法完整讀取該檔案"},
+    {204, L"The text cannot be written in the file's encoding", L"该文件的编码无法写入这些文字", L"該檔案的編碼無法寫入這些文字"},
+    {205, L"Something of that name is in the way", L"已有同名的文件或文件夹", L"已有同名的檔案或資料夾"},
+    {206, L"Not a settings (INI) text file", L"不是设置(INI)文本文件", L"不是設定(INI)文字檔"},
 };
 
 const size_t kUiTextRowCount = sizeof(kUiTextRows) / sizeof(kUiTextRows[0]);

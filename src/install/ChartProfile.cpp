@@ -1,5 +1,6 @@
 #include "install/ChartProfile.h"
 
+#include <map>
 #include <vector>
 
 #include "install/InstallSet.h"
@@ -42,40 +43,22 @@ bool LooksLike(const std::wstring& text, const std::vector<std::vector<const wch
   return found >= 4;
 }
 
-struct Line {
-  size_t start, end;  // the line's text, without its line end
-};
-
-std::vector<Line> Lines(const std::wstring& text) {
-  std::vector<Line> lines;
-  size_t start = 0;
-  while (start <= text.size()) {
-    size_t end = text.find(L'\n', start);
-    size_t stop = end == std::wstring::npos ? text.size() : end;
-    size_t trimmed = stop > start && text[stop - 1] == L'\r' ? stop - 1 : stop;
-    lines.push_back({start, trimmed});
-    if (end == std::wstring::npos) break;
-    start = end + 1;
-  }
-  return lines;
-}
-
 // Where the chart's own <expert> block lies: from its "<expert>" line to the end of
 // its "</expert>" line. Blocks nested in <indicator> or <window> do not count.
 bool FindChartExpert(const std::wstring& text, size_t& begin, size_t& end) {
   int depth = 0;
   bool inExpert = false;
-  for (const auto& line : Lines(text)) {
-    std::wstring t = Trim(text.substr(line.start, line.end - line.start));
+  for (const auto& line : SplitLines(text)) {
+    std::wstring t = Trim(text.substr(line.m_Start, line.m_End - line.m_Start));
     if (t.size() > 2 && t[0] == L'<' && t.back() == L'>') {
       bool closing = t[1] == L'/';
       if (inExpert && closing && t == L"</expert>" && depth == 2) {
-        end = line.end;
+        end = line.m_End;
         return true;
       }
       if (!closing && t == L"<expert>" && depth == 1 && !inExpert) {
         inExpert = true;
-        begin = line.start;
+        begin = line.m_Start;
       }
       depth += closing ? -1 : 1;
       if (depth < 0) return false;
@@ -87,8 +70,8 @@ bool FindChartExpert(const std::wstring& text, size_t& begin, size_t& end) {
 // The value of a "key=" line at the <chart> level; empty when there is none.
 std::wstring ChartLevelValue(const std::wstring& text, const std::wstring& key) {
   int depth = 0;
-  for (const auto& line : Lines(text)) {
-    std::wstring t = Trim(text.substr(line.start, line.end - line.start));
+  for (const auto& line : SplitLines(text)) {
+    std::wstring t = Trim(text.substr(line.m_Start, line.m_End - line.m_Start));
     if (t.size() > 2 && t[0] == L'<' && t.back() == L'>') {
       depth += t[1] == L'/' ? -1 : 1;
       continue;
@@ -103,8 +86,8 @@ bool ChartRunsEa(const std::wstring& text, const std::wstring& eaName) {
   size_t begin, end;
   if (eaName.empty() || !FindChartExpert(text, begin, end)) return false;
   std::wstring block = text.substr(begin, end - begin);
-  for (const auto& line : Lines(block)) {
-    std::wstring t = Trim(block.substr(line.start, line.end - line.start));
+  for (const auto& line : SplitLines(block)) {
+    std::wstring t = Trim(block.substr(line.m_Start, line.m_End - line.m_Start));
     if (StartsWith(t, L"name=")) return t.substr(5) == eaName;
   }
   return false;
@@ -122,20 +105,80 @@ bool WrittenByThisProgram(const std::wstring& text, const std::wstring& eaName) 
   return colourMark && (StartsWith(ChartLevelValue(text, L"id"), kChartIdPrefix) || RunsAnyCopierEa(text, eaName));
 }
 
-std::wstring ReadText(const std::wstring& path) { return g_file.ReadTextFile(path); }
+std::wstring ReadChartText(const std::wstring& path) { return g_file.ReadTextFile(path, CP_ACP, kMaxChartBytes); }
 
-std::wstring NormaliseBooleans(std::wstring text) {
+std::wstring NormaliseBooleans(const std::wstring& text) {
   return ReplaceAll(ReplaceAll(text, L"=true", L"=1"), L"=false", L"=0");
 }
+
+bool IsMt5Profile(const std::wstring& profile) { return Contains(ToLower(profile), L"\\mql5\\profiles\\"); }
+
+// The profile's chart files by number, from one listing of the folder. Only the
+// names the terminal gives ("chart01.chr", "chart100.chr") count.
+std::map<int, std::wstring> ListCharts(const std::wstring& profile) {
+  std::map<int, std::wstring> charts;
+  StringList files;
+  g_file.ListFiles(profile, files, false, L"chart*.chr");
+  for (const auto& file : files) {
+    std::wstring name = ToLower(g_file.GetFileName(file));
+    if (name.size() < 11 || name.size() > 13 || !EndsWith(name, L".chr")) continue;
+    std::wstring digits = name.substr(5, name.size() - 9);
+    if (digits.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
+    int number = static_cast<int>(ToInt(digits));
+    if (number >= 1 && Format(L"%02d", number) == digits) charts[number] = file;
+  }
+  return charts;
+}
+
+// The encoding of the files the program creates in a profile: that of its first
+// chart, else the terminal's own (MT4 writes 8-bit charts, MT5 UTF-16).
+TextEncoding ProfileEncoding(const std::wstring& profile, const std::map<int, std::wstring>& charts) {
+  std::string head;
+  size_t mark = 0;
+  if (!charts.empty() && g_file.ReadFileHead(charts.begin()->second, head, 3)) return DetectEncoding(head, CP_ACP, mark);
+  return EncodingByName(IsMt5Profile(profile) ? L"unicode" : L"");
+}
+
+// Writes a file the program creates in a profile. Text the 8-bit encoding cannot
+// hold is written as UTF-16 rather than lose characters.
+bool WriteProfileFile(const std::wstring& path, const std::wstring& text, const TextEncoding& encoding) {
+  TextEncoding chosen = encoding;
+  std::string body;
+  if (!EncodeExactly(text, chosen, body)) {
+    chosen = EncodingByName(L"unicode");
+    EncodeExactly(text, chosen, body);
+  }
+  return g_file.WriteBinaryFile(path, chosen.MarkBytes() + body);
+}
+
+// Renames done as one change, undone in reverse order when a later step fails.
+class CMoves {
+ public:
+  bool Move(const std::wstring& from, const std::wstring& to, FileFault& fault) {
+    if (!g_file.RenameFile(from, to)) {
+      fault.Record(g_file.GetPathType(to) == kPathNone ? from : to);
+      return false;
+    }
+    m_Done.emplace_back(from, to);
+    return true;
+  }
+  void Undo() {
+    for (auto it = m_Done.rbegin(); it != m_Done.rend(); ++it) g_file.RenameFile(it->second, it->first);
+    m_Done.clear();
+  }
+
+ private:
+  std::vector<std::pair<std::wstring, std::wstring>> m_Done;
+};
 
 // Inputs saved for the role, from chartm.kvd / charts.kvd, else chartuni.kvd.
 std::wstring SavedInputs(const std::wstring& profile, int role) {
   std::wstring own = profile + (role == kRoleProvider ? L"chartm.kvd" : L"charts.kvd");
   bool universal = !g_file.IsFileExist(own);
-  std::wstring inputs = ExpertInputs(ReadText(universal ? profile + L"chartuni.kvd" : own));
+  std::wstring text = ReadChartText(universal ? profile + L"chartuni.kvd" : own);
+  std::wstring inputs = ExpertInputs(text);
   if (inputs.empty()) {
     // The saved file holds the block alone, without a chart around it.
-    std::wstring text = ReadText(universal ? profile + L"chartuni.kvd" : own);
     size_t open = text.find(L"<inputs>"), close = text.find(L"</inputs>");
     if (open != std::wstring::npos && close != std::wstring::npos && close > open)
       inputs = text.substr(open, close + 9 - open);
@@ -144,14 +187,13 @@ std::wstring SavedInputs(const std::wstring& profile, int role) {
   return inputs;
 }
 
-std::wstring ChooseSymbol(const std::wstring& profile) {
-  std::wstring order = ReadText(profile + L"order.wnd");
+std::wstring ChooseSymbol(const std::wstring& profile, const std::map<int, std::wstring>& charts) {
+  std::wstring order = ReadChartText(profile + L"order.wnd");
   std::wstring chosen;
   bool first = true;
-  for (int n = 1; n < 50; ++n) {
-    std::wstring path = ChartFile(profile, n);
-    if (!g_file.IsFileExist(path)) continue;
-    std::wstring symbol = ChartSymbol(ReadText(path));
+  for (const auto& chart : charts) {
+    if (chart.first >= 50) break;
+    std::wstring symbol = ChartSymbol(ReadChartText(chart.second));
     if (symbol.empty()) continue;
     if (first) chosen = symbol;
     first = false;
@@ -160,13 +202,54 @@ std::wstring ChooseSymbol(const std::wstring& profile) {
   return chosen.empty() ? L"EURUSD" : chosen;
 }
 
-void ShiftCharts(const std::wstring& profile) {
-  if (!g_file.IsFileExist(ChartFile(profile, 1))) return;
-  // From the top down, so no chart is written over before it moved.
-  for (int n = kMaxCharts + 1; n >= 1; --n) {
-    std::wstring from = ChartFile(profile, n);
-    if (g_file.IsFileExist(from)) g_file.MoveFileTo(from, ChartFile(profile, n + 1), true);
+// Frees chart01.chr by moving the run of charts that starts there one number up,
+// from the top down. Charts after a gap stay where they are, so no chart is ever
+// moved over another. On failure the moves done are undone.
+bool ShiftCharts(const std::wstring& profile, CMoves& moves, FileFault& fault) {
+  std::map<int, std::wstring> charts = ListCharts(profile);
+  if (!charts.count(1)) {
+    // Something other than a chart file (a folder) holds the name: the new chart cannot go there.
+    if (g_file.GetPathType(ChartFile(profile, 1)) == kPathNone) return true;
+    SetLastError(ERROR_ALREADY_EXISTS);
+    fault.Record(ChartFile(profile, 1));
+    return false;
   }
+  int top = 1;
+  while (charts.count(top + 1)) ++top;
+  for (int n = top; n >= 1; --n) {
+    if (!moves.Move(charts[n], ChartFile(profile, n + 1), fault)) {
+      moves.Undo();
+      return false;
+    }
+  }
+  return true;
+}
+
+// The text with `line` and a line end appended, on a line of its own.
+std::wstring AppendTextLine(const std::wstring& text, const std::wstring& line) {
+  bool open = !text.empty() && text.back() != L'\n' && text.back() != L'\r';
+  return text + (open ? L"\r\n" : L"") + line + L"\r\n";
+}
+
+// The text with the line that reads `line` moved to its end; unchanged without one.
+std::wstring MoveLineToEnd(const std::wstring& text, const std::wstring& line) {
+  for (const auto& l : SplitLines(text)) {
+    if (Trim(text.substr(l.m_Start, l.m_End - l.m_Start)) != line) continue;
+    std::wstring rest = text.substr(0, l.m_Start) + text.substr(l.m_Next);
+    return AppendTextLine(rest, line);
+  }
+  return text;
+}
+
+// Moves the chart to chartfile 1 and chart 1 to the chart's old name.
+bool SwapIntoFirst(const std::wstring& chart, const std::wstring& profile, CMoves& moves, FileFault& fault) {
+  std::wstring first = ChartFile(profile, 1);
+  if (g_file.GetPathType(first) == kPathNone) return moves.Move(chart, first, fault);
+  std::wstring parked = profile + L"chart0001.chr";
+  for (int n = 1; g_file.GetPathType(parked) != kPathNone && n < 100; ++n) parked = profile + Format(L"chart0001_%d.chr", n);
+  if (moves.Move(first, parked, fault) && moves.Move(chart, first, fault) && moves.Move(parked, chart, fault)) return true;
+  moves.Undo();
+  return false;
 }
 
 std::wstring ChartText(bool mt5, const std::wstring& id, const std::wstring& inputs) {
@@ -183,8 +266,8 @@ std::wstring ChartText(bool mt5, const std::wstring& id, const std::wstring& inp
 
 }  // namespace
 
-bool WriteProfileText(const std::wstring& path, const std::wstring& text) {
-  return g_file.WriteTextFile(path, text, true, L"unicode");
+bool LoadChart(const std::wstring& path, CTextDocument& chart) {
+  return chart.Load(path, kMaxChartBytes) && !chart.IsBinary();
 }
 
 std::wstring ChartFile(const std::wstring& profile, int number) {
@@ -212,90 +295,126 @@ std::wstring ExpertInputs(const std::wstring& chart) {
   return block.substr(open, close + 9 - open);
 }
 
-void SaveInputs(const std::wstring& profile) {
-  for (int n = 1; n <= kMaxCharts; ++n) {
-    std::wstring path = ChartFile(profile, n);
-    if (!g_file.IsFileExist(path)) continue;
-    std::wstring inputs = ExpertInputs(ReadText(path));
+FileFault SaveInputs(const std::wstring& profile) {
+  std::wstring base = WithSlash(profile), provider, receiver;
+  std::map<int, std::wstring> charts = ListCharts(base);
+  for (const auto& chart : charts) {
+    if (chart.first > kMaxCharts) break;
+    std::wstring inputs = ExpertInputs(ReadChartText(chart.second));
     if (inputs.empty()) continue;
-    if (LooksLikeProviderInputs(inputs)) WriteProfileText(WithSlash(profile) + L"chartm.kvd", inputs);
-    else if (LooksLikeReceiverInputs(inputs)) WriteProfileText(WithSlash(profile) + L"charts.kvd", inputs);
+    if (LooksLikeProviderInputs(inputs)) provider = inputs;
+    else if (LooksLikeReceiverInputs(inputs)) receiver = inputs;
   }
+  FileFault fault;
+  TextEncoding encoding = ProfileEncoding(base, charts);
+  for (const auto& kept : {std::make_pair(base + L"chartm.kvd", provider), std::make_pair(base + L"charts.kvd", receiver)}) {
+    if (kept.second.empty() || ReadChartText(kept.first) == kept.second) continue;
+    if (!WriteProfileFile(kept.first, kept.second, encoding)) fault.Record(kept.first);
+  }
+  return fault;
 }
 
-void ClearCopierCharts(const std::wstring& profile, const std::wstring& eaName) {
-  SaveInputs(profile);
-  int charts = 0;
-  for (int n = 1; n <= kMaxCharts; ++n) charts += g_file.IsFileExist(ChartFile(profile, n)) ? 1 : 0;
+FileFault ClearCopierCharts(const std::wstring& profile, const std::wstring& eaName) {
+  // The user's EA settings are kept before any chart that holds them goes.
+  FileFault fault = SaveInputs(profile);
+  if (fault.Failed()) return fault;
+  std::map<int, std::wstring> charts = ListCharts(WithSlash(profile));
+  int count = 0;
+  for (const auto& chart : charts) count += chart.first <= kMaxCharts ? 1 : 0;
   bool leftOne = false;
-  for (int n = 1; n <= kMaxCharts; ++n) {
-    std::wstring path = ChartFile(profile, n);
-    if (!g_file.IsFileExist(path)) continue;
-    std::wstring text = ReadText(path);
+  for (const auto& chart : charts) {
+    if (chart.first > kMaxCharts) break;
+    CTextDocument doc;
+    if (!LoadChart(chart.second, doc)) continue;  // never changed when not read whole
+    const std::wstring& text = doc.Text();
     if (!leftOne && ChartRunsEa(text, eaName)) {
       leftOne = true;
       continue;
     }
     if (WrittenByThisProgram(text, eaName)) {
-      if ((!eaName.empty() || charts > 1) && g_file.RemoveFile(path)) --charts;
+      if (eaName.empty() && count <= 1) continue;
+      if (g_file.RemoveFile(chart.second)) --count;
+      else fault.Record(chart.second);
       continue;
     }
     size_t begin, end;
     if ((LooksLikeProviderInputs(text) || LooksLikeReceiverInputs(text)) && FindChartExpert(text, begin, end)) {
       size_t name = text.find(L"name=", begin);
-      if (name != std::wstring::npos && name < end && text.compare(name, 12, L"name=Removed") != 0) {
-        text.insert(name + 5, L"Removed");
-        WriteProfileText(path, text);
-      }
+      if (name == std::wstring::npos || name >= end || text.compare(name, 12, L"name=Removed") == 0) continue;
+      std::wstring changed = text;
+      changed.insert(name + 5, L"Removed");
+      if (!doc.Save(changed)) fault.Record(chart.second);
     }
   }
+  return fault;
 }
 
-bool FindEaChart(const std::wstring& profile, const std::wstring& eaName) {
-  for (int n = 1; n <= kMaxCharts; ++n) {
-    std::wstring path = ChartFile(profile, n);
-    if (!g_file.IsFileExist(path)) continue;
-    std::wstring text = ReadText(path);
-    if (!ChartRunsEa(text, eaName)) continue;
-    if ((Contains(text, L"喊单") || Contains(text, L"跟单")) && (Contains(text, L"=true") || Contains(text, L"=false")))
-      WriteProfileText(path, NormaliseBooleans(text));
-    BringChartToFront(path);
+bool FindEaChart(const std::wstring& profile, const std::wstring& eaName, FileFault& fault) {
+  for (const auto& chart : ListCharts(WithSlash(profile))) {
+    if (chart.first > kMaxCharts) break;
+    CTextDocument doc;
+    if (!LoadChart(chart.second, doc) || !ChartRunsEa(doc.Text(), eaName)) continue;
+    const std::wstring& text = doc.Text();
+    if ((Contains(text, L"喊单") || Contains(text, L"跟单")) && (Contains(text, L"=true") || Contains(text, L"=false")) &&
+        !doc.Save(NormaliseBooleans(text))) {
+      fault.Record(chart.second);
+      return true;
+    }
+    FileFault front = BringChartToFront(chart.second);
+    if (front.Failed()) fault = front;
     return true;
   }
   return false;
 }
 
-void BringChartToFront(const std::wstring& chartFile) {
-  std::wstring profile = g_file.GetParentFolder(chartFile);
-  std::wstring chart = ReadText(chartFile), orderPath = profile + L"order.wnd";
-  std::wstring order = ReadText(orderPath);
-  std::wstring line = ChartSymbol(chart) + L"," + ChartPeriodName(chart);
-  size_t at = order.find(line + L"\r\n");
-  if (!ChartSymbol(chart).empty() && !ChartPeriodName(chart).empty() && at != std::wstring::npos) {
-    order.erase(at, line.size() + 2);
-    WriteProfileText(orderPath, order + line + L"\r\n");
-  }
-  std::wstring first = ChartFile(profile, 1), parked = profile + L"chart0001.chr";
-  if (!EqualsNoCase(g_file.GetFileName(chartFile), L"chart01.chr")) {
-    g_file.MoveFileTo(first, parked, true);
-    g_file.MoveFileTo(chartFile, first, true);
-    g_file.MoveFileTo(parked, chartFile, true);
+FileFault BringChartToFront(const std::wstring& chartFile) {
+  FileFault fault;
+  std::wstring profile = g_file.GetParentFolder(chartFile), orderPath = profile + L"order.wnd";
+  std::wstring chart = ReadChartText(chartFile);
+  CMoves moves;
+  if (!EqualsNoCase(g_file.GetFileName(chartFile), L"chart01.chr") && !SwapIntoFirst(chartFile, profile, moves, fault))
+    return fault;
+  std::wstring symbol = ChartSymbol(chart), period = ChartPeriodName(chart);
+  CTextDocument order;
+  if (!symbol.empty() && !period.empty() && LoadChart(orderPath, order) &&
+      !order.Save(MoveLineToEnd(order.Text(), symbol + L"," + period))) {
+    fault.Record(orderPath);
+    moves.Undo();
+    return fault;
   }
   InstallStampFile();
+  return fault;
 }
 
-void InjectChartInto(int role, const std::wstring& folder, const std::wstring& eaName) {
-  if (folder.empty()) return;
+InjectOutcome InjectChartInto(int role, const std::wstring& folder, const std::wstring& eaName) {
+  InjectOutcome outcome;
+  if (folder.empty()) return outcome;
   std::wstring base = WithSlash(folder);
   bool mt5 = IsMT5Terminal(base);
   std::wstring profile = GetProfilePath(base);
-  if (profile.empty()) return;
+  if (profile.empty()) return outcome;
   profile = WithSlash(profile);
-  ClearCopierCharts(profile, eaName);
-  if (!g_file.IsFolderExist(profile)) return;
-  if (FindEaChart(profile, eaName)) return;
-  std::wstring symbol = ChooseSymbol(profile);
-  ShiftCharts(profile);
+  FileFault& fault = outcome.m_Fault;
+  fault = ClearCopierCharts(profile, eaName);
+  outcome.m_Result = fault.Failed() ? kInjectFailed : kInjectDone;
+  if (fault.Failed()) return outcome;
+  if (!g_file.IsFolderExist(profile)) {
+    outcome.m_Result = kInjectNoProfile;
+    return outcome;
+  }
+  if (FindEaChart(profile, eaName, fault)) {
+    if (fault.Failed()) outcome.m_Result = kInjectFailed;
+    return outcome;
+  }
+  std::map<int, std::wstring> charts = ListCharts(profile);
+  std::wstring symbol = ChooseSymbol(profile, charts);
+  TextEncoding encoding = ProfileEncoding(profile, charts);
+  CMoves moves;
+  std::wstring first = ChartFile(profile, 1), orderPath = profile + L"order.wnd";
+  if (!ShiftCharts(profile, moves, fault)) {
+    outcome.m_Result = kInjectFailed;
+    return outcome;
+  }
   SYSTEMTIME now;
   GetLocalTime(&now);
   std::wstring id = kChartIdPrefix + Format(L"%02d%02d%02d%02d%02d", now.wYear % 100, now.wMonth, now.wDay, now.wHour,
@@ -304,15 +423,30 @@ void InjectChartInto(int role, const std::wstring& folder, const std::wstring& e
   std::wstring text = ReplaceAll(ReplaceAll(ReplaceAll(ChartText(mt5, id, inputs), L"{symbol}", symbol), L"{period}",
                                             L"10080"),
                                  L"{eaname}", eaName);
-  WriteProfileText(ChartFile(profile, 1), text);
-  std::wstring order = ReadText(profile + L"order.wnd");
-  if (g_file.IsFileExist(profile + L"order.wnd") && Contains(order, L","))
-    WriteProfileText(profile + L"order.wnd", order + symbol + L",Weekly\r\n");
+  bool written = WriteProfileFile(first, text, encoding);
+  if (!written) fault.Record(first);
+  CTextDocument order;
+  if (written && LoadChart(orderPath, order) && Contains(order.Text(), L",") &&
+      !order.Save(AppendTextLine(order.Text(), symbol + L",Weekly"))) {
+    fault.Record(orderPath);
+    g_file.RemoveFile(first);
+  }
+  if (fault.Failed()) {
+    moves.Undo();
+    outcome.m_Result = kInjectFailed;
+  }
+  return outcome;
 }
 
-void InjectChart(int role, const std::wstring& terminalFolder, const std::wstring& eaName) {
-  if (role < 1 || eaName.empty()) return;
+InjectOutcome InjectChart(int role, const std::wstring& terminalFolder, const std::wstring& eaName) {
+  InjectOutcome outcome;
+  outcome.m_Result = kInjectDone;
+  if (role < 1 || eaName.empty()) return outcome;
   std::wstring install = WithSlash(terminalFolder);
-  InjectChartInto(role, FindDataFolder(install), eaName);
-  InjectChartInto(role, g_file.GetParentFolder(FindTerminalExe(install)), eaName);
+  InjectOutcome data = InjectChartInto(role, FindDataFolder(install), eaName);
+  if (data.m_Result == kInjectFailed) return data;
+  InjectOutcome own = InjectChartInto(role, g_file.GetParentFolder(FindTerminalExe(install)), eaName);
+  if (own.m_Result == kInjectFailed) return own;
+  if (data.m_Result == kInjectNoProfile && own.m_Result == kInjectNoProfile) outcome.m_Result = kInjectNoProfile;
+  return outcome;
 }

@@ -5,26 +5,42 @@
 #include <string>
 
 #include "util/FileCtrl.h"
+#include "util/TextDocument.h"
+
+// What writing the EA chart into a terminal came to.
+enum InjectResult {
+  kInjectNoProfile = 0,  // no profile folder to write into
+  kInjectDone = 1,       // the EA chart stands first (or nothing was asked)
+  kInjectFailed = 2,     // a file could not be written; what was changed in that profile is undone
+};
+struct InjectOutcome {
+  InjectResult m_Result = kInjectNoProfile;
+  FileFault m_Fault;
+};
 
 // Writes a chart with the EA into the current profile of the terminal's data
 // folder, then of its installation folder; an existing EA chart is brought to
 // front instead. Nothing happens without a role (1 or 2) and an EA name.
-void InjectChart(int role, const std::wstring& terminalFolder, const std::wstring& eaName);
+InjectOutcome InjectChart(int role, const std::wstring& terminalFolder, const std::wstring& eaName);
 // One profile: the injection for the profile of `folder` (a data or installation folder).
-void InjectChartInto(int role, const std::wstring& folder, const std::wstring& eaName);
+InjectOutcome InjectChartInto(int role, const std::wstring& folder, const std::wstring& eaName);
 // Keeps the copier charts' inputs in chartm.kvd (provider) and charts.kvd (receiver).
-void SaveInputs(const std::wstring& profile);
+FileFault SaveInputs(const std::wstring& profile);
 // Removes the charts this program wrote (keeping the first one that runs `eaName`
 // and, when `eaName` is empty, the profile's last chart) and renames the EA of
-// other charts that hold copier inputs to "Removed...".
-void ClearCopierCharts(const std::wstring& profile, const std::wstring& eaName);
-// A chart of the profile runs `eaName`: it is brought to front. Whether one was found.
-bool FindEaChart(const std::wstring& profile, const std::wstring& eaName);
-// Makes the chart window 1 of its profile and moves its line to the end of order.wnd.
-void BringChartToFront(const std::wstring& chartFile);
-
-// Writes a chart, order.wnd or .kvd file as the terminals write them: UTF-16LE with its mark.
-bool WriteProfileText(const std::wstring& path, const std::wstring& text);
+// other charts that hold copier inputs to "Removed...". Nothing is removed when
+// the inputs could not be saved first; a chart that cannot be read whole is left alone.
+FileFault ClearCopierCharts(const std::wstring& profile, const std::wstring& eaName);
+// A chart of the profile runs `eaName`: it is brought to front. Whether one was found;
+// `fault` tells when it could not be brought to front.
+bool FindEaChart(const std::wstring& profile, const std::wstring& eaName, FileFault& fault);
+// Makes the chart window 1 of its profile and moves its line to the end of
+// order.wnd; on failure every file is as it was.
+FileFault BringChartToFront(const std::wstring& chartFile);
+// Charts larger than this are no charts a terminal wrote; they are never read or changed.
+const size_t kMaxChartBytes = 64u << 20;
+// Loads a chart for editing: false when it cannot be read whole, is too large or is binary.
+bool LoadChart(const std::wstring& path, CTextDocument& chart);
 // Chart file n of a profile ("chart01.chr" ... "chart99.chr", "chart100.chr").
 std::wstring ChartFile(const std::wstring& profile, int number);
 // The chart's own symbol and period name (from its <chart>-level lines; the

@@ -44,12 +44,22 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
     else if (name == L"templates") context.m_Templates.push_back(fileName);
     if (g_file.IsFileExist(destination) && g_checksum.GetFileMD5(file) == g_checksum.GetFileMD5(destination)) continue;
     int code = g_file.CopyFileTo(file, destination, true);
+    DWORD error = GetLastError();
     bool isDll = isDllFolder || EndsWith(ToLower(fileName), L".dll");
     if (isDll && context.m_bTrace) g_log.Write(Format(L"CFR:%d,%ls,%ls", code, file.c_str(), destination.c_str()));
-    // A DLL that stays behind (held by a running terminal) fails the install of
-    // that terminal: the old DLL would not match the new EA.
-    if (isDll && code != kCopyDone) context.m_Error = kDllLockedMessage;
-    if (!isDll && code != kCopyDone) context.m_Failed.push_back(destination);
+    if (code == kCopyDone) continue;
+    // A DLL that a running terminal holds fails the install of that terminal (the
+    // old DLL would not match the new EA): it must be closed first. A loaded DLL
+    // refuses its replacement as access denied, like a read-only one, which is not held.
+    bool refused = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
+                   error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE;
+    if (isDll && refused && g_file.IsFileExist(destination) && !g_file.IsReadOnlyFile(destination)) {
+      context.m_Error = kDllLockedMessage;
+      continue;
+    }
+    SetLastError(error);
+    context.m_Fault.Record(destination);
+    context.m_Failed.push_back(destination);
   }
   return handled;
 }

@@ -11,8 +11,9 @@ struct CInstallContext {
   std::wstring m_LibrariesMask; // the helper DLL files
   bool m_bTrace = false;        // log every folder and DLL copy
   StringList m_Eas, m_Indicators, m_Templates;  // names of the files handled
-  std::wstring m_Error;         // set when a DLL could not be put in place
+  std::wstring m_Error;         // set when a running terminal holds a DLL that must be replaced
   StringList m_Failed;          // other files that could not be put in place
+  FileFault m_Fault;            // the first of them, with the system's reason
 };
 
 // The file belongs to the other terminal kind (.ex4 or *4.dll into MT5, .ex5 or *5.dll into MT4).

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/AppInfo.h"
+#include "app/ErrorText.h"
 #include "app/Lang.h"
 #include "app/Log.h"
 #include "install/ChartProfile.h"
@@ -63,12 +64,20 @@ CopyOutcome CopyInto(CInstallContext& context, const std::wstring& source, const
   bool listed = context.m_Eas.size() > eas || context.m_Indicators.size() > indicators;
   if (handled > 0 && listed) {
     outcome.result = L"SUCC";
-    EnableExperts(target);
   } else {
     outcome.result = InstallMessage(1);
   }
   return outcome;
 }
+
+// A failed install that names the files and says why.
+std::wstring FailureText(const StringList& files, DWORD error) {
+  std::wstring text = InstallMessage(7) + L":";
+  for (const auto& file : files) text += L"\n" + file;
+  return text + L"\n" + ErrorReason(error);
+}
+
+std::wstring FailureText(const FileFault& fault) { return FailureText(StringList{fault.m_Path}, fault.m_Error); }
 
 std::wstring Verbose(const std::wstring& result, const CInstallContext& context) {
   if (!StartsWith(result, L"SUCC")) return InstallMessage(7) + L":\n" + result;
@@ -117,23 +126,31 @@ std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const
   }
 
   CDataFolderScope scope;
-  CopyOutcome data = CopyInto(context, source, FindDataMqlFolder(install));
-  CopyOutcome own = CopyInto(context, source, GetMqlRoot(install));
+  std::wstring dataTree = FindDataMqlFolder(install), ownTree = GetMqlRoot(install);
+  CopyOutcome data = CopyInto(context, source, dataTree);
+  CopyOutcome own = CopyInto(context, source, ownTree);
   std::wstring result = own.ran ? own.result : data.ran ? data.result : own.result.empty() ? data.result : own.result;
   if (result.empty()) result = InstallMessage(0);
   if (context.m_Eas.empty() && context.m_Indicators.empty() && context.m_Templates.empty() && (own.ran || data.ran))
     result = InstallMessage(12);
-  // A helper DLL that could not be put in place fails the terminal: it must be closed first.
+  // A helper DLL that a running terminal holds fails the terminal: it must be closed first.
   if (!context.m_Error.empty() && StartsWith(result, L"SUCC")) result = context.m_Error;
-  // A file that could not be replaced (read-only, held) fails the terminal too, and says which.
-  if (!context.m_Failed.empty() && StartsWith(result, L"SUCC")) {
-    result = InstallMessage(7) + L":";
-    for (const auto& file : context.m_Failed) result += L"\n" + file;
+  // A file that could not be replaced (read-only, a full disk) fails the terminal too, and says which and why.
+  if (!context.m_Failed.empty() && StartsWith(result, L"SUCC")) result = FailureText(context.m_Failed, context.m_Fault.m_Error);
+  // The terminal's settings change only once every file is in place.
+  if (result == L"SUCC") {
+    FileFault fault;
+    if (data.result == L"SUCC") EnableExperts(dataTree, fault);
+    if (own.result == L"SUCC") EnableExperts(ownTree, fault);
+    if (fault.Failed()) result = FailureText(fault);
   }
   if (result == L"SUCC") {
-    InjectChart(role, install, eaName);
+    InjectOutcome chart = InjectChart(role, install, eaName);
+    if (chart.m_Result == kInjectFailed) result = FailureText(chart.m_Fault);
+    // Without a chart profile the terminal would never start the EA.
+    else if (chart.m_Result == kInjectNoProfile) result = InstallMessage(12);
     // A running terminal loads the new EA only when it is reloaded.
-    if (running) result += L" - RELOAD";
+    else if (running) result += L" - RELOAD";
   }
   if (!closedExe.empty()) StartTerminal(closedExe);
   return verbose ? Verbose(result, context) : result;

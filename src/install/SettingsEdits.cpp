@@ -13,24 +13,37 @@ const struct {
   char value;
 } kExpertFlags[] = {{8, 0}, {12, 0}, {20, 1}, {36, 1}, {44, 0}};
 
-void EnableMt5(const std::wstring& config) {
-  CIniFile ini(config + L"common.ini");
-  const wchar_t* keys[][2] = {{L"Enabled", L"1"}, {L"Account", L"0"}, {L"Profile", L"0"},
-                              {L"Chart", L"0"},   {L"Api", L"0"},     {L"AllowDllImport", L"1"}};
-  for (const auto& key : keys) ini.Write(L"Experts", key[0], key[1]);
+// Keeps the file as it was before the program first changed it; an older backup stays.
+bool BackUpOnce(const std::wstring& file, const std::wstring& backup, FileFault& fault) {
+  if (g_file.GetPathType(backup) != kPathNone || g_file.CopyFileTo(file, backup, false) == kCopyDone) return true;
+  fault.Record(backup);
+  return false;
 }
 
-void EnableMt4(const std::wstring& config) {
-  std::wstring ini = config + L"experts.ini", backup = config + L"experts.kvd";
+void EnableMt5(const std::wstring& config, FileFault& fault) {
+  std::wstring ini = config + L"common.ini";
+  if (g_file.IsFileExist(ini) && !BackUpOnce(ini, config + L"common.kvd", fault)) return;
+  CIniFile::Values keys = {{L"Enabled", L"1"}, {L"Account", L"0"}, {L"Profile", L"0"},
+                           {L"Chart", L"0"},   {L"Api", L"0"},     {L"AllowDllImport", L"1"}};
+  if (!CIniFile(ini).Write(L"Experts", keys)) fault.Record(ini);
+}
+
+void EnableMt4(const std::wstring& config, FileFault& fault) {
+  std::wstring ini = config + L"experts.ini";
   if (!g_file.IsFileExist(ini)) {
-    g_file.WriteBinaryFile(ini, NewExpertsIni());
+    if (!g_file.WriteBinaryFile(ini, NewExpertsIni())) fault.Record(ini);
     return;
   }
-  if (!g_file.IsFileExist(backup)) g_file.CopyFileTo(ini, backup, false);
+  if (!BackUpOnce(ini, config + L"experts.kvd", fault)) return;
   std::string bytes;
-  if (!g_file.ReadBinaryFile(ini, bytes) || bytes.size() <= kPatchThreshold) return;
-  for (const auto& flag : kExpertFlags) bytes[flag.offset] = flag.value;
-  g_file.WriteBinaryFile(ini, bytes);
+  if (!g_file.ReadBinaryFile(ini, bytes)) {
+    fault.Record(ini);
+    return;
+  }
+  if (bytes.size() <= kPatchThreshold) return;
+  std::string patched = bytes;
+  for (const auto& flag : kExpertFlags) patched[flag.offset] = flag.value;
+  if (patched != bytes && !g_file.WriteBinaryFile(ini, patched)) fault.Record(ini);
 }
 
 }  // namespace
@@ -42,11 +55,11 @@ std::string NewExpertsIni() {
   return bytes;
 }
 
-void EnableExperts(const std::wstring& folder) {
+void EnableExperts(const std::wstring& folder, FileFault& fault) {
   std::wstring base = WithSlash(folder);
   std::wstring config = g_file.GetParentFolder(base) + L"config\\";
   if (!g_file.IsFolderExist(config)) config = base + L"config\\";
   if (!g_file.IsFolderExist(config)) return;
-  if (IsMT5Terminal(base)) EnableMt5(config);
-  else EnableMt4(config);
+  if (IsMT5Terminal(base)) EnableMt5(config, fault);
+  else EnableMt4(config, fault);
 }

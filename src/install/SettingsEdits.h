@@ -2,10 +2,14 @@
 #pragma once
 #include <string>
 
+#include "util/FileCtrl.h"
+
 // The folder that received the EA files (MQL4/MQL5, or the old-layout terminal
-// folder): MT5 gets its "Experts" keys in common.ini, MT4 its experts.ini flag
-// bytes (backed up once to experts.kvd). Nothing happens without a config folder.
-void EnableExperts(const std::wstring& folder);
+// folder): MT5 gets its "Experts" keys in common.ini (backed up once to
+// common.kvd), MT4 its experts.ini flag bytes (backed up once to experts.kvd).
+// Nothing happens without a config folder. A settings file that could not be
+// backed up, read whole or written is recorded in `fault` and left as it was.
+void EnableExperts(const std::wstring& folder, FileFault& fault);
 
 // The new MT4 experts.ini: 4388 bytes with the flags that allow experts and DLLs.
 std::string NewExpertsIni();

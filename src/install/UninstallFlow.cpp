@@ -86,16 +86,17 @@ std::wstring RemoveCopierFiles(const std::wstring& folder, const UninstallLists&
   std::wstring profile = GetProfilePath(base);
   if (profile.empty() || !g_file.IsFolderExist(profile)) return result;
   profile = WithSlash(profile);
-  ClearCopierCharts(profile, L"");
+  if (ClearCopierCharts(profile, L"").Failed()) Merge(result, L"1001");
   if (g_file.IsFileExist(ChartFile(profile, 1))) return result;
   // The first chart left becomes the terminal's active chart: make it a normal window.
   for (int n = 2; n <= 99; ++n) {
     std::wstring path = ChartFile(profile, n);
     if (!g_file.IsFileExist(path)) continue;
-    std::wstring text = g_file.ReadTextFile(path);
-    if (!Contains(text, L"window_type=3"))
-      WriteProfileText(path, ReplaceAll(ReplaceAll(text, L"window_type=1", L"window_type=3"), L"window_type=2",
-                                        L"window_type=3"));
+    CTextDocument chart;
+    if (!LoadChart(path, chart) || Contains(chart.Text(), L"window_type=3")) break;
+    std::wstring fixed = ReplaceAll(ReplaceAll(chart.Text(), L"window_type=1", L"window_type=3"), L"window_type=2",
+                                    L"window_type=3");
+    if (!chart.Save(fixed)) Merge(result, L"1001");
     break;
   }
   return result;

@@ -2,20 +2,39 @@
 // CConfig: the program's settings file tcinst.cfg, section m_Section.
 #pragma once
 #include <string>
+#include <utility>
+#include <vector>
 
+// An INI text file read and edited by the program itself: keys and sections match
+// in any case, values are trimmed and lose one pair of surrounding quotes (as the
+// platform's profile functions read them). An edit changes only the line of its
+// key (or adds one) and replaces the file as a whole, written beside it first.
 class CIniFile {
  public:
+  using Values = std::vector<std::pair<std::wstring, std::wstring>>;
+
   explicit CIniFile(const std::wstring& path = std::wstring()) : m_Path(path) {}
   void SetPath(const std::wstring& path) { m_Path = path; }
   const std::wstring& Path() const { return m_Path; }
   // The value, whole however long; empty when the file, section or key is missing.
   std::wstring Read(const std::wstring& section, const std::wstring& key) const;
-  // Writes the value with its line breaks removed; false when the platform refused.
+  // Writes the value with its line breaks removed. False, the file unchanged and the
+  // last error set, when it cannot be read whole, is no INI text (ERROR_BAD_FORMAT),
+  // or cannot be written.
   bool Write(const std::wstring& section, const std::wstring& key, const std::wstring& value) const;
+  // Several keys of one section in one edit of the file; the same contract.
+  bool Write(const std::wstring& section, const Values& values) const;
 
  private:
   std::wstring m_Path;
 };
+
+// Every line is blank, a [section], a comment or a key=value: a file the program may edit.
+bool IsIniText(const std::wstring& text);
+// The text with `key` of `section` set to `value`: the key's line changed in place,
+// else a line added at the end of the section, else the section added at the end.
+std::wstring SetIniValue(const std::wstring& text, const std::wstring& section, const std::wstring& key,
+                         const std::wstring& value);
 
 class CConfig {
  public:

@@ -21,7 +21,7 @@ ScopeCache g_scope;
 
 // The text of a data folder's "origin.txt", line ends removed and trimmed.
 std::wstring ReadOrigin(const std::wstring& dataFolder) {
-  std::wstring text = g_file.ReadTextFile(dataFolder + L"\\origin.txt");
+  std::wstring text = g_file.ReadShortTextFile(dataFolder + L"\\origin.txt");
   return Trim(ReplaceAll(ReplaceAll(text, L"\r", L""), L"\n", L""));
 }
 
@@ -87,7 +87,7 @@ int PurgeOrphanDataFolders() {
     std::wstring installDir = ReadOrigin(folder);
     // A file that has bytes but reads as nothing could not be opened: not an orphan.
     if (installDir.empty() && g_file.GetFileSize(origin) > 0 &&
-        g_file.ReadTextFile(origin).empty())
+        g_file.ReadShortTextFile(origin).empty())
       continue;
     if (g_file.IsFolderExist(installDir)) continue;
     if (g_file.RecycleFile(folder)) ++sent;

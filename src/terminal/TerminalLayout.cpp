@@ -20,10 +20,15 @@ bool AnyExists(const std::wstring& folder, const wchar_t* const* names, size_t c
   return false;
 }
 
-// A profile name from "lastprofile.ini"; anything that would lead out of the
-// profiles folder is no profile name.
+// A profile name from "lastprofile.ini" that names a folder of its own inside the
+// profiles folder: no path, no device, no characters or endings a folder name
+// cannot have.
 bool IsPlainName(const std::wstring& name) {
-  return !name.empty() && name != L"." && name != L".." && name.find_first_of(L"\\/:*?\"<>|") == std::wstring::npos;
+  if (name.empty() || name.size() > 200 || IsDeviceName(name)) return false;
+  if (name.find_first_of(L"\\/:*?\"<>|") != std::wstring::npos) return false;
+  for (wchar_t c : name)
+    if (c < 0x20) return false;
+  return name.back() != L'.' && name.back() != L' ';
 }
 
 }  // namespace
@@ -82,7 +87,7 @@ std::wstring GetProfilePath(const std::wstring& folder) {
   const wchar_t* tail = IsMT5Terminal(folder) ? L"MQL5\\profiles\\Charts\\" : L"profiles\\";
   std::wstring profiles = folder + tail;
   if (!g_file.IsFolderExist(profiles)) profiles = g_file.GetParentFolder(folder) + tail;
-  std::wstring name = Trim(g_file.ReadTextFile(profiles + L"lastprofile.ini"));
+  std::wstring name = Trim(g_file.ReadShortTextFile(profiles + L"lastprofile.ini"));
   return profiles + (IsPlainName(name) ? name : L"Default");
 }
 

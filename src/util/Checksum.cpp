@@ -100,6 +100,7 @@ std::wstring CChecksum::GetDataMD5(const void* data, size_t size) const {
 }
 
 std::wstring CChecksum::GetFileMD5(const std::wstring& path) const {
+  if (IsDeviceName(path)) return std::wstring();
   CScopedFile file(CreateFileW(ApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   if (!file.IsValid()) return std::wstring();

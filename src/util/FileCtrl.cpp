@@ -23,7 +23,7 @@ bool WaitUntilGone(const CFileCtrl& files, const std::wstring& path, DWORD ms) {
 
 int CFileCtrl::GetPathType(const std::wstring& path) const {
   std::wstring bare = TrimRightChars(TrimLeftChars(path, L"\""), L"\"");
-  if (bare.empty()) return kPathNone;
+  if (bare.empty() || IsDeviceName(bare)) return kPathNone;
   DWORD attrs = GetFileAttributesW(ApiPath(bare).c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) return kPathNone;
   return (attrs & FILE_ATTRIBUTE_DIRECTORY) ? kPathFolder : kPathFile;
@@ -48,27 +48,31 @@ bool CFileCtrl::CreateFolder(const std::wstring& path) const {
 
 int CFileCtrl::CopyFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const {
   if (ToLower(source) == ToLower(dest)) return kCopySamePath;
+  if (IsDeviceName(source) || IsDeviceName(dest)) return kCopyFailed;
   if (!overwrite && IsFileExist(dest)) return kCopyDone;
-  if (IsReadOnlyFile(dest)) return kCopyFailed;
+  if (IsReadOnlyFile(dest)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return kCopyFailed;
+  }
   CreateFolder(GetParentFolder(dest));
   // Copy beside the target, then replace it in one step: a full disk or a crash
   // midway never leaves a half-written file in a terminal.
   std::wstring temp = dest + L".pelorin~";
-  if (!CopyFileW(ApiPath(source).c_str(), ApiPath(temp).c_str(), FALSE)) {
-    DeleteFileW(ApiPath(temp).c_str());
-    return kCopyFailed;
-  }
   DWORD flags = overwrite ? MOVEFILE_REPLACE_EXISTING : 0;
-  if (!MoveFileExW(ApiPath(temp).c_str(), ApiPath(dest).c_str(), flags | MOVEFILE_WRITE_THROUGH)) {
-    DeleteFileW(ApiPath(temp).c_str());
-    return kCopyFailed;
-  }
-  return kCopyDone;
+  if (CopyFileW(ApiPath(source).c_str(), ApiPath(temp).c_str(), FALSE) &&
+      MoveFileExW(ApiPath(temp).c_str(), ApiPath(dest).c_str(), flags | MOVEFILE_WRITE_THROUGH))
+    return kCopyDone;
+  DWORD error = GetLastError();  // the caller tells why
+  DeleteFileW(ApiPath(temp).c_str());
+  SetLastError(error);
+  return kCopyFailed;
 }
 
 int CFileCtrl::MoveFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const {
   if (ToLower(source) == ToLower(dest)) return kCopySamePath;
+  if (IsDeviceName(source) || IsDeviceName(dest)) return kCopyFailed;
   if (!overwrite && IsFileExist(dest)) return kCopyDone;
+  if (IsReadOnlyFile(dest)) return kCopyFailed;
   // Replacing in one call keeps the old destination when the move fails.
   DWORD flags = MOVEFILE_COPY_ALLOWED | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
   return MoveFileExW(ApiPath(source).c_str(), ApiPath(dest).c_str(), flags) ? kCopyDone : kCopyFailed;
@@ -99,6 +103,12 @@ int CFileCtrl::CopyFolderTo(const std::wstring& source, const std::wstring& dest
     if (code != kCopyDone) return code;
   } while (FindNextFileW(find.Get(), &data));
   return kCopyDone;
+}
+
+bool CFileCtrl::RenameFile(const std::wstring& source, const std::wstring& dest) const {
+  if (IsDeviceName(source) || IsDeviceName(dest) || GetPathType(dest) != kPathNone) return false;
+  // Without the replace flag the system refuses a destination that appeared meanwhile.
+  return MoveFileExW(ApiPath(source).c_str(), ApiPath(dest).c_str(), 0) != FALSE;
 }
 
 bool CFileCtrl::RemoveFile(const std::wstring& path) const {

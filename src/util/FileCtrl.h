@@ -20,6 +20,16 @@ enum CopyResult {
   kCopySamePath = 3,     // same path, a destination inside the source, or a destination that would not go away
 };
 
+// The first file a change could not write or move, and the system's error for it;
+// empty when everything went well. Steps of one change record into one fault.
+struct FileFault {
+  std::wstring m_Path;
+  DWORD m_Error = 0;
+  bool Failed() const { return !m_Path.empty(); }
+  // Records `path` with the calling thread's last error, unless a fault is already recorded.
+  void Record(const std::wstring& path);
+};
+
 class CFileCtrl {
  public:
   virtual ~CFileCtrl() = default;
@@ -40,8 +50,11 @@ class CFileCtrl {
   int CopyFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;
   // Copies a folder tree; stops at the first entry that fails and returns its code.
   int CopyFolderTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;
-  // Moves a file; the destination's folder is not created.
+  // Moves a file; the destination's folder is not created. A read-only destination is not replaced (0).
   int MoveFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;
+  // Renames a file in its volume to a path where nothing stands; false when
+  // something stands there or the system refuses (the source then stays).
+  bool RenameFile(const std::wstring& source, const std::wstring& dest) const;
   // Deletes a file; true when it is gone or never was.
   bool RemoveFile(const std::wstring& path) const;
   // Empties a folder (read-only entries too; links are removed, never followed) and
@@ -100,17 +113,23 @@ class CFileCtrl {
   // Local time "%d-%d-%d %d:%d:%d": which 1 creation, 2 last access, else last write. Empty when nothing is there.
   std::wstring GetFileTimeText(const std::wstring& path, int which) const;
 
-  // Text files (BOM-aware). Empty text when the file is missing or unreadable.
-  std::wstring ReadTextFile(const std::wstring& path, UINT codePage = CP_ACP) const;
+  // Text files (the mark alone decides the encoding). Empty text when the file is
+  // missing, unreadable or larger than `maxBytes`.
+  std::wstring ReadTextFile(const std::wstring& path, UINT codePage = CP_ACP, size_t maxBytes = 512u << 20) const;
+  // A file read for one short value (origin.txt, lastprofile.ini): at most 64 KB, else empty.
+  std::wstring ReadShortTextFile(const std::wstring& path) const;
   // Overwrite on: the file is replaced as a whole (written beside, then moved in),
   // with the encoding's mark. Overwrite off: the text is appended. Encoding names:
   // "unicode" UTF-16LE, any name holding "utf" UTF-8, anything else ANSI.
   // False for an empty path, a read-only file, or when the file cannot be opened or written.
   bool WriteTextFile(const std::wstring& path, const std::wstring& text, bool overwrite,
                      const std::wstring& encoding) const;
-  // Raw bytes of a whole file; false when it cannot be read.
-  bool ReadBinaryFile(const std::wstring& path, std::string& bytes) const;
-  // Replaces a file's bytes as a whole (written beside, then moved in); false on failure.
+  // The first `count` bytes of a file (fewer when it is shorter); false when it cannot be opened.
+  bool ReadFileHead(const std::wstring& path, std::string& bytes, size_t count) const;
+  // Raw bytes of a whole file; false (bytes empty) when it cannot be read to its end or is larger than `maxBytes`.
+  bool ReadBinaryFile(const std::wstring& path, std::string& bytes, size_t maxBytes = 512u << 20) const;
+  // Replaces a file's bytes as a whole (written beside, then moved in); false on
+  // failure, with the system's error kept, and the old file whole.
   bool WriteBinaryFile(const std::wstring& path, const std::string& bytes) const;
   // Appends text + CR LF in the ANSI code page, creating the file when missing.
   bool AppendLine(const std::wstring& path, const std::wstring& text) const;
@@ -120,6 +139,10 @@ extern CFileCtrl g_file;
 
 // Adds the extended-length prefix to a long absolute path so the file calls accept it.
 std::wstring ApiPath(const std::wstring& path);
+// True when the last component is a reserved device name (CON, NUL, COM1, LPT1...,
+// with or without an extension): opening such a path opens the device, which may
+// block for good, so the program treats it as nothing at all.
+bool IsDeviceName(const std::wstring& path);
 // True for the "." and ".." entries of a folder listing.
 inline bool IsDots(const wchar_t* name) {
   return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));

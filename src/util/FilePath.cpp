@@ -13,6 +13,19 @@ std::wstring ApiPath(const std::wstring& path) {
   return path;
 }
 
+bool IsDeviceName(const std::wstring& path) {
+  size_t sep = path.find_last_of(L"\\/");
+  std::wstring name = sep == std::wstring::npos ? path : path.substr(sep + 1);
+  // The system ignores the extension, trailing blanks and a colon.
+  name = TrimRightChars(name.substr(0, name.find(L'.')), L" :");
+  name = ToUpperText(name);
+  if (name == L"CON" || name == L"PRN" || name == L"AUX" || name == L"NUL" || name == L"CONIN$" || name == L"CONOUT$")
+    return true;
+  if (name.size() != 4 || (name.compare(0, 3, L"COM") != 0 && name.compare(0, 3, L"LPT") != 0)) return false;
+  wchar_t digit = name[3];
+  return (digit >= L'0' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
+}
+
 std::wstring WithSlash(const std::wstring& folder) {
   if (folder.empty()) return folder;
   return TrimRightChars(folder, L"\\") + L"\\";
@@ -54,7 +67,6 @@ std::wstring CFileCtrl::GetParentFolder(const std::wstring& path) const {
 }
 
 std::wstring CFileCtrl::NormalizePath(const std::wstring& path) const {
-  static const std::wstring kMarker = L"VerticalTwoBackslash";
   std::wstring text = path, prefix;
   if (StartsWith(text, L"\\\\")) {
     prefix = L"\\\\";
@@ -64,8 +76,20 @@ std::wstring CFileCtrl::NormalizePath(const std::wstring& path) const {
     text.erase(0, 2);
   }
   text = ReplaceAll(Trim(text), L"/", L"\\");
-  text = ReplaceUntilGone(text, L"|\\\\", kMarker);
-  text = ReplaceUntilGone(text, L"\\\\", L"\\");
-  text = ReplaceUntilGone(text, kMarker, L"|\\\\");
-  return prefix + text;
+  // One pass: a run of separators becomes one, except the pair after a "|" (the
+  // joint of two paths in a stored record), and none right after a UNC prefix.
+  std::wstring out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] != L'\\') {
+      out += text[i++];
+      continue;
+    }
+    size_t run = 0;
+    while (i + run < text.size() && text[i + run] == L'\\') ++run;
+    if (!out.empty() && out.back() == L'|' && run >= 2) out += L"\\\\";
+    else if (!(out.empty() && !prefix.empty())) out += L'\\';
+    i += run;
+  }
+  return prefix + out;
 }

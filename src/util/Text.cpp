@@ -9,17 +9,39 @@ const wchar_t kWhite[] = L" \t\r\n\v\f";
 
 std::wstring ReplaceAll(std::wstring text, const std::wstring& from, const std::wstring& to) {
   if (from.empty()) return text;
-  size_t pos = 0;
-  while ((pos = text.find(from, pos)) != std::wstring::npos) {
-    text.replace(pos, from.size(), to);
-    pos += to.size();
+  size_t pos = text.find(from);
+  if (pos == std::wstring::npos) return text;
+  // Built anew in one pass: replacing in place moves the tail for every hit.
+  std::wstring out;
+  out.reserve(text.size());
+  size_t start = 0;
+  for (; pos != std::wstring::npos; pos = text.find(from, start)) {
+    out.append(text, start, pos - start).append(to);
+    start = pos + from.size();
   }
-  return text;
+  return out.append(text, start, std::wstring::npos);
 }
 
 std::wstring ReplaceUntilGone(std::wstring text, const std::wstring& from, const std::wstring& to) {
   if (from.empty()) return text;
   if (to.find(from) != std::wstring::npos) return ReplaceAll(text, from, to);
+  // A run of the repeated character shrinks to one piece in a single pass, so
+  // a megabyte of doubled separators costs one pass, not one per halving.
+  if (to.size() == 1 && from.find_first_not_of(to[0]) == std::wstring::npos) {
+    std::wstring out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size();) {
+      size_t run = 0;
+      while (i + run < text.size() && text[i + run] == to[0]) ++run;
+      if (run == 0) {
+        out += text[i++];
+        continue;
+      }
+      out.append(run >= from.size() ? 1 : run, to[0]);
+      i += run;
+    }
+    return out;
+  }
   while (text.find(from) != std::wstring::npos) text = ReplaceAll(text, from, to);
   return text;
 }
@@ -82,6 +104,21 @@ std::vector<std::wstring> SplitNonEmpty(const std::wstring& text, wchar_t sep) {
   for (auto& piece : Split(text, sep))
     if (!piece.empty()) pieces.push_back(piece);
   return pieces;
+}
+
+std::vector<TextLine> SplitLines(const std::wstring& text) {
+  std::vector<TextLine> lines;
+  size_t start = 0;
+  for (;;) {
+    size_t stop = text.find_first_of(L"\r\n", start);
+    if (stop == std::wstring::npos) {
+      lines.push_back({start, text.size(), text.size()});
+      return lines;
+    }
+    size_t next = stop + (text[stop] == L'\r' && stop + 1 < text.size() && text[stop + 1] == L'\n' ? 2 : 1);
+    lines.push_back({start, stop, next});
+    start = next;
+  }
 }
 
 std::wstring Format(const wchar_t* format, ...) {

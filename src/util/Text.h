@@ -35,6 +35,13 @@ std::vector<std::wstring> Split(const std::wstring& text, wchar_t sep);
 // Splits at `sep` and drops empty pieces.
 std::vector<std::wstring> SplitNonEmpty(const std::wstring& text, wchar_t sep);
 
+// One line of a text: [m_Start, m_End) without its line end; the next line starts at m_Next.
+struct TextLine {
+  size_t m_Start, m_End, m_Next;
+};
+// The text's lines, split at "\r\n", "\n" or a lone "\r"; at least one (the empty text has one empty line).
+std::vector<TextLine> SplitLines(const std::wstring& text);
+
 // printf-style formatting; use %ls for wide strings (the same on MSVC and mingw).
 std::wstring Format(const wchar_t* format, ...);
 

@@ -1,45 +1,39 @@
-// Whole text files in UTF-16LE, UTF-8 or the ANSI code page.
+// Whole files: raw bytes, and text in UTF-16LE, UTF-8 or the ANSI code page.
 #include <algorithm>
-#include <cstring>
 #include <string>
 
 #include "util/FileCtrl.h"
 #include "util/ScopedWin.h"
 #include "util/Text.h"
+#include "util/TextDocument.h"
 
 namespace {
 
-// Larger files are no text this program reads; refusing them keeps memory bounded.
-const LONGLONG kMaxTextFile = 512LL << 20;
+// A file read for one short value (a path, a profile name) is never larger.
+const size_t kShortTextBytes = 64u << 10;
 
-bool ReadAllBytes(const std::wstring& path, std::string& bytes) {
+// Reads the whole file, refusing one larger than `maxBytes` and one that changed
+// size while it was read: a file not read whole must never be written back.
+bool ReadAllBytes(const std::wstring& path, std::string& bytes, size_t maxBytes) {
   CScopedFile file(CreateFileW(ApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
   LARGE_INTEGER size;
-  if (!file.IsValid() || !GetFileSizeEx(file.Get(), &size) || size.QuadPart > kMaxTextFile) return false;
+  if (!file.IsValid() || !GetFileSizeEx(file.Get(), &size)) return false;
+  if (static_cast<ULONGLONG>(size.QuadPart) > maxBytes) {
+    SetLastError(ERROR_FILE_TOO_LARGE);
+    return false;
+  }
   bytes.resize(static_cast<size_t>(size.QuadPart));
   size_t done = 0;
   while (done < bytes.size()) {
     DWORD got = 0;
     DWORD want = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1u << 24));
-    if (!ReadFile(file.Get(), &bytes[done], want, &got, nullptr)) return false;
-    if (got == 0) break;  // the file shrank meanwhile
+    if (!ReadFile(file.Get(), &bytes[done], want, &got, nullptr) || got == 0) return false;
     done += got;
   }
-  bytes.resize(done);
-  return true;
-}
-
-std::string EncodeText(const std::wstring& text, const std::wstring& encoding, bool withMark) {
-  std::wstring name = ToLower(encoding);
-  if (name == L"unicode") {
-    std::string bytes = withMark ? std::string("\xFF\xFE") : std::string();
-    bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
-    return bytes;
-  }
-  bool utf8 = name.find(L"utf") != std::wstring::npos;
-  std::string bytes = (withMark && utf8) ? std::string("\xEF\xBB\xBF") : std::string();
-  return bytes + ToBytes(text, utf8 ? CP_UTF8 : CP_ACP);
+  char extra;
+  DWORD got = 0;
+  return ReadFile(file.Get(), &extra, 1, &got, nullptr) && got == 0;
 }
 
 bool WriteAll(HANDLE file, const std::string& bytes) {
@@ -54,9 +48,17 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
 }
 
 // Writes the whole file beside the target and then moves it into place, so the
-// old file stays whole when the disk is full or the program stops midway.
+// old file stays whole when the disk is full or the program stops midway. The
+// system's error is kept for the caller.
 bool ReplaceFileWith(const std::wstring& path, const std::string& bytes) {
-  if (g_file.IsReadOnlyFile(path)) return false;
+  if (IsDeviceName(path)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  if (g_file.IsReadOnlyFile(path)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return false;
+  }
   std::wstring temp = path + L".pelorin~";
   bool ok;
   {
@@ -67,11 +69,16 @@ bool ReplaceFileWith(const std::wstring& path, const std::string& bytes) {
   }
   ok = ok && MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(),
                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!ok) DeleteFileW(ApiPath(temp).c_str());
+  if (!ok) {
+    DWORD error = GetLastError();
+    DeleteFileW(ApiPath(temp).c_str());
+    SetLastError(error);
+  }
   return ok;
 }
 
 bool AppendTo(const std::wstring& path, const std::string& bytes) {
+  if (IsDeviceName(path)) return false;
   CScopedFile file(CreateFileW(ApiPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   return file.IsValid() && WriteAll(file.Get(), bytes);
@@ -79,35 +86,64 @@ bool AppendTo(const std::wstring& path, const std::string& bytes) {
 
 }  // namespace
 
-bool CFileCtrl::ReadBinaryFile(const std::wstring& path, std::string& bytes) const {
+bool CFileCtrl::ReadBinaryFile(const std::wstring& path, std::string& bytes, size_t maxBytes) const {
   bytes.clear();
-  return IsFileExist(path) && ReadAllBytes(path, bytes);
+  if (!IsFileExist(path)) {
+    SetLastError(ERROR_FILE_NOT_FOUND);
+    return false;
+  }
+  if (ReadAllBytes(path, bytes, maxBytes)) return true;
+  bytes.clear();
+  return false;
+}
+
+bool CFileCtrl::ReadFileHead(const std::wstring& path, std::string& bytes, size_t count) const {
+  bytes.clear();
+  if (!IsFileExist(path)) return false;
+  CScopedFile file(CreateFileW(ApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr));
+  bytes.resize(count);
+  DWORD got = 0;
+  if (!file.IsValid() || !ReadFile(file.Get(), &bytes[0], static_cast<DWORD>(count), &got, nullptr)) {
+    bytes.clear();
+    return false;
+  }
+  bytes.resize(got);
+  return true;
+}
+
+void FileFault::Record(const std::wstring& path) {
+  DWORD error = GetLastError();
+  if (Failed()) return;
+  m_Path = path;
+  m_Error = error ? error : ERROR_WRITE_FAULT;
 }
 
 bool CFileCtrl::WriteBinaryFile(const std::wstring& path, const std::string& bytes) const {
   return !path.empty() && ReplaceFileWith(path, bytes);
 }
 
-std::wstring CFileCtrl::ReadTextFile(const std::wstring& path, UINT codePage) const {
+std::wstring CFileCtrl::ReadTextFile(const std::wstring& path, UINT codePage, size_t maxBytes) const {
   std::string bytes;
-  if (!ReadBinaryFile(path, bytes)) return std::wstring();
-  const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data());
-  size_t n = bytes.size();
-    if (n >= 2 && b[0] == 0xFF && b[1] == 0xFE && (n < 3 || b[2] != 0xFF)) {
-    size_t units = (n - 2) / 2;  // an odd last byte is no character
-    std::wstring text(units, L'\0');
-    if (units) memcpy(&text[0], b + 2, units * 2);
-    return text;
-  }
-  if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) return ToWide(bytes.data() + 3, n - 3, CP_UTF8);
-  return ToWide(bytes.data(), n, codePage);
+  if (!ReadBinaryFile(path, bytes, maxBytes)) return std::wstring();
+  size_t mark = 0;
+  TextEncoding encoding = DetectEncoding(bytes, codePage, mark);
+  return DecodeText(bytes.data() + mark, bytes.size() - mark, encoding);
+}
+
+std::wstring CFileCtrl::ReadShortTextFile(const std::wstring& path) const {
+  return ReadTextFile(path, CP_ACP, kShortTextBytes);
 }
 
 bool CFileCtrl::WriteTextFile(const std::wstring& path, const std::wstring& text, bool overwrite,
                               const std::wstring& encoding) const {
   if (path.empty()) return false;
-  if (overwrite) return ReplaceFileWith(path, EncodeText(text, encoding, true));
-  return AppendTo(path, EncodeText(text, encoding, false));
+  TextEncoding chosen = EncodingByName(encoding);
+  std::string bytes = overwrite ? chosen.MarkBytes() : std::string();
+  // Characters the ANSI code page lacks become its default character; the rest is written.
+  if (chosen.m_Coding == kCodingUtf16) bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+  else bytes += ToBytes(text, chosen.m_Coding == kCodingUtf8 ? CP_UTF8 : CP_ACP);
+  return overwrite ? ReplaceFileWith(path, bytes) : AppendTo(path, bytes);
 }
 
 bool CFileCtrl::AppendLine(const std::wstring& path, const std::wstring& text) const {

@@ -69,8 +69,8 @@ TEST_F(Charts, EmptyProfileGetsTheEaChart) {
   EXPECT_EQ(chart.find(L"window_left"), std::wstring::npos);
   EXPECT_EQ(chart.find(L"expertmode"), std::wstring::npos);
   EXPECT_EQ(g_file.ReadTextFile(profile4 + L"order.wnd"), L"nothing here");  // no comma: untouched
-  // Written as the terminals write their charts: UTF-16LE with its mark.
-  EXPECT_EQ(ReadBytes(ChartFile(profile4, 1)).substr(0, 2), kUtf16Mark);
+  // A profile without charts gets one as MT4 writes them: 8-bit, no mark.
+  EXPECT_EQ(ReadBytes(ChartFile(profile4, 1)).substr(0, 9), "<chart>\r\n");
 }
 
 TEST_F(Charts, Mt5ChartHasWindowLinesAndExpertMode) {
@@ -81,6 +81,7 @@ TEST_F(Charts, Mt5ChartHasWindowLinesAndExpertMode) {
             std::wstring::npos);
   EXPECT_NE(chart.find(L"\r\nexpertmode=5\r\n"), std::wstring::npos);
   EXPECT_EQ(chart.find(L"flags=343"), std::wstring::npos);
+  EXPECT_EQ(ReadBytes(ChartFile(profile5, 1)).substr(0, 2), kUtf16Mark);  // as MT5 writes them
 }
 
 TEST_F(Charts, ExistingChartsMoveUpOneNumber) {
@@ -184,6 +185,7 @@ TEST(ChartText, PeriodIsTheChartsOwn) {
       {L"<chart>\nsymbol=GBPUSD\nperiod=43200\n</chart>", L"GBPUSD", L"Monthly"},
       {L"<chart>\r\n<window>\r\nperiod=60\r\n</window>\r\n</chart>", L"", L""},
       {L"symbol=EURUSD\r\nperiod=60", L"", L""},
+      {L"<chart>\rsymbol=GBPUSD\rperiod=60\r</chart>\r", L"GBPUSD", L"H1"},  // CR-only line ends
       {L"", L"", L""},
   };
   for (const auto& c : cases) {
@@ -205,7 +207,7 @@ TEST(ChartText, InputMarkers) {
             L"<inputs>\nk=v=w\n</inputs>");
 }
 
-TEST_F(Charts, EncodingsAreReadAndWrittenAsUtf16) {
+TEST_F(Charts, ProfileFilesKeepTheirEncodings) {
   EmptyProfile(profile4);
   WriteBytes(ChartFile(profile4, 1), "\xEF\xBB\xBF<chart>\nsymbol=EURUSD\nperiod=60\n</chart>\n");
   WriteBytes(ChartFile(profile4, 2), "<chart>\r\nsymbol=GBPUSD\r\nperiod=240\r\n</chart>\r\n");
@@ -214,7 +216,9 @@ TEST_F(Charts, EncodingsAreReadAndWrittenAsUtf16) {
   EXPECT_EQ(ChartSymbol(Chart(profile4, 2)), L"EURUSD");
   EXPECT_EQ(ChartSymbol(Chart(profile4, 3)), L"GBPUSD");
   EXPECT_EQ(ChartSymbol(Chart(profile4, 1)), L"GBPUSD");
-  EXPECT_EQ(ReadBytes(profile4 + L"order.wnd"), kUtf16Mark + Utf16Bytes(L"EURUSD,H1\r\nGBPUSD,H4\r\nGBPUSD,Weekly\r\n"));
+  // The new chart takes the encoding of the profile's charts; order.wnd stays 8-bit.
+  EXPECT_EQ(ReadBytes(ChartFile(profile4, 1)).substr(0, 12), "\xEF\xBB\xBF<chart>\r\n");
+  EXPECT_EQ(ReadBytes(profile4 + L"order.wnd"), "EURUSD,H1\r\nGBPUSD,H4\r\nGBPUSD,Weekly\r\n");
 }
 
 TEST_F(Charts, BadChartsBreakNothing) {
@@ -232,7 +236,7 @@ TEST_F(Charts, BadChartsBreakNothing) {
   // Every chart moved up one number, byte for byte.
   for (size_t i = 0; i < bad.size(); ++i) EXPECT_EQ(ReadBytes(ChartFile(profile4, static_cast<int>(i) + 3)), bad[i]) << i;
   EXPECT_NE(Chart(profile4, 1).find(L"name=TavrelSignalProvider"), std::wstring::npos);
-  EXPECT_EQ(g_file.ReadTextFile(profile4 + L"order.wnd"), L"EURUSD,H1EURUSD,Weekly\r\n");
+  EXPECT_EQ(ReadBytes(profile4 + L"order.wnd"), "EURUSD,H1\r\nEURUSD,Weekly\r\n");
 }
 
 TEST_F(Charts, AFullProfileLosesNoChart) {

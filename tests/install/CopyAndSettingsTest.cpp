@@ -85,7 +85,10 @@ TEST_F(CopyFixture, ADllThatCannotBePutInPlaceIsReported) {
   CAppInfo savedInfo = AppInfo;
   AppInfo.m_DataDir = dir / L"data\\";
   CopyFolder(context, source, mql, L"libraries");
-  EXPECT_EQ(context.m_Error, L"Please close the running MT4 terminal, and then try again!");
+  // Nothing holds it, so closing a terminal would not help: the file and the reason are reported.
+  EXPECT_EQ(context.m_Error, L"");
+  EXPECT_EQ(context.m_Failed, StringList{mql + L"libraries\\dravo4.dll"});
+  EXPECT_NE(context.m_Fault.m_Error, 0u);
   std::wstring log = g_file.ReadTextFile(dir / L"data\\installer.log");
   EXPECT_NE(log.find(L" IF:2#"), std::wstring::npos) << log;
   EXPECT_NE(log.find(L" CFR:0,"), std::wstring::npos) << log;
@@ -104,13 +107,21 @@ TEST_F(CopyFixture, OldLayoutKeepsLibrariesUnderExperts) {
   EXPECT_FALSE(g_file.IsFolderExist(old.installDir + L"libraries"));
 }
 
-using Settings = DemoFixture;
+class Settings : public DemoFixture {
+ protected:
+  // Switches experts on and expects no fault.
+  void Enable(const std::wstring& folder) {
+    FileFault fault;
+    EnableExperts(folder, fault);
+    EXPECT_FALSE(fault.Failed()) << fault.m_Path;
+  }
+};
 
 TEST_F(Settings, Mt4ExpertsFlags) {
   std::wstring config = Terminal(4).dataDir + L"config\\";
   std::string original(201, '\x07');
   WriteBytes(config + L"experts.ini", original);
-  EnableExperts(Terminal(4).dataDir + L"MQL4\\");
+  Enable(Terminal(4).dataDir + L"MQL4\\");
   std::string patched = ReadBytes(config + L"experts.ini");
   ASSERT_EQ(patched.size(), 201u);
   for (size_t i = 0; i < patched.size(); ++i) {
@@ -122,19 +133,19 @@ TEST_F(Settings, Mt4ExpertsFlags) {
   EXPECT_EQ(ReadBytes(config + L"experts.kvd"), original);
   // A later install patches again but keeps the first backup.
   WriteBytes(config + L"experts.ini", std::string(201, '\x09'));
-  EnableExperts(Terminal(4).dataDir + L"MQL4\\");
+  Enable(Terminal(4).dataDir + L"MQL4\\");
   EXPECT_EQ(ReadBytes(config + L"experts.kvd"), original);
 }
 
 TEST_F(Settings, SmallOrMissingExpertsFile) {
   std::wstring config = Terminal(4).dataDir + L"config\\";
   WriteBytes(config + L"experts.ini", std::string(200, '\x07'));
-  EnableExperts(Terminal(4).dataDir + L"MQL4\\");
+  Enable(Terminal(4).dataDir + L"MQL4\\");
   EXPECT_EQ(ReadBytes(config + L"experts.ini"), std::string(200, '\x07'));
   EXPECT_EQ(ReadBytes(config + L"experts.kvd"), std::string(200, '\x07'));
 
   g_file.RemoveFile(config + L"experts.ini");
-  EnableExperts(Terminal(4).dataDir + L"MQL4\\");
+  Enable(Terminal(4).dataDir + L"MQL4\\");
   std::string created = ReadBytes(config + L"experts.ini");
   ASSERT_EQ(created.size(), 4388u);
   EXPECT_EQ(static_cast<unsigned char>(created[0]), 0x90);
@@ -148,7 +159,7 @@ TEST_F(Settings, Mt5CommonIniKeepsItsOtherSettings) {
   g_file.WriteTextFile(config + L"common.ini",
                        L"[Common]\r\nLogin=7012345\r\nProxyEnable=0\r\n[Experts]\r\nEnabled=0\r\nNews=1\r\n[Email]\r\nEnable=0\r\n",
                        true, L"unicode");
-  EnableExperts(Terminal(5).dataDir + L"MQL5\\");
+  Enable(Terminal(5).dataDir + L"MQL5\\");
   CIniFile ini(config + L"common.ini");
   EXPECT_EQ(ini.Read(L"Common", L"Login"), L"7012345");
   EXPECT_EQ(ini.Read(L"Email", L"Enable"), L"0");
@@ -161,8 +172,62 @@ TEST_F(Settings, Mt5CommonIniKeepsItsOtherSettings) {
 TEST_F(Settings, NoConfigFolderNoFile) {
   std::wstring bare = dir / L"Bare\\MQL4\\";
   g_file.CreateFolder(bare);
-  EnableExperts(bare);
+  Enable(bare);
   EXPECT_FALSE(g_file.IsFileExist(dir / L"Bare\\config\\experts.ini"));
   EXPECT_FALSE(g_file.IsFolderExist(dir / L"Bare\\config"));
   EXPECT_FALSE(g_file.IsFolderExist(bare + L"config"));
+}
+
+TEST_F(Settings, Mt5CommonIniChangesOnlyItsExpertsLines) {
+  // An ANSI common.ini with LF line ends, a byte 0xFF in another section's value
+  // and no line end at its close: only the Experts lines differ afterwards.
+  std::wstring config = Terminal(5).dataDir + L"config\\";
+  std::string original = "[Common]\nLogin=7012345\nName=\xFF\xC4\n[Experts]\nEnabled=0\nApi=1\n\n[Email]\nEnable=0";
+  WriteBytes(config + L"common.ini", original);
+  Enable(Terminal(5).dataDir + L"MQL5\\");
+  EXPECT_EQ(ReadBytes(config + L"common.ini"),
+            "[Common]\nLogin=7012345\nName=\xFF\xC4\n[Experts]\nEnabled=1\nApi=0\nAccount=0\nProfile=0\nChart=0\n"
+            "AllowDllImport=1\n\n[Email]\nEnable=0");
+  EXPECT_EQ(ReadBytes(config + L"common.kvd"), original);  // backed up once, before the first edit
+  // UTF-16 stays UTF-16, with its mark; a later edit keeps the first backup.
+  std::wstring wide = L"[Experts]\r\nEnabled=0\r\n[Charts]\r\nProfileLast=Default\r\n";
+  g_file.WriteTextFile(config + L"common.ini", wide, true, L"unicode");
+  Enable(Terminal(5).dataDir + L"MQL5\\");
+  EXPECT_EQ(ReadBytes(config + L"common.ini"),
+            "\xFF\xFE" + Utf16Bytes(L"[Experts]\r\nEnabled=1\r\nAccount=0\r\nProfile=0\r\nChart=0\r\nApi=0\r\n"
+                                    L"AllowDllImport=1\r\n[Charts]\r\nProfileLast=Default\r\n"));
+  EXPECT_EQ(ReadBytes(config + L"common.kvd"), original);
+}
+
+TEST_F(Settings, SettingsFilesThatCannotBeEditedAreLeftAndReported) {
+  std::wstring config5 = Terminal(5).dataDir + L"config\\", config4 = Terminal(4).dataDir + L"config\\";
+  struct Case {
+    const wchar_t* name;
+    std::wstring folder, file;
+    std::string bytes;
+    DWORD share;  // sharing of a handle held meanwhile; 0 for none held
+    bool readOnly;
+  } cases[] = {
+      {L"binary common.ini", Terminal(5).dataDir + L"MQL5\\", config5 + L"common.ini",
+       std::string("\x00\x01garbage [Experts]\r\nEnabled=0\x80", 27), 0, false},
+      {L"text that is no INI", Terminal(5).dataDir + L"MQL5\\", config5 + L"common.ini", "hello\r\nworld\r\n", 0, false},
+      {L"read-only common.ini", Terminal(5).dataDir + L"MQL5\\", config5 + L"common.ini", "[Experts]\r\nEnabled=0\r\n", 0, true},
+      {L"experts.ini held", Terminal(4).dataDir + L"MQL4\\", config4 + L"experts.ini", std::string(300, '\x07'),
+       FILE_SHARE_READ, false},
+  };
+  for (const auto& c : cases) {
+    g_file.RemoveFile(config5 + L"common.kvd");
+    g_file.RemoveFile(config4 + L"experts.kvd");
+    SetFileAttributesW(c.file.c_str(), FILE_ATTRIBUTE_NORMAL);
+    WriteBytes(c.file, c.bytes);
+    if (c.readOnly) SetFileAttributesW(c.file.c_str(), FILE_ATTRIBUTE_READONLY);
+    HANDLE held = c.share ? CreateFileW(c.file.c_str(), GENERIC_READ, c.share, nullptr, OPEN_EXISTING, 0, nullptr)
+                          : INVALID_HANDLE_VALUE;
+    FileFault fault;
+    EnableExperts(c.folder, fault);
+    if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+    EXPECT_EQ(fault.m_Path, c.file) << c.name;
+    EXPECT_EQ(ReadBytes(c.file), c.bytes) << c.name;
+    SetFileAttributesW(c.file.c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
 }

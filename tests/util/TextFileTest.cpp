@@ -20,14 +20,16 @@ TEST(TextFile, ReadsEachEncoding) {
       {"utf16-mark", kUtf16Mark + Utf16Bytes(L"origin\r\nC:\\MT4"), L"origin\r\nC:\\MT4"},
       {"utf16-odd", kUtf16Mark + Utf16Bytes(L"ab") + "c", L"ab"},  // a lone last byte is no character
       {"utf16-only-mark", kUtf16Mark, L""},
-      {"ff-fe-ff", "\xFF\xFE\xFF", std::wstring(L"\xFF\xFE\xFF")},  // no UTF-16 mark: read as ANSI
+      // The mark alone decides: a first character whose low byte is FF (绿, ÿ) is still UTF-16.
+      {"utf16-first-ff", kUtf16Mark + Utf16Bytes(L"绿色"), L"绿色"},
+      {"utf16-y-diaeresis", kUtf16Mark + Utf16Bytes(L"\x00FFx"), L"\x00FFx"},
+      {"ff-fe-ff", "\xFF\xFE\xFF", L""},
       {"ansi", "plain text\r\n", L"plain text\r\n"},
       {"empty", "", L""},
   };
   for (const auto& c : cases) {
     std::wstring path = dir / (std::wstring(c.name, c.name + strlen(c.name)) + L".txt");
     WriteBytes(path, c.bytes);
-    if (std::string(c.name) == "ff-fe-ff" && GetACP() != 1252) continue;
     EXPECT_EQ(g_file.ReadTextFile(path), c.text) << c.name;
   }
 }

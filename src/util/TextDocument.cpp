@@ -1,0 +1,202 @@
+#include "util/TextDocument.h"
+
+#include <cstring>
+
+#include "util/FileCtrl.h"
+#include "util/Text.h"
+
+namespace {
+
+bool IsAscii(const char* bytes, size_t count) {
+  for (size_t i = 0; i < count; ++i)
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+  return true;
+}
+
+// Where the line that starts at `start` ends (its content) and how long its line
+// end is: "\r\n", "\n" or a lone "\r"; 0 for the last line without one.
+template <typename Unit>
+size_t LineEnd(const Unit* units, size_t count, size_t start, size_t& endLength) {
+  size_t i = start;
+  while (i < count && units[i] != '\n' && units[i] != '\r') ++i;
+  endLength = i == count ? 0 : (units[i] == '\r' && i + 1 < count && units[i + 1] == '\n') ? 2 : 1;
+  return i;
+}
+
+}  // namespace
+
+std::wstring TextEncoding::Name() const {
+  if (m_Coding == kCodingUtf16) return L"unicode";
+  return m_Coding == kCodingUtf8 ? L"utf-8" : L"";
+}
+
+std::string TextEncoding::MarkBytes() const {
+  if (!m_bMark) return std::string();
+  if (m_Coding == kCodingUtf16) return "\xFF\xFE";
+  return m_Coding == kCodingUtf8 ? "\xEF\xBB\xBF" : "";
+}
+
+TextEncoding EncodingByName(const std::wstring& name) {
+  std::wstring lower = ToLower(name);
+  TextEncoding encoding;
+  if (lower == L"unicode") encoding.m_Coding = kCodingUtf16;
+  else if (Contains(lower, L"utf")) encoding.m_Coding = kCodingUtf8;
+  encoding.m_bMark = encoding.m_Coding != kCodingAnsi;
+  return encoding;
+}
+
+TextEncoding DetectEncoding(const std::string& bytes, UINT codePage, size_t& markLength) {
+  const unsigned char* b = reinterpret_cast<const unsigned char*>(bytes.data());
+  TextEncoding encoding;
+  encoding.m_CodePage = codePage;
+  markLength = 0;
+  if (bytes.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) {
+    encoding.m_Coding = kCodingUtf16;
+    markLength = 2;
+  } else if (bytes.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) {
+    encoding.m_Coding = kCodingUtf8;
+    markLength = 3;
+  }
+  encoding.m_bMark = markLength > 0;
+  return encoding;
+}
+
+std::wstring DecodeText(const char* bytes, size_t count, const TextEncoding& encoding) {
+  if (encoding.m_Coding == kCodingUtf16) {
+    std::wstring text(count / 2, L'\0');
+    if (!text.empty()) memcpy(&text[0], bytes, text.size() * 2);
+    return text;
+  }
+  if (IsAscii(bytes, count)) return std::wstring(bytes, bytes + count);
+  return ToWide(bytes, count, encoding.m_Coding == kCodingUtf8 ? CP_UTF8 : encoding.m_CodePage);
+}
+
+bool EncodeExactly(const std::wstring& text, const TextEncoding& encoding, std::string& bytes) {
+  bytes.clear();
+  if (text.empty()) return true;
+  if (encoding.m_Coding == kCodingUtf16) {
+    bytes.assign(reinterpret_cast<const char*>(text.data()), text.size() * 2);
+    return true;
+  }
+  bool utf8 = encoding.m_Coding == kCodingUtf8;
+  UINT codePage = utf8 ? CP_UTF8 : encoding.m_CodePage;
+  DWORD flags = utf8 ? WC_ERR_INVALID_CHARS : WC_NO_BEST_FIT_CHARS;
+  BOOL usedDefault = FALSE;
+  BOOL* lost = utf8 ? nullptr : &usedDefault;
+  int n = WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr, 0, nullptr, lost);
+  if (n <= 0 || usedDefault) return false;
+  bytes.resize(n);
+  WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), &bytes[0], n, nullptr, lost);
+  // A code page may still map a character to another one; only an exact way back counts.
+  return !usedDefault && DecodeText(bytes.data(), bytes.size(), encoding) == text;
+}
+
+bool CTextDocument::Load(const std::wstring& path, size_t maxBytes, UINT codePage) {
+  *this = CTextDocument();
+  m_Path = path;
+  if (!g_file.ReadBinaryFile(path, m_Bytes, maxBytes)) {
+    m_Bytes.clear();
+    return false;
+  }
+  m_bLoaded = true;
+  m_Encoding = DetectEncoding(m_Bytes, codePage, m_Mark);
+  const char* body = m_Bytes.data() + m_Mark;
+  size_t count = m_Bytes.size() - m_Mark;
+  bool wide = m_Encoding.m_Coding == kCodingUtf16;
+  size_t unit = wide ? 2 : 1, units = count / unit;
+  m_Tail = count % unit;
+  std::wstring wideBody = wide ? DecodeText(body, count, m_Encoding) : std::wstring();
+  size_t ends[3] = {0, 0, 0};  // "\r\n", "\n", "\r"
+  for (size_t start = 0;;) {
+    size_t endLength = 0;
+    size_t stop = wide ? LineEnd(wideBody.data(), units, start, endLength) : LineEnd(body, units, start, endLength);
+    Line line;
+    line.m_Byte = m_Mark + start * unit;
+    line.m_Bytes = (stop - start) * unit;
+    line.m_EndBytes = endLength * unit;
+    line.m_Char = m_Text.size();
+    m_Text += wide ? wideBody.substr(start, stop - start) : DecodeText(body + start, stop - start, m_Encoding);
+    line.m_Chars = m_Text.size() - line.m_Char;
+    line.m_EndChars = endLength;
+    if (endLength) m_Text += endLength == 2 ? L"\r\n" : wide ? std::wstring(1, wideBody[stop]) : std::wstring(1, body[stop]);
+    if (endLength) ++ends[endLength == 2 ? 0 : m_Text.back() == L'\n' ? 1 : 2];
+    m_Lines.push_back(line);
+    if (!endLength) break;
+    start = stop + endLength;
+  }
+  const wchar_t* common = ends[1] > ends[0] && ends[1] >= ends[2] ? L"\n" : ends[2] > ends[0] ? L"\r" : L"\r\n";
+  EncodeExactly(common, m_Encoding, m_LineEnd);
+  return true;
+}
+
+bool CTextDocument::RoundTrips(const Line& line) const {
+  if (m_Encoding.m_Coding == kCodingUtf16) return true;
+  std::string bytes;
+  return EncodeExactly(LineText(&line - m_Lines.data()), m_Encoding, bytes) &&
+         bytes.compare(0, std::string::npos, m_Bytes, line.m_Byte, line.m_Bytes) == 0;
+}
+
+bool CTextDocument::Render(const std::wstring& text, std::string& out) const {
+  // The new text's lines, split by the same rule as the file's.
+  struct NewLine {
+    size_t m_Char, m_Chars;
+    bool m_bEnd;
+  };
+  std::vector<NewLine> lines;
+  for (size_t start = 0;;) {
+    size_t endLength = 0, stop = LineEnd(text.data(), text.size(), start, endLength);
+    lines.push_back({start, stop - start, endLength > 0});
+    if (!endLength) break;
+    start = stop + endLength;
+  }
+  out = m_Bytes.substr(0, m_Mark);
+  if (m_Bytes.empty()) out = m_Encoding.MarkBytes();
+  auto same = [&](size_t i, size_t j) {
+    const Line& o = m_Lines[i];
+    return o.m_Chars == lines[j].m_Chars && m_Text.compare(o.m_Char, o.m_Chars, text, lines[j].m_Char, o.m_Chars) == 0;
+  };
+  auto lineEnd = [&](const Line* old) {
+    return old && old->m_EndBytes ? m_Bytes.substr(old->m_Byte + old->m_Bytes, old->m_EndBytes) : m_LineEnd;
+  };
+  auto put = [&](size_t j, const Line* old) {
+    std::string bytes;
+    if (!EncodeExactly(text.substr(lines[j].m_Char, lines[j].m_Chars), m_Encoding, bytes)) return false;
+    out += bytes;
+    if (lines[j].m_bEnd) out += lineEnd(old);
+    return true;
+  };
+  size_t i = 0, j = 0;
+  while (i < m_Lines.size() && j < lines.size()) {
+    if (same(i, j)) {
+      const Line& old = m_Lines[i++];
+      out.append(m_Bytes, old.m_Byte, old.m_Bytes);
+      if (lines[j++].m_bEnd) out += lineEnd(&old);
+    } else if (i + 1 < m_Lines.size() && same(i + 1, j)) {
+      ++i;  // a line taken out
+    } else if (j + 1 < lines.size() && same(i, j + 1)) {
+      if (!put(j++, nullptr)) return false;  // a line put in
+    } else {
+      // A changed line: only what it held decodes back to the same bytes is ours to rewrite.
+      if (!RoundTrips(m_Lines[i]) || !put(j++, &m_Lines[i])) return false;
+      ++i;
+    }
+  }
+  for (; j < lines.size(); ++j)
+    if (!put(j, nullptr)) return false;
+  out.append(m_Bytes, m_Bytes.size() - m_Tail, m_Tail);
+  return true;
+}
+
+bool CTextDocument::Save(const std::wstring& text) const {
+  if (!m_bLoaded) {
+    SetLastError(ERROR_READ_FAULT);
+    return false;
+  }
+  if (text == m_Text) return true;
+  std::string bytes;
+  if (!Render(text, bytes)) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return false;
+  }
+  return g_file.WriteBinaryFile(m_Path, bytes);
+}
