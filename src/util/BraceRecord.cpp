@@ -20,10 +20,13 @@ size_t MatchingClose(const std::wstring& text, size_t open, wchar_t opening, wch
   return npos;
 }
 
-// The next `quote` after `from` that no backslash escapes; npos when none.
+// The next `quote` after `from` that no backslash escapes (an escaped backslash
+// escapes nothing); npos when none.
 size_t ClosingQuote(const std::wstring& text, size_t from, wchar_t quote) {
-  for (size_t i = from; i < text.size(); ++i)
-    if (text[i] == quote && text[i - 1] != L'\\') return i;
+  for (size_t i = from; i < text.size(); ++i) {
+    if (text[i] == L'\\') ++i;
+    else if (text[i] == quote) return i;
+  }
   return npos;
 }
 

@@ -1,7 +1,5 @@
 #include "util/DateTime.h"
 
-#include <cwctype>
-
 #include "util/Text.h"
 
 namespace {
@@ -12,7 +10,8 @@ const long long kUnreadable = 11111;
 bool ReadNumber(const std::wstring& text, size_t& pos, int maxDigits, int& value) {
   int digits = 0;
   value = 0;
-  while (pos < text.size() && iswdigit(text[pos]) && digits < maxDigits) {
+  // ASCII digits only: other scripts' digits (full-width ones) are no numbers here.
+  while (pos < text.size() && text[pos] >= L'0' && text[pos] <= L'9' && digits < maxDigits) {
     value = value * 10 + (text[pos++] - L'0');
     ++digits;
   }

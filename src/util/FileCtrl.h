@@ -137,6 +137,10 @@ class CFileCtrl {
 
 extern CFileCtrl g_file;
 
+// The FileVersion text of a version resource block (the first translation that has
+// one, cleaned as GetFileVersion says); empty when the block holds none. Every
+// length in the block is checked against its size.
+std::wstring VersionFromResource(const void* block, size_t size);
 // Adds the extended-length prefix to a long absolute path so the file calls accept it.
 std::wstring ApiPath(const std::wstring& path);
 // True when the last component is a reserved device name (CON, NUL, COM1, LPT1...,

@@ -1,35 +1,66 @@
 // Version resources, version comparison and file time texts.
+#include <algorithm>
 #include <vector>
 
 #include "util/FileCtrl.h"
 #include "util/ScopedWin.h"
 #include "util/Text.h"
 
-std::wstring CFileCtrl::GetFileVersion(const std::wstring& path) const {
-  if (!IsFileExist(path)) return std::wstring();
-  DWORD handle = 0;
-  DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
-  if (size == 0) return std::wstring();
-  std::vector<BYTE> block(size);
-  if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return std::wstring();
+namespace {
 
-  struct Translation { WORD language; WORD codePage; };
-  Translation* pairs = nullptr;
-  UINT bytes = 0;
-  if (!VerQueryValueW(block.data(), L"\\VarFileInfo\\Translation", reinterpret_cast<void**>(&pairs), &bytes) ||
-      !pairs)
+// One node of a version resource: a 16-bit length, value length and type, a key,
+// a value and child nodes, each aligned to 4 bytes from the block's start. Read
+// here with every length checked against the block, never trusting the resource.
+struct VersionNode {
+  size_t m_End = 0, m_Value = 0, m_ValueBytes = 0, m_Children = 0;
+  std::wstring m_Key;
+};
+
+size_t Align4(size_t at) { return (at + 3) & ~static_cast<size_t>(3); }
+
+WORD Word(const BYTE* data, size_t at) { return static_cast<WORD>(data[at] | (data[at + 1] << 8)); }
+
+bool ReadNode(const BYTE* data, size_t at, size_t limit, VersionNode& node) {
+  if (at + 6 > limit) return false;
+  size_t length = Word(data, at), valueLength = Word(data, at + 2);
+  bool text = Word(data, at + 4) == 1;
+  if (length < 6 || at + length > limit) return false;
+  node.m_End = at + length;
+  node.m_Key.clear();
+  size_t p = at + 6;
+  for (; p + 1 < node.m_End && Word(data, p) != 0; p += 2) node.m_Key += static_cast<wchar_t>(Word(data, p));
+  if (p + 1 >= node.m_End) return false;  // no end to the key
+  node.m_Value = std::min(Align4(p + 2), node.m_End);
+  node.m_ValueBytes = std::min(text ? valueLength * 2 : valueLength, node.m_End - node.m_Value);
+  node.m_Children = std::min(Align4(node.m_Value + node.m_ValueBytes), node.m_End);
+  return true;
+}
+
+// The child of `parent` with the key (any case); false when there is none.
+bool FindChild(const BYTE* data, const VersionNode& parent, const std::wstring& key, VersionNode& child) {
+  for (size_t at = parent.m_Children; ReadNode(data, at, parent.m_End, child); at = Align4(child.m_End))
+    if (EqualsNoCase(child.m_Key, key)) return true;
+  return false;
+}
+
+}  // namespace
+
+std::wstring VersionFromResource(const void* block, size_t size) {
+  const BYTE* data = static_cast<const BYTE*>(block);
+  VersionNode root, vars, translation, strings;
+  if (!data || !ReadNode(data, 0, size, root) || !FindChild(data, root, L"VarFileInfo", vars) ||
+      !FindChild(data, vars, L"Translation", translation) || !FindChild(data, root, L"StringFileInfo", strings))
     return std::wstring();
-
   std::wstring version;
-  for (UINT i = 0; i < bytes / sizeof(Translation) && version.empty(); ++i) {
-    std::wstring query = Format(L"\\StringFileInfo\\%04x%04x\\%ls", pairs[i].language, pairs[i].codePage,
-                                L"FileVersion");
-    wchar_t* value = nullptr;
-    UINT chars = 0;
-    if (!VerQueryValueW(block.data(), query.c_str(), reinterpret_cast<void**>(&value), &chars) || !value)
+  for (size_t i = 0; i + 4 <= translation.m_ValueBytes && version.empty(); i += 4) {
+    size_t pair = translation.m_Value + i;
+    VersionNode table, value;
+    if (!FindChild(data, strings, Format(L"%04x%04x", Word(data, pair), Word(data, pair + 2)), table) ||
+        !FindChild(data, table, L"FileVersion", value))
       continue;
-    // The length may count the terminating zero; never read past what was given.
-    std::wstring text(value, wcsnlen(value, chars));
+    std::wstring text;
+    for (size_t at = value.m_Value; at + 1 < value.m_Value + value.m_ValueBytes && Word(data, at); at += 2)
+      text += static_cast<wchar_t>(Word(data, at));
     text = Trim(ReplaceAll(text, L"?", L""));
     if (text == L"(null)") text.clear();
     version = text;
@@ -42,18 +73,27 @@ std::wstring CFileCtrl::GetFileVersion(const std::wstring& path) const {
   return version;
 }
 
+std::wstring CFileCtrl::GetFileVersion(const std::wstring& path) const {
+  if (!IsFileExist(path)) return std::wstring();
+  DWORD handle = 0;
+  DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+  if (size == 0) return std::wstring();
+  std::vector<BYTE> block(size);
+  if (!GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return std::wstring();
+  return VersionFromResource(block.data(), block.size());
+}
+
 std::wstring CFileCtrl::GetModuleVersion() const { return GetFileVersion(GetAppPath()); }
 
 int CFileCtrl::CompareVersion(const std::wstring& a, const std::wstring& b) const {
-  std::wstring left = Trim(a), right = Trim(b);
-  if (left == right) return 0;
-  std::vector<std::wstring> lp = Split(left, L'.'), rp = Split(right, L'.');
-  if (lp.size() != rp.size()) return rp.size() > lp.size() ? 1 : -1;
-  for (size_t i = 0; i < lp.size(); ++i) {
-    long l = ToInt(lp[i]), r = ToInt(rp[i]);
+  // Piece by piece as numbers; a missing piece counts as 0, so "1.2" equals "1.2.0"
+  // and "1.02" equals "1.2", and the answer is the same whichever side is asked.
+  std::vector<std::wstring> lp = Split(Trim(a), L'.'), rp = Split(Trim(b), L'.');
+  for (size_t i = 0; i < std::max(lp.size(), rp.size()); ++i) {
+    long l = i < lp.size() ? ToInt(lp[i]) : 0, r = i < rp.size() ? ToInt(rp[i]) : 0;
     if (l != r) return r > l ? 1 : -1;
   }
-  return -1;
+  return 0;
 }
 
 std::wstring CFileCtrl::GetFileTimeText(const std::wstring& path, int which) const {

@@ -164,8 +164,16 @@ TEST_F(Layout, ProfilePath) {
   EXPECT_EQ(GetProfilePath(OldLayout().installDir), OldLayout().installDir + L"profiles\\Default");
   g_file.WriteTextFile(mt4.dataDir + L"profiles\\lastprofile.ini", L"My Profile 2.0\r\n", true, L"unicode");
   EXPECT_EQ(GetProfilePath(mt4.dataDir), mt4.dataDir + L"profiles\\My Profile 2.0");
-  g_file.WriteTextFile(mt4.dataDir + L"profiles\\lastprofile.ini", L"..\\..\\..\\Windows", true, L"");
-  EXPECT_EQ(GetProfilePath(mt4.dataDir), mt4.dataDir + L"profiles\\Default");
+  // Names that are no folder of their own fall back to Default.
+  for (const std::wstring& name : {std::wstring(L"..\\..\\..\\Windows"), std::wstring(L"..."), std::wstring(L"CON"),
+                                   std::wstring(L"NUL"), std::wstring(L"COM1"), std::wstring(L"com1.x"),
+                                   std::wstring(400, L'a'), std::wstring(L"a\tb"), std::wstring(L"name. ")}) {
+    g_file.WriteTextFile(mt4.dataDir + L"profiles\\lastprofile.ini", name, true, L"");
+    EXPECT_EQ(GetProfilePath(mt4.dataDir), mt4.dataDir + L"profiles\\Default") << name;
+  }
+  // A UTF-16 name whose first character has the low byte FF is read as UTF-16.
+  g_file.WriteTextFile(mt4.dataDir + L"profiles\\lastprofile.ini", L"绿色\r\n", true, L"unicode");
+  EXPECT_EQ(GetProfilePath(mt4.dataDir), mt4.dataDir + L"profiles\\绿色");
   EXPECT_TRUE(prompt.shown.empty());
   EXPECT_EQ(GetProfilePath(L""), L"");
   EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{L"Profile::Invalid MTPath"}));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "TestFolder.h"
+
 #include "util/FileCtrl.h"
 
 struct PathCase {
@@ -35,8 +37,30 @@ TEST(FilePath, Normalize) {
       {L"C:\\x\\\\y|\\\\srv\\z", L"C:\\x\\y|\\\\srv\\z"},
       {L"  C:/MT4//MQL4/  ", L"C:\\MT4\\MQL4\\"},
       {L"C:\\\\\\\\a", L"C:\\a"},
+      {L"C:\\VerticalTwoBackslash\\x", L"C:\\VerticalTwoBackslash\\x"},  // a folder of that name stays
+      {L"\\\\/srv/a", L"\\\\srv\\a"},                                    // no third separator after the prefix
+      {L"//\\srv", L"//srv"},
   };
   for (const auto& c : cases) EXPECT_EQ(g_file.NormalizePath(c.path), c.expected) << c.path;
+}
+
+TEST(FilePath, DeviceNames) {
+  struct Case {
+    const wchar_t* path;
+    bool device;
+  } cases[] = {
+      {L"C:\\x\\COM1", true},   {L"C:\\x\\com1.log", true}, {L"nul", true},          {L"C:\\x\\CON .txt", true},
+      {L"C:\\x\\LPT9", true},   {L"C:\\x\\aux:", true},      {L"C:\\x\\CONOUT$", true},
+      {L"C:\\x\\COM10", false}, {L"C:\\x\\COM", false},      {L"C:\\COM1\\x", false}, {L"C:\\x\\console", false},
+      {L"C:\\x\\chart01.chr", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsDeviceName(c.path), c.device) << c.path;
+  // A file of such a name is never opened: reading it would open the device and may block for good.
+  CTestFolder dir;
+  EXPECT_EQ(g_file.GetPathType(dir / L"COM1"), kPathNone);
+  EXPECT_EQ(g_file.ReadTextFile(dir / L"CON.txt"), L"");
+  EXPECT_FALSE(g_file.WriteTextFile(dir / L"nul", L"x", true, L""));
+  EXPECT_EQ(g_file.CopyFileTo(dir / L"COM1", dir / L"x", true), kCopyFailed);
 }
 
 TEST(FilePath, CommandArguments) {

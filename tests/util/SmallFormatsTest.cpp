@@ -44,6 +44,10 @@ TEST(BraceRecord, WiderForms) {
   EXPECT_EQ(r.GetRecordInt(L"id"), 6);
   r.SetRecord(L"{eq:\"{x:1}\"}");
   EXPECT_EQ(r.GetRecordText(L"eq"), L"{x:1}");
+  // An escaped backslash before a quote escapes nothing: the quote closes the value.
+  r.SetRecord(L"{path:'C:\\\\',next:'2'}");
+  EXPECT_EQ(r.GetRecordText(L"path"), L"C:\\\\");
+  EXPECT_EQ(r.GetRecordInt(L"next"), 2);
 }
 
 TEST(BraceRecord, UnbalancedInputNeverCrashes) {
@@ -89,6 +93,8 @@ TEST(DateTime, SecondsBetween) {
       {L"2024-05-01 09:30:05x", L"2024-05-01 00:00:00", 11111},
       {L"", L"2024-05-01 09:30:05", 0},
       {L"2024-05-01 09:30:05", L"   ", 0},
+      {L"\xFF12\xFF10\xFF12\xFF14-05-01", L"2024-05-01", 11111},  // full-width digits are no number
+      {L"2024-\x0665-01", L"2024-05-01", 11111},                  // nor are other scripts' digits
   };
   for (const auto& c : cases) EXPECT_EQ(SecondsBetween(c.a, c.b), c.seconds) << c.a << L" / " << c.b;
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <vector>
 
 #include "TestFolder.h"
 #include "util/FileCtrl.h"
@@ -31,12 +32,16 @@ TEST(Version, Compare) {
     const wchar_t* b;
     int expected;
   } cases[] = {
-      {L"2.1.0.3", L"2.1.0.10", 1}, {L" 2.1 ", L"2.1", 0},    {L"2.1.1", L"2.1", -1},  {L"1.2", L"1.1.5", 1},
-      {L"1.0", L"1.00", -1},        {L"5.0.22.101", L"5.0.22.101", 0}, {L"5.0.9", L"5.0.10", 1},
+      {L"2.1.0.3", L"2.1.0.10", 1}, {L" 2.1 ", L"2.1", 0},    {L"2.1.1", L"2.1", -1},  {L"1.2", L"1.1.5", -1},
+      {L"1.0", L"1.00", 0},         {L"5.0.22.101", L"5.0.22.101", 0}, {L"5.0.9", L"5.0.10", 1},
       {L"5.0.10", L"5.0.9", -1},    {L"1.a", L"1.1", 1},      {L"1.2beta", L"1.3", 1}, {L"", L"", 0},
-      {L"", L"1", 1},              {L"1..2", L"1.0.3", 1},
+      {L"", L"1", 1},              {L"1..2", L"1.0.3", 1},   {L"1.02", L"1.2", 0},    {L"1.2.3", L"1.10", 1},
+      {L"1.2", L"1.2.0.0", 0},     {L"5.2.0.18", L"5.2.0.9", -1},
   };
-  for (const auto& c : cases) EXPECT_EQ(g_file.CompareVersion(c.a, c.b), c.expected) << c.a << L" vs " << c.b;
+  for (const auto& c : cases) {
+    EXPECT_EQ(g_file.CompareVersion(c.a, c.b), c.expected) << c.a << L" vs " << c.b;
+    EXPECT_EQ(g_file.CompareVersion(c.b, c.a), -c.expected) << c.b << L" vs " << c.a;  // either way round
+  }
 }
 
 TEST(Version, FileTimeTexts) {
@@ -81,4 +86,51 @@ TEST(Program, RunProgramStartsAProgramWithItsParameters) {
   EXPECT_TRUE(g_file.IsFileExist(marker));
   EXPECT_FALSE(g_file.RunProgram(dir / L"no-such-program.exe", L"", SW_HIDE));
   EXPECT_FALSE(g_file.RunProgram(L"", L"", SW_HIDE));
+}
+
+TEST(Version, MalformedResourcesAreReadWithinTheirBounds) {
+  // Copies of a real program whose version resource claims more than it holds.
+  CTestFolder dir;
+  std::string program = ReadBytes(g_file.GetAppFolder() + L"Installer.exe");
+  std::string key = Utf16Bytes(L"Translation"), value = Utf16Bytes(L"FileVersion");
+  size_t translation = program.find(key), fileVersion = program.find(value);
+  ASSERT_NE(translation, std::string::npos);
+  ASSERT_NE(fileVersion, std::string::npos);
+  struct Case {
+    const wchar_t* name;
+    size_t at;  // the 16-bit value length before the key
+    unsigned short length;
+  } cases[] = {
+      {L"translation.exe", translation - 4, 0xFFF0},
+      {L"translation-odd.exe", translation - 4, 0x0007},
+      {L"value.exe", fileVersion - 4, 0xFFF0},
+  };
+  for (const auto& c : cases) {
+    std::string bytes = program;
+    bytes[c.at] = static_cast<char>(c.length & 0xFF);
+    bytes[c.at + 1] = static_cast<char>(c.length >> 8);
+    WriteBytes(dir / c.name, bytes);
+    std::wstring version = g_file.GetFileVersion(dir / c.name);  // must not crash or hang
+    EXPECT_LT(version.size(), 64u) << c.name;
+  }
+}
+
+TEST(Version, EveryLengthOfAResourceMayLie) {
+  // Each 16-bit word of a real version resource set in turn to 0, 7 and 0xFFFF:
+  // a length of 0 would loop for ever and a large one read past the block.
+  std::wstring installer = g_file.GetAppFolder() + L"Installer.exe";
+  std::vector<BYTE> block(GetFileVersionInfoSizeW(installer.c_str(), nullptr));
+  ASSERT_FALSE(block.empty());
+  ASSERT_TRUE(GetFileVersionInfoW(installer.c_str(), 0, static_cast<DWORD>(block.size()), block.data()));
+  EXPECT_EQ(VersionFromResource(block.data(), block.size()), L"5.0.22.101");
+  for (size_t at = 0; at + 2 <= block.size(); at += 2) {
+    for (WORD word : {0, 7, 0xFFFF}) {
+      std::vector<BYTE> bad = block;
+      bad[at] = static_cast<BYTE>(word & 0xFF);
+      bad[at + 1] = static_cast<BYTE>(word >> 8);
+      EXPECT_LT(VersionFromResource(bad.data(), bad.size()).size(), 64u) << at;
+    }
+  }
+  EXPECT_EQ(VersionFromResource(block.data(), 5), L"");
+  EXPECT_EQ(VersionFromResource(nullptr, 0), L"");
 }
