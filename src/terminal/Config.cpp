@@ -88,7 +88,10 @@ std::wstring SetIniValue(const std::wstring& text, const std::wstring& section, 
 
 std::wstring CIniFile::Read(const std::wstring& section, const std::wstring& key) const {
   if (m_Path.empty()) return std::wstring();
-  std::wstring text = g_file.ReadTextFile(m_Path, CP_ACP, kMaxIniBytes);
+  return GetIniValue(g_file.ReadTextFile(m_Path, CP_ACP, kMaxIniBytes), section, key);
+}
+
+std::wstring GetIniValue(const std::wstring& text, const std::wstring& section, const std::wstring& key) {
   std::vector<TextLine> lines = SplitLines(text);
   IniPlace place = FindKey(text, lines, section, key);
   if (place.m_Key == std::wstring::npos) return std::wstring();

@@ -29,6 +29,8 @@ class CIniFile {
   std::wstring m_Path;
 };
 
+// The value of `key` in `section` of an INI text, as CIniFile::Read gives it.
+std::wstring GetIniValue(const std::wstring& text, const std::wstring& section, const std::wstring& key);
 // Every line is blank, a [section], a comment or a key=value: a file the program may edit.
 bool IsIniText(const std::wstring& text);
 // The text with `key` of `section` set to `value`: the key's line changed in place,

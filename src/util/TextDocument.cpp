@@ -1,6 +1,7 @@
 #include "util/TextDocument.h"
 
 #include <cstring>
+#include <utility>
 
 #include "util/FileCtrl.h"
 #include "util/Text.h"
@@ -94,10 +95,16 @@ bool EncodeExactly(const std::wstring& text, const TextEncoding& encoding, std::
 bool CTextDocument::Load(const std::wstring& path, size_t maxBytes, UINT codePage) {
   *this = CTextDocument();
   m_Path = path;
-  if (!g_file.ReadBinaryFile(path, m_Bytes, maxBytes)) {
-    m_Bytes.clear();
-    return false;
-  }
+  std::string bytes;
+  if (!g_file.ReadBinaryFile(path, bytes, maxBytes)) return false;
+  Parse(path, std::move(bytes), codePage);
+  return true;
+}
+
+void CTextDocument::Parse(const std::wstring& path, std::string bytes, UINT codePage) {
+  *this = CTextDocument();
+  m_Path = path;
+  m_Bytes = std::move(bytes);
   m_bLoaded = true;
   m_Encoding = DetectEncoding(m_Bytes, codePage, m_Mark);
   const char* body = m_Bytes.data() + m_Mark;
@@ -126,7 +133,6 @@ bool CTextDocument::Load(const std::wstring& path, size_t maxBytes, UINT codePag
   }
   const wchar_t* common = ends[1] > ends[0] && ends[1] >= ends[2] ? L"\n" : ends[2] > ends[0] ? L"\r" : L"\r\n";
   EncodeExactly(common, m_Encoding, m_LineEnd);
-  return true;
 }
 
 bool CTextDocument::RoundTrips(const Line& line) const {
@@ -149,40 +155,55 @@ bool CTextDocument::Render(const std::wstring& text, std::string& out) const {
     if (!endLength) break;
     start = stop + endLength;
   }
-  out = m_Bytes.substr(0, m_Mark);
-  if (m_Bytes.empty()) out = m_Encoding.MarkBytes();
+  // The lines to write, each its content bytes and its line end bytes.
+  std::vector<std::pair<std::string, std::string>> pieces;
   auto same = [&](size_t i, size_t j) {
     const Line& o = m_Lines[i];
     return o.m_Chars == lines[j].m_Chars && m_Text.compare(o.m_Char, o.m_Chars, text, lines[j].m_Char, o.m_Chars) == 0;
   };
-  auto lineEnd = [&](const Line* old) {
+  auto lineEnd = [&](size_t j, const Line* old) {
+    if (!lines[j].m_bEnd) return std::string();
     return old && old->m_EndBytes ? m_Bytes.substr(old->m_Byte + old->m_Bytes, old->m_EndBytes) : m_LineEnd;
+  };
+  auto keep = [&](size_t i, size_t j) {
+    const Line& old = m_Lines[i];
+    pieces.emplace_back(m_Bytes.substr(old.m_Byte, old.m_Bytes), lineEnd(j, &old));
   };
   auto put = [&](size_t j, const Line* old) {
     std::string bytes;
     if (!EncodeExactly(text.substr(lines[j].m_Char, lines[j].m_Chars), m_Encoding, bytes)) return false;
-    out += bytes;
-    if (lines[j].m_bEnd) out += lineEnd(old);
+    pieces.emplace_back(bytes, lineEnd(j, old));
     return true;
   };
   size_t i = 0, j = 0;
   while (i < m_Lines.size() && j < lines.size()) {
     if (same(i, j)) {
-      const Line& old = m_Lines[i++];
-      out.append(m_Bytes, old.m_Byte, old.m_Bytes);
-      if (lines[j++].m_bEnd) out += lineEnd(&old);
+      keep(i++, j++);
     } else if (i + 1 < m_Lines.size() && same(i + 1, j)) {
       ++i;  // a line taken out
     } else if (j + 1 < lines.size() && same(i, j + 1)) {
       if (!put(j++, nullptr)) return false;  // a line put in
     } else {
-      // A changed line: only what it held decodes back to the same bytes is ours to rewrite.
+      // A changed line: only what decodes back to the same bytes is ours to rewrite.
       if (!RoundTrips(m_Lines[i]) || !put(j++, &m_Lines[i])) return false;
       ++i;
     }
   }
   for (; j < lines.size(); ++j)
     if (!put(j, nullptr)) return false;
+
+  std::string cr, lf;
+  EncodeExactly(L"\r", m_Encoding, cr);
+  EncodeExactly(L"\n", m_Encoding, lf);
+  out = m_Bytes.empty() ? m_Encoding.MarkBytes() : m_Bytes.substr(0, m_Mark);
+  for (size_t k = 0; k < pieces.size(); ++k) {
+    out += pieces[k].first;
+    out += pieces[k].second;
+    // A lone CR before an empty line that ends in LF would join the two lines into one.
+    bool joins = k + 1 < pieces.size() && pieces[k + 1].first.empty() &&
+                 pieces[k + 1].second.compare(0, lf.size(), lf) == 0;
+    if (pieces[k].second == cr && joins) out += lf;
+  }
   out.append(m_Bytes, m_Bytes.size() - m_Tail, m_Tail);
   return true;
 }

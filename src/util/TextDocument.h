@@ -37,6 +37,8 @@ class CTextDocument {
   // Reads the whole file. False, and an empty document, when nothing readable stands
   // there, it is larger than `maxBytes`, or it could not be read to its end.
   bool Load(const std::wstring& path, size_t maxBytes = kMaxBytes, UINT codePage = CP_ACP);
+  // Takes `bytes` as the contents of the file at `path` (which is not read).
+  void Parse(const std::wstring& path, std::string bytes, UINT codePage = CP_ACP);
   const std::wstring& Path() const { return m_Path; }
   const std::wstring& Text() const { return m_Text; }
   const TextEncoding& Encoding() const { return m_Encoding; }

@@ -3,6 +3,8 @@
 #include "TestFolder.h"
 #include "util/FileCtrl.h"
 #include "util/ScopedWin.h"
+#include "util/Text.h"
+#include "util/TextDocument.h"
 
 namespace {
 const std::string kUtf16Mark = "\xFF\xFE", kUtf8Mark = "\xEF\xBB\xBF";
@@ -105,4 +107,54 @@ TEST(TextFile, FailedWriteKeepsTheOldFile) {
   StringList leftovers;
   g_file.ListFiles(dir.Path(), leftovers, false, L"*.pelorin~");
   EXPECT_TRUE(leftovers.empty());
+}
+
+TEST(TextFileDocument, RendersOnlyTheLinesThatChange) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::wstring from, to;  // one line's text before and after
+    std::string expected;
+  } cases[] = {
+      {"ansi crlf, byte FF kept", "a=\xFF\r\nwindow_type=1\r\nz", L"window_type=1", L"window_type=3",
+       "a=\xFF\r\nwindow_type=3\r\nz"},
+      {"lf", "x\nname=EA\ny\n", L"name=EA", L"name=RemovedEA", "x\nname=RemovedEA\ny\n"},
+      {"utf-8 mark", kUtf8Mark + "\xE7\xBB\xBF\nk=1\n", L"k=1", L"k=2", kUtf8Mark + "\xE7\xBB\xBF\nk=2\n"},
+      {"utf-16 mark", kUtf16Mark + Utf16Bytes(L"仿\r\nk=1"), L"k=1", L"k=2", kUtf16Mark + Utf16Bytes(L"仿\r\nk=2")},
+      {"a line taken out", "a\r\nb\r\nc\r\n", L"b\r\n", L"", "a\r\nc\r\n"},
+      // A lone CR must not join an empty LF line that follows it.
+      // A line put in with the file's CR ends before an empty LF line: a lone CR
+      // there would join the two, so that one end is written CR LF.
+      {"lone cr before an empty lf line", "<c>\rsym\n\n\nx\ry\rz\r", L"\n\n\n", L"\nk=3\n\n",
+       "<c>\rsym\nk=3\r\n\nx\ry\rz\r"},
+  };
+  for (const auto& c : cases) {
+    CTextDocument doc;
+    doc.Parse(L"x", c.bytes);
+    std::string same, changed;
+    ASSERT_TRUE(doc.Render(doc.Text(), same)) << c.name;
+    EXPECT_EQ(same, c.bytes) << c.name;
+    std::wstring text = doc.Text();
+    text.replace(text.find(c.from), c.from.size(), c.to);
+    ASSERT_TRUE(doc.Render(text, changed)) << c.name;
+    EXPECT_EQ(changed, c.expected) << c.name;
+  }
+}
+
+TEST(TextFileDocument, RefusesWhatItCannotWriteExactly) {
+  CTextDocument doc;
+  // A line of invalid UTF-8 cannot be rewritten without changing its other bytes.
+  doc.Parse(L"x", kUtf8Mark + "k=\xC3\x28\r\nz=1\r\n");
+  std::string out;
+  EXPECT_FALSE(doc.Render(ReplaceAll(doc.Text(), L"k=", L"key="), out));
+  EXPECT_TRUE(doc.Render(ReplaceAll(doc.Text(), L"z=1", L"z=2"), out));  // the other lines are free
+  // Text the ANSI code page lacks is refused for an 8-bit file.
+  doc.Parse(L"x", "k=1\r\n");
+  EXPECT_FALSE(doc.Render(L"k=\x4E2D\x6587\x0627\r\n", out));
+  // A document that was never read whole is never saved.
+  CTestFolder dir;
+  CTextDocument missing;
+  EXPECT_FALSE(missing.Load(dir / L"missing.chr"));
+  EXPECT_FALSE(missing.Save(L"anything"));
+  EXPECT_FALSE(g_file.IsFileExist(dir / L"missing.chr"));
 }
