@@ -8,6 +8,7 @@
 #include "terminal/TerminalLayout.h"
 #include "util/DateTime.h"
 #include "util/Text.h"
+#include "util/UndoScope.h"
 
 namespace {
 
@@ -151,25 +152,13 @@ bool WriteProfileFile(const std::wstring& path, const std::wstring& text, const 
   return g_file.WriteBinaryFile(path, chosen.MarkBytes() + body);
 }
 
-// Renames done as one change, undone in reverse order when a later step fails.
-class CMoves {
- public:
-  bool Move(const std::wstring& from, const std::wstring& to, FileFault& fault) {
-    if (!g_file.RenameFile(from, to)) {
-      fault.Record(g_file.GetPathType(to) == kPathNone ? from : to);
-      return false;
-    }
-    m_Done.emplace_back(from, to);
-    return true;
-  }
-  void Undo() {
-    for (auto it = m_Done.rbegin(); it != m_Done.rend(); ++it) g_file.RenameFile(it->second, it->first);
-    m_Done.clear();
-  }
-
- private:
-  std::vector<std::pair<std::wstring, std::wstring>> m_Done;
-};
+// A rename that records the file in the way (or the source) in `fault` when it fails.
+bool Move(const std::wstring& from, const std::wstring& to, FileFault& fault) {
+  if (g_file.RenameFile(from, to)) return true;
+  if (g_file.GetPathType(to) != kPathNone) SetLastError(ERROR_ALREADY_EXISTS);
+  fault.Record(g_file.GetPathType(to) == kPathNone ? from : to);
+  return false;
+}
 
 // Inputs saved for the role, from chartm.kvd / charts.kvd, else chartuni.kvd.
 std::wstring SavedInputs(const std::wstring& profile, int role) {
@@ -204,8 +193,8 @@ std::wstring ChooseSymbol(const std::wstring& profile, const std::map<int, std::
 
 // Frees chart01.chr by moving the run of charts that starts there one number up,
 // from the top down. Charts after a gap stay where they are, so no chart is ever
-// moved over another. On failure the moves done are undone.
-bool ShiftCharts(const std::wstring& profile, CMoves& moves, FileFault& fault) {
+// moved over another. The caller's undo scope puts them back on failure.
+bool ShiftCharts(const std::wstring& profile, FileFault& fault) {
   std::map<int, std::wstring> charts = ListCharts(profile);
   if (!charts.count(1)) {
     // Something other than a chart file (a folder) holds the name: the new chart cannot go there.
@@ -216,12 +205,8 @@ bool ShiftCharts(const std::wstring& profile, CMoves& moves, FileFault& fault) {
   }
   int top = 1;
   while (charts.count(top + 1)) ++top;
-  for (int n = top; n >= 1; --n) {
-    if (!moves.Move(charts[n], ChartFile(profile, n + 1), fault)) {
-      moves.Undo();
-      return false;
-    }
-  }
+  for (int n = top; n >= 1; --n)
+    if (!Move(charts[n], ChartFile(profile, n + 1), fault)) return false;
   return true;
 }
 
@@ -241,15 +226,14 @@ std::wstring MoveLineToEnd(const std::wstring& text, const std::wstring& line) {
   return text;
 }
 
-// Moves the chart to chartfile 1 and chart 1 to the chart's old name.
-bool SwapIntoFirst(const std::wstring& chart, const std::wstring& profile, CMoves& moves, FileFault& fault) {
+// Moves the chart to chart 1 and chart 1 to the chart's old name; the caller's
+// undo scope puts them back on failure.
+bool SwapIntoFirst(const std::wstring& chart, const std::wstring& profile, FileFault& fault) {
   std::wstring first = ChartFile(profile, 1);
-  if (g_file.GetPathType(first) == kPathNone) return moves.Move(chart, first, fault);
+  if (g_file.GetPathType(first) == kPathNone) return Move(chart, first, fault);
   std::wstring parked = profile + L"chart0001.chr";
   for (int n = 1; g_file.GetPathType(parked) != kPathNone && n < 100; ++n) parked = profile + Format(L"chart0001_%d.chr", n);
-  if (moves.Move(first, parked, fault) && moves.Move(chart, first, fault) && moves.Move(parked, chart, fault)) return true;
-  moves.Undo();
-  return false;
+  return Move(first, parked, fault) && Move(chart, first, fault) && Move(parked, chart, fault);
 }
 
 std::wstring ChartText(bool mt5, const std::wstring& id, const std::wstring& inputs) {
@@ -371,20 +355,58 @@ FileFault BringChartToFront(const std::wstring& chartFile) {
   FileFault fault;
   std::wstring profile = g_file.GetParentFolder(chartFile), orderPath = profile + L"order.wnd";
   std::wstring chart = ReadChartText(chartFile);
-  CMoves moves;
-  if (!EqualsNoCase(g_file.GetFileName(chartFile), L"chart01.chr") && !SwapIntoFirst(chartFile, profile, moves, fault))
+  CUndoScope undo;
+  if (!EqualsNoCase(g_file.GetFileName(chartFile), L"chart01.chr") && !SwapIntoFirst(chartFile, profile, fault)) {
+    undo.Rollback();
     return fault;
+  }
   std::wstring symbol = ChartSymbol(chart), period = ChartPeriodName(chart);
   CTextDocument order;
   if (!symbol.empty() && !period.empty() && LoadChart(orderPath, order) &&
       !order.Save(MoveLineToEnd(order.Text(), symbol + L"," + period))) {
     fault.Record(orderPath);
-    moves.Undo();
+    undo.Rollback();
     return fault;
   }
   InstallStampFile();
   return fault;
 }
+
+namespace {
+
+// The steps of one profile's injection; on failure the caller undoes them.
+InjectResult WriteEaChart(int role, const std::wstring& profile, bool mt5, const std::wstring& eaName, FileFault& fault) {
+  fault = ClearCopierCharts(profile, eaName);
+  if (fault.Failed()) return kInjectFailed;
+  if (!g_file.IsFolderExist(profile)) return kInjectNoProfile;
+  if (FindEaChart(profile, eaName, fault)) return fault.Failed() ? kInjectFailed : kInjectDone;
+  std::map<int, std::wstring> charts = ListCharts(profile);
+  std::wstring symbol = ChooseSymbol(profile, charts);
+  TextEncoding encoding = ProfileEncoding(profile, charts);
+  if (!ShiftCharts(profile, fault)) return kInjectFailed;
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  std::wstring id = kChartIdPrefix + Format(L"%02d%02d%02d%02d%02d", now.wYear % 100, now.wMonth, now.wDay, now.wHour,
+                                            now.wMinute);
+  std::wstring inputs = (role == kRoleProvider || role == kRoleReceiver) ? SavedInputs(profile, role) : L"";
+  std::wstring text = ReplaceAll(ReplaceAll(ReplaceAll(ChartText(mt5, id, inputs), L"{symbol}", symbol), L"{period}",
+                                            L"10080"),
+                                 L"{eaname}", eaName);
+  std::wstring first = ChartFile(profile, 1), orderPath = profile + L"order.wnd";
+  if (!WriteProfileFile(first, text, encoding)) {
+    fault.Record(first);
+    return kInjectFailed;
+  }
+  CTextDocument order;
+  if (LoadChart(orderPath, order) && Contains(order.Text(), L",") &&
+      !order.Save(AppendTextLine(order.Text(), symbol + L",Weekly"))) {
+    fault.Record(orderPath);
+    return kInjectFailed;
+  }
+  return kInjectDone;
+}
+
+}  // namespace
 
 InjectOutcome InjectChartInto(int role, const std::wstring& folder, const std::wstring& eaName) {
   InjectOutcome outcome;
@@ -394,47 +416,11 @@ InjectOutcome InjectChartInto(int role, const std::wstring& folder, const std::w
   std::wstring profile = GetProfilePath(base);
   if (profile.empty()) return outcome;
   profile = WithSlash(profile);
+  // The profile changes as a whole or not at all.
+  CUndoScope undo;
   FileFault& fault = outcome.m_Fault;
-  fault = ClearCopierCharts(profile, eaName);
-  outcome.m_Result = fault.Failed() ? kInjectFailed : kInjectDone;
-  if (fault.Failed()) return outcome;
-  if (!g_file.IsFolderExist(profile)) {
-    outcome.m_Result = kInjectNoProfile;
-    return outcome;
-  }
-  if (FindEaChart(profile, eaName, fault)) {
-    if (fault.Failed()) outcome.m_Result = kInjectFailed;
-    return outcome;
-  }
-  std::map<int, std::wstring> charts = ListCharts(profile);
-  std::wstring symbol = ChooseSymbol(profile, charts);
-  TextEncoding encoding = ProfileEncoding(profile, charts);
-  CMoves moves;
-  std::wstring first = ChartFile(profile, 1), orderPath = profile + L"order.wnd";
-  if (!ShiftCharts(profile, moves, fault)) {
-    outcome.m_Result = kInjectFailed;
-    return outcome;
-  }
-  SYSTEMTIME now;
-  GetLocalTime(&now);
-  std::wstring id = kChartIdPrefix + Format(L"%02d%02d%02d%02d%02d", now.wYear % 100, now.wMonth, now.wDay, now.wHour,
-                                            now.wMinute);
-  std::wstring inputs = (role == kRoleProvider || role == kRoleReceiver) ? SavedInputs(profile, role) : L"";
-  std::wstring text = ReplaceAll(ReplaceAll(ReplaceAll(ChartText(mt5, id, inputs), L"{symbol}", symbol), L"{period}",
-                                            L"10080"),
-                                 L"{eaname}", eaName);
-  bool written = WriteProfileFile(first, text, encoding);
-  if (!written) fault.Record(first);
-  CTextDocument order;
-  if (written && LoadChart(orderPath, order) && Contains(order.Text(), L",") &&
-      !order.Save(AppendTextLine(order.Text(), symbol + L",Weekly"))) {
-    fault.Record(orderPath);
-    g_file.RemoveFile(first);
-  }
-  if (fault.Failed()) {
-    moves.Undo();
-    outcome.m_Result = kInjectFailed;
-  }
+  outcome.m_Result = WriteEaChart(role, profile, mt5, eaName, fault);
+  if (outcome.m_Result == kInjectFailed) undo.Rollback();
   return outcome;
 }
 

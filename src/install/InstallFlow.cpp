@@ -17,6 +17,7 @@
 #include "util/MessagePump.h"
 #include "util/Prompt.h"
 #include "util/Text.h"
+#include "util/UndoScope.h"
 
 namespace {
 
@@ -79,6 +80,21 @@ std::wstring FailureText(const StringList& files, DWORD error) {
 
 std::wstring FailureText(const FileFault& fault) { return FailureText(StringList{fault.m_Path}, fault.m_Error); }
 
+// Switches experts on in the trees that received the files and writes the EA
+// chart: "SUCC", or why not.
+std::wstring SwitchOn(int role, const std::wstring& install, const std::wstring& eaName, const std::wstring& dataTree,
+                      const std::wstring& ownTree) {
+  FileFault fault;
+  if (!dataTree.empty()) EnableExperts(dataTree, fault);
+  if (!ownTree.empty()) EnableExperts(ownTree, fault);
+  if (fault.Failed()) return FailureText(fault);
+  InjectOutcome chart = InjectChart(role, install, eaName);
+  if (chart.m_Result == kInjectFailed) return FailureText(chart.m_Fault);
+  // Without a chart profile the terminal would never start the EA.
+  if (chart.m_Result == kInjectNoProfile) return InstallMessage(12);
+  return L"SUCC";
+}
+
 std::wstring Verbose(const std::wstring& result, const CInstallContext& context) {
   if (!StartsWith(result, L"SUCC")) return InstallMessage(7) + L":\n" + result;
   std::wstring text = ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(result, L"SUCC", InstallMessage(2)), L"RERUN",
@@ -137,18 +153,13 @@ std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const
   if (!context.m_Error.empty() && StartsWith(result, L"SUCC")) result = context.m_Error;
   // A file that could not be replaced (read-only, a full disk) fails the terminal too, and says which and why.
   if (!context.m_Failed.empty() && StartsWith(result, L"SUCC")) result = FailureText(context.m_Failed, context.m_Fault.m_Error);
-  // The terminal's settings change only once every file is in place.
+  // The terminal's settings and chart change only once every file is in place,
+  // and together: when one of them fails, the others are put back.
   if (result == L"SUCC") {
-    FileFault fault;
-    if (data.result == L"SUCC") EnableExperts(dataTree, fault);
-    if (own.result == L"SUCC") EnableExperts(ownTree, fault);
-    if (fault.Failed()) result = FailureText(fault);
-  }
-  if (result == L"SUCC") {
-    InjectOutcome chart = InjectChart(role, install, eaName);
-    if (chart.m_Result == kInjectFailed) result = FailureText(chart.m_Fault);
-    // Without a chart profile the terminal would never start the EA.
-    else if (chart.m_Result == kInjectNoProfile) result = InstallMessage(12);
+    CUndoScope undo;
+    result = SwitchOn(role, install, eaName, data.result == L"SUCC" ? dataTree : L"",
+                      own.result == L"SUCC" ? ownTree : L"");
+    if (result != L"SUCC") undo.Rollback();
     // A running terminal loads the new EA only when it is reloaded.
     else if (running) result += L" - RELOAD";
   }

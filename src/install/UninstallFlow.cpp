@@ -13,6 +13,7 @@
 #include "util/Prompt.h"
 #include "util/RegCtrl.h"
 #include "util/Text.h"
+#include "util/UndoScope.h"
 
 namespace {
 
@@ -43,6 +44,23 @@ bool HoldsCopierLib(const std::wstring& folder) {
   StringList libs;
   g_file.ListFiles(folder, libs, true, L"dravo*.lib");
   return !libs.empty();
+}
+
+// Takes the copier's charts off the profile; the first chart left becomes the
+// terminal's active chart, so it is made a normal window. False when a file
+// could not be written.
+bool ClearCopierProfile(const std::wstring& profile) {
+  if (ClearCopierCharts(profile, L"").Failed()) return false;
+  if (g_file.IsFileExist(ChartFile(profile, 1))) return true;
+  for (int n = 2; n <= 99; ++n) {
+    std::wstring path = ChartFile(profile, n);
+    if (!g_file.IsFileExist(path)) continue;
+    CTextDocument chart;
+    if (!LoadChart(path, chart) || Contains(chart.Text(), L"window_type=3")) return true;
+    return chart.Save(ReplaceAll(ReplaceAll(chart.Text(), L"window_type=1", L"window_type=3"), L"window_type=2",
+                                 L"window_type=3"));
+  }
+  return true;
 }
 
 }  // namespace
@@ -85,19 +103,11 @@ std::wstring RemoveCopierFiles(const std::wstring& folder, const UninstallLists&
 
   std::wstring profile = GetProfilePath(base);
   if (profile.empty() || !g_file.IsFolderExist(profile)) return result;
-  profile = WithSlash(profile);
-  if (ClearCopierCharts(profile, L"").Failed()) Merge(result, L"1001");
-  if (g_file.IsFileExist(ChartFile(profile, 1))) return result;
-  // The first chart left becomes the terminal's active chart: make it a normal window.
-  for (int n = 2; n <= 99; ++n) {
-    std::wstring path = ChartFile(profile, n);
-    if (!g_file.IsFileExist(path)) continue;
-    CTextDocument chart;
-    if (!LoadChart(path, chart) || Contains(chart.Text(), L"window_type=3")) break;
-    std::wstring fixed = ReplaceAll(ReplaceAll(chart.Text(), L"window_type=1", L"window_type=3"), L"window_type=2",
-                                    L"window_type=3");
-    if (!chart.Save(fixed)) Merge(result, L"1001");
-    break;
+  // The profile changes as a whole or not at all.
+  CUndoScope undo;
+  if (!ClearCopierProfile(WithSlash(profile))) {
+    undo.Rollback();
+    Merge(result, L"1001");
   }
   return result;
 }

@@ -6,6 +6,7 @@
 
 #include "util/ScopedWin.h"
 #include "util/Text.h"
+#include "util/UndoScope.h"
 
 namespace {
 
@@ -108,12 +109,20 @@ int CFileCtrl::CopyFolderTo(const std::wstring& source, const std::wstring& dest
 bool CFileCtrl::RenameFile(const std::wstring& source, const std::wstring& dest) const {
   if (IsDeviceName(source) || IsDeviceName(dest) || GetPathType(dest) != kPathNone) return false;
   // Without the replace flag the system refuses a destination that appeared meanwhile.
-  return MoveFileExW(ApiPath(source).c_str(), ApiPath(dest).c_str(), 0) != FALSE;
+  if (!MoveFileExW(ApiPath(source).c_str(), ApiPath(dest).c_str(), 0)) return false;
+  if (CUndoScope* undo = CUndoScope::Active()) undo->Renamed(source, dest);
+  return true;
 }
 
 bool CFileCtrl::RemoveFile(const std::wstring& path) const {
   if (!IsFileExist(path)) return true;
-  return DeleteFileW(ApiPath(path).c_str()) != FALSE;
+  CUndoScope* undo = CUndoScope::Active();
+  if (!undo) return DeleteFileW(ApiPath(path).c_str()) != FALSE;
+  // Within an undo scope the file is only moved aside until the scope commits.
+  std::wstring aside = CUndoScope::AsideName(path);
+  if (!MoveFileExW(ApiPath(path).c_str(), ApiPath(aside).c_str(), 0)) return false;
+  undo->Kept(path, aside);
+  return true;
 }
 
 bool CFileCtrl::RemoveFolderTree(const std::wstring& path) const {

@@ -55,7 +55,8 @@ class CFileCtrl {
   // Renames a file in its volume to a path where nothing stands; false when
   // something stands there or the system refuses (the source then stays).
   bool RenameFile(const std::wstring& source, const std::wstring& dest) const;
-  // Deletes a file; true when it is gone or never was.
+  // Deletes a file; true when it is gone or never was. Within an undo scope
+  // (util/UndoScope.h) it is moved aside until the scope commits.
   bool RemoveFile(const std::wstring& path) const;
   // Empties a folder (read-only entries too; links are removed, never followed) and
   // removes it; the result of removing the folder itself.

@@ -1,0 +1,44 @@
+// CUndoScope: a change of several files that either completes or is put back.
+// While a scope is open on a thread, the whole-file writes, renames and removals
+// of CFileCtrl record what they did: a replaced or removed file is kept aside (a
+// hard link, else a rename, so that putting it back needs no room on the disk),
+// a created file and a rename are noted. Rollback puts everything back, newest
+// first; Commit drops the kept files, or hands the steps to the enclosing scope.
+#pragma once
+#include <string>
+#include <vector>
+
+class CUndoScope {
+ public:
+  CUndoScope();
+  // An open scope is committed.
+  ~CUndoScope();
+  CUndoScope(const CUndoScope&) = delete;
+  CUndoScope& operator=(const CUndoScope&) = delete;
+
+  void Commit();
+  // Puts back every file the scope changed; best effort, newest first.
+  void Rollback();
+
+  // The innermost open scope of this thread; null when none.
+  static CUndoScope* Active();
+  // A free name beside `path` for keeping its old version.
+  static std::wstring AsideName(const std::wstring& path);
+
+  // Records of the file operations.
+  void Created(const std::wstring& path);
+  void Kept(const std::wstring& path, const std::wstring& aside);
+  void Renamed(const std::wstring& from, const std::wstring& to);
+
+ private:
+  enum StepKind { kCreated, kKept, kRenamed };
+  struct Step {
+    StepKind m_Kind;
+    std::wstring m_Path, m_Other;
+  };
+  void Close();
+
+  std::vector<Step> m_Steps;
+  CUndoScope* m_Outer;
+  bool m_bOpen = true;
+};
