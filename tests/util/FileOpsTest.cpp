@@ -3,6 +3,7 @@
 #include "util/ScopedWin.h"
 #include "TestFolder.h"
 #include "util/FileCtrl.h"
+#include "util/UndoScope.h"
 #include "util/Text.h"
 
 namespace {
@@ -206,4 +207,41 @@ TEST(FileOps, RecycleFileGoesToTheTrash) {
     EXPECT_TRUE(g_file.IsFileExist(L"C:\\xdg-data\\Trash\\files\\old terminal\\terminal.exe"));
   }
   EXPECT_FALSE(g_file.RecycleFile(L""));
+}
+
+TEST(FileOps, UndoScopePutsEveryFileBack) {
+  CTestFolder dir;
+  WriteBytes(dir / L"replaced.txt", "old");
+  WriteBytes(dir / L"removed.txt", "kept");
+  WriteBytes(dir / L"renamed.txt", "moved");
+  {
+    CUndoScope outer;
+    {
+      CUndoScope inner;
+      ASSERT_TRUE(g_file.WriteTextFile(dir / L"replaced.txt", L"new", true, L""));
+      ASSERT_TRUE(g_file.WriteTextFile(dir / L"created.txt", L"made", true, L""));
+      inner.Commit();  // handed to the outer scope, still undoable
+    }
+    ASSERT_TRUE(g_file.RemoveFile(dir / L"removed.txt"));
+    ASSERT_TRUE(g_file.RenameFile(dir / L"renamed.txt", dir / L"renamed2.txt"));
+    EXPECT_EQ(ReadBytes(dir / L"replaced.txt"), "new");
+    EXPECT_FALSE(g_file.IsFileExist(dir / L"removed.txt"));
+    outer.Rollback();
+  }
+  EXPECT_EQ(ReadBytes(dir / L"replaced.txt"), "old");
+  EXPECT_EQ(ReadBytes(dir / L"removed.txt"), "kept");
+  EXPECT_EQ(ReadBytes(dir / L"renamed.txt"), "moved");
+  EXPECT_FALSE(g_file.IsFileExist(dir / L"created.txt"));
+  EXPECT_FALSE(g_file.IsFileExist(dir / L"renamed2.txt"));
+  // A committed scope leaves the new files and nothing kept aside.
+  {
+    CUndoScope scope;
+    g_file.WriteTextFile(dir / L"replaced.txt", L"new", true, L"");
+    g_file.RemoveFile(dir / L"removed.txt");
+  }
+  EXPECT_EQ(ReadBytes(dir / L"replaced.txt"), "new");
+  EXPECT_FALSE(g_file.IsFileExist(dir / L"removed.txt"));
+  StringList left;
+  g_file.ListFiles(dir.Path(), left, false, L"*~");
+  EXPECT_TRUE(left.empty());
 }

@@ -11,6 +11,18 @@ TEST(Text, ReplaceAndTrim) {
   EXPECT_EQ(Trim(L" \t\r\n x y \r\n"), L"x y");
   EXPECT_EQ(Trim(L"   "), L"");
   EXPECT_EQ(TrimRightChars(L"C:\\a\\\\", L"\\"), L"C:\\a");
+  EXPECT_EQ(ReplaceUntilGone(L"a/////b//", L"//", L"/"), L"a/b/");
+}
+
+TEST(Text, ReplacingInLongTextsTakesOnePass) {
+  // Megabytes of line breaks or "=true" lines: replaced in place these took minutes.
+  std::wstring breaks(4u << 20, L'\n'), lines;
+  EXPECT_EQ(ReplaceAll(breaks, L"\n", L""), L"");
+  for (int i = 0; i < 500000; ++i) lines += L"k=true\r\n";
+  EXPECT_EQ(ReplaceAll(lines, L"=true", L"=1").size(), lines.size() - 500000u * 3);
+  EXPECT_EQ(ReplaceUntilGone(std::wstring(4u << 20, L'/'), L"//", L"/"), L"/");
+  std::vector<TextLine> split = SplitLines(lines);
+  EXPECT_EQ(split.size(), 500001u);
 }
 
 TEST(Text, LowerCaseFollowsTheSystem) {
