@@ -162,7 +162,7 @@ void RemoveTerminals(ITerminalList& list) {
   ShowMessage(g_lang.GetText(26), list.OwnerWindow());
 }
 
-void SaveTerminalList(ITerminalList& list) {
+FileFault SaveTerminalList(ITerminalList& list) {
   bool withExtras = AppInfo.m_bMainMode && AppInfo.m_bMainExtras;
   std::wstring busyText = g_lang.GetText(55);
   // Providers first, then receivers, then "EA" rows, then the rest.
@@ -181,11 +181,13 @@ void SaveTerminalList(ITerminalList& list) {
                L"*" + (withExtras ? FieldText(list.GetCell(row, kColName)) : L"") + L"*|";
     }
   }
-  g_config.Write(L"PATH", value);
+  FileFault fault;
+  if (!g_config.Write(L"PATH", value)) fault.Record(g_config.Path());
   std::wstring widths;
   for (int width : list.ColumnWidths()) widths += (widths.empty() ? L"" : L",") + Format(L"%d", width);
-  g_config.Write(L"COLW", widths);
+  if (!g_config.Write(L"COLW", widths)) fault.Record(g_config.Path());
   list.RebuildKeyIndex();
+  return fault;
 }
 
 std::vector<StoredTerminal> ParseTerminalList(const std::wstring& value) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "terminal/TerminalRows.h"
+#include "util/FileCtrl.h"
 
 // Searches the machine and adds the terminals not yet listed; refreshes every
 // row's account; saves. With showCompleted, says "Completed" at the end.
@@ -16,8 +17,9 @@ void AddTerminal(ITerminalList& list);
 // The Remove button: the checked rows (else the selected one) are removed, and
 // with the user's Yes their folders go to the Recycle Bin.
 void RemoveTerminals(ITerminalList& list);
-// Writes "PATH" (providers, receivers, "EA" rows, the rest) and "COLW".
-void SaveTerminalList(ITerminalList& list);
+// Writes "PATH" (providers, receivers, "EA" rows, the rest) and "COLW"; the
+// settings file and the reason when it could not be written.
+FileFault SaveTerminalList(ITerminalList& list);
 // Fills the list from "PATH" and adds running terminals not listed. False when
 // nothing is stored (the caller starts the first search then).
 bool LoadTerminalList(ITerminalList& list);

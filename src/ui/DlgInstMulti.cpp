@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "app/AppInfo.h"
+#include "app/ErrorText.h"
 #include "app/DesktopShortcut.h"
 #include "app/Lang.h"
 #include "app/Log.h"
@@ -199,7 +200,9 @@ void CDlgInstMulti::OnRefresh() {
 }
 
 void CDlgInstMulti::OnExit() {
-  SaveTerminalList(m_ListView);
+  // A list that could not be remembered (a full disk, a read-only file) is said so.
+  FileFault saved = SaveTerminalList(m_ListView);
+  if (saved.Failed()) ShowMessage(g_lang.GetText(207) + L"\n" + saved.m_Path + L"\n" + ErrorReason(saved.m_Error), m_Wnd);
   SaveWindowSize();
   if (m_bTrayEnabled) {
     NOTIFYICONDATAW tray = {};

@@ -146,3 +146,19 @@ TEST_F(MainWindow, SettingsFileThatIsNoIniFile) {
   Open();
   EXPECT_GE(RowOf(Shown(machine.terminals[0])), 0);
 }
+
+TEST_F(MainWindow, ASettingsFileThatCannotBeWrittenIsSaidSoAtExit) {
+  Open();
+  Click(IDCANCEL);  // the list is stored
+  std::string stored = ReadBytes(ConfigPath());
+  ASSERT_FALSE(stored.empty());
+  SetFileAttributesW(ConfigPath().c_str(), FILE_ATTRIBUTE_READONLY);
+  Open();
+  window->List().SetChecked(0, !window->List().IsChecked(0));  // something new to remember
+  prompt.shown.clear();
+  Click(IDCANCEL);
+  SetFileAttributesW(ConfigPath().c_str(), FILE_ATTRIBUTE_NORMAL);
+  ASSERT_EQ(prompt.Texts().size(), 1u);
+  EXPECT_TRUE(StartsWith(prompt.Texts()[0], g_lang.GetText(207) + L"\n" + ConfigPath()));
+  EXPECT_EQ(ReadBytes(ConfigPath()), stored);  // whole, as it was
+}
