@@ -35,6 +35,8 @@ class FullDisk : public ::testing::Test {
       GTEST_SKIP() << "needs the small disk F: that the install_fulldisk test entry mounts";
     ASSERT_EQ(GetDriveTypeW(kDisk.c_str()), static_cast<UINT>(DRIVE_FIXED));
     saved = AppInfo;
+    savedLanguage = g_lang.GetIndex();
+    ready = true;
     g_lang.Init();
     g_lang.SetIndex(kLangSimplified);  // the set's role folders carry the Chinese names
     AppInfo.m_AppDataDir = dir / L"AppData\\";  // no data folders: the terminals keep everything beside them
@@ -44,7 +46,9 @@ class FullDisk : public ::testing::Test {
     ASSERT_FALSE(set.EaName(kRoleReceiver, 4).empty());
   }
   void TearDown() override {
-    if (!saved.m_AppDataDir.empty() || !saved.m_DataDir.empty()) AppInfo = saved;
+    if (!ready) return;
+    AppInfo = saved;
+    g_lang.SetIndex(savedLanguage);
     Clear();
   }
   void Clear() {
@@ -98,6 +102,8 @@ class FullDisk : public ::testing::Test {
   CTestFolder dir;
   CAppInfo saved;
   CInstallSet set;
+  int savedLanguage = 0;
+  bool ready = false;  // the disk is there and the profile was saved
 };
 
 }  // namespace
