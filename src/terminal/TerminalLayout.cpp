@@ -91,8 +91,16 @@ std::wstring GetProfilePath(const std::wstring& folder) {
   return profiles + (IsPlainName(name) ? name : L"Default");
 }
 
+std::wstring TerminalArgsOf(const std::wstring& commandArgs) {
+  std::wstring args;
+  for (const auto& word : SplitNonEmpty(commandArgs, L' '))
+    if (!EqualsNoCase(word, L"clear")) args += (args.empty() ? L"" : L" ") + word;
+  return args;
+}
+
 std::wstring GetLaunchArgs(std::wstring pathOrExe) {
-  if (!AppInfo.m_CmdArg.empty()) return AppInfo.m_CmdArg;
+  std::wstring passed = TerminalArgsOf(AppInfo.m_CmdArg);
+  if (!passed.empty()) return passed;
   if (!g_file.IsFileExist(pathOrExe)) pathOrExe = FindTerminalExe(pathOrExe);
   if (!g_file.IsFileExist(pathOrExe)) return std::wstring();
   std::wstring installDir = g_file.GetParentFolder(pathOrExe);

@@ -19,6 +19,9 @@ std::wstring GetMqlRoot(const std::wstring& folder);
 // The folder of the current chart profile (no trailing backslash); empty, after the
 // message "Profile::Invalid MTPath", for an empty argument.
 std::wstring GetProfilePath(const std::wstring& folder);
+// The program's own command-line arguments that are passed on to terminals: all
+// but the word "clear", which is the program's own.
+std::wstring TerminalArgsOf(const std::wstring& commandArgs);
 // Arguments to start the terminal with: the program's own arguments when it has
 // any, else "/portable" or " /portable" for a portable terminal, else empty.
 std::wstring GetLaunchArgs(std::wstring pathOrExe);

@@ -206,10 +206,15 @@ TEST_F(Layout, LaunchArguments) {
   setTime(installIni, 4);
   EXPECT_EQ(GetLaunchArgs(mt4.exePath), L"");
 
-  // The program's own arguments go to every terminal.
+  // The program's own arguments go to every terminal, but for its own "clear".
+  AppInfo.m_CmdArg = L"/skipupdate";
+  EXPECT_EQ(GetLaunchArgs(Portable().installDir), L"/skipupdate");
+  EXPECT_EQ(GetLaunchArgs(dir / L"missing\\"), L"/skipupdate");
   AppInfo.m_CmdArg = L"clear";
-  EXPECT_EQ(GetLaunchArgs(Portable().installDir), L"clear");
-  EXPECT_EQ(GetLaunchArgs(dir / L"missing\\"), L"clear");
+  EXPECT_EQ(GetLaunchArgs(Portable().installDir), L"/portable");
+  EXPECT_EQ(GetLaunchArgs(mt4.exePath), L"");
+  AppInfo.m_CmdArg = L"CLEAR  /skipupdate";
+  EXPECT_EQ(GetLaunchArgs(mt4.exePath), L"/skipupdate");
 }
 
 TEST(LayoutRules, KindMismatch) {
