@@ -127,6 +127,8 @@ std::wstring InstallMessage(int index) {
 std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const std::wstring& source,
                            const std::wstring& terminalFolder, bool verbose, const std::wstring& eaName, int role) {
   std::wstring install = WithSlash(terminalFolder);
+  // The installation set itself is never a terminal to install into.
+  if (IsProgramFolder(install)) return L"Invalid MTPath!";
   std::wstring exe = FindTerminalExe(install);
   context.m_Kind = GetTerminalKind(install);
   std::wstring closedExe;

@@ -115,6 +115,7 @@ std::wstring RemoveCopierFiles(const std::wstring& folder, const UninstallLists&
 std::wstring UninstallWorker(const CInstallSet& set, const std::wstring& terminalFolder) {
   UninstallLists lists = BuildUninstallLists(set);
   std::wstring install = WithSlash(terminalFolder);
+  if (IsProgramFolder(install)) return L"1002";  // the installation set is never uninstalled
   CDataFolderScope scope;
   std::wstring result;
   Merge(result, RemoveCopierFiles(FindDataMqlFolder(install), lists));

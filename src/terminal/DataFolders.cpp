@@ -89,7 +89,8 @@ int PurgeOrphanDataFolders() {
     if (installDir.empty() && g_file.GetFileSize(origin) > 0 &&
         g_file.ReadShortTextFile(origin).empty())
       continue;
-    if (g_file.IsFolderExist(installDir)) continue;
+    // A terminal on a drive that is not there now is no orphan: it comes back with the drive.
+    if (g_file.IsFolderExist(installDir) || IsOnMissingDrive(installDir)) continue;
     if (g_file.RecycleFile(folder)) ++sent;
   }
   return sent;

@@ -33,12 +33,30 @@ bool IsPlainName(const std::wstring& name) {
 
 }  // namespace
 
+bool IsProgramFolder(const std::wstring& path) {
+  std::wstring own = ToLower(WithSlash(g_file.NormalizePath(AppInfo.m_ProgramDir)));
+  return !own.empty() && StartsWith(ToLower(WithSlash(g_file.NormalizePath(path))), own);
+}
+
+bool IsOnMissingDrive(const std::wstring& path) {
+  std::wstring p = g_file.NormalizePath(Trim(path));
+  std::wstring root;
+  if (p.size() >= 2 && p[1] == L':') {
+    root = p.substr(0, 2) + L"\\";
+  } else if (StartsWith(p, L"\\\\")) {
+    size_t share = p.find(L'\\', 2);
+    size_t end = share == std::wstring::npos ? share : p.find(L'\\', share + 1);
+    root = WithSlash(p.substr(0, end));
+  }
+  return !root.empty() && g_file.GetPathType(root) == kPathNone;
+}
+
 bool IsTerminalFolder(std::wstring path) {
   path = ToLower(Trim(path));
   for (const wchar_t* part : {L"\\experts", L"\\libraries", L"\\indicators"}) path = ReplaceAll(path, part, L"");
   if (EndsWith(path, L".exe")) path = g_file.GetParentFolder(path);
   path = WithSlash(path);
-  if (path.empty()) return false;
+  if (path.empty() || IsProgramFolder(path)) return false;
   return AnyExists(path, kInstallMarks, ARRAYSIZE(kInstallMarks)) &&
          AnyExists(path, kUseMarks, ARRAYSIZE(kUseMarks));
 }

@@ -4,6 +4,12 @@
 #pragma once
 #include <string>
 
+// The program's own folder or a folder below it, where its installation set lies:
+// never a terminal, whatever it holds.
+bool IsProgramFolder(const std::wstring& path);
+// The drive (or network share) of the path is not there now: its folders are not
+// gone, only out of reach.
+bool IsOnMissingDrive(const std::wstring& path);
 // The folder (or an executable or old-layout expert folder inside it) is a terminal
 // installation: it holds a terminal file or MQL folder and a sign of use (config, profiles...).
 bool IsTerminalFolder(std::wstring path);

@@ -50,6 +50,9 @@ class CRunningAccounts {
   StringList m_Folders;
 };
 
+// Remembered terminals on a drive that is not there: not shown, saved back as they were.
+std::vector<StoredTerminal> g_absentTerminals;
+
 // Record fields may not carry the separators of the stored format.
 std::wstring FieldText(const std::wstring& text) {
   return ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(text, L"*", L" "), L"|", L" "), L"\r", L""), L"\n", L"");
@@ -181,6 +184,9 @@ FileFault SaveTerminalList(ITerminalList& list) {
                L"*" + (withExtras ? FieldText(list.GetCell(row, kColName)) : L"") + L"*|";
     }
   }
+  for (const auto& r : g_absentTerminals)
+    value += std::wstring(r.checked ? L"1" : L"0") + L"*" + r.role + L"*" + r.folder + L"*" + r.account + L"*" + r.name +
+             L"*|";
   FileFault fault;
   if (!g_config.Write(L"PATH", value)) fault.Record(g_config.Path());
   std::wstring widths;
@@ -226,7 +232,14 @@ bool LoadTerminalList(ITerminalList& list) {
   list.DeleteAllRows();
   CRunningAccounts running;
   std::unordered_set<std::wstring> seen;
+  g_absentTerminals.clear();
   for (const auto& r : ParseTerminalList(stored)) {
+    if (IsProgramFolder(r.folder)) continue;  // the program's own set, never a terminal
+    // Kept as stored, though not shown, until its drive is back.
+    if (IsOnMissingDrive(r.folder)) {
+      g_absentTerminals.push_back(r);
+      continue;
+    }
     if (!g_file.IsFolderExist(r.folder) || !seen.insert(CRunningAccounts::Key(r.folder)).second) continue;
     TerminalRecord record;
     record.m_bChecked = r.checked;

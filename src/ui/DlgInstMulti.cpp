@@ -144,6 +144,8 @@ BOOL CDlgInstMulti::OnInitDialog() {
   AppInfo.m_CmdArg = Trim(g_file.GetCommandArgsOf(m_Inputs.commandLine));
   m_Role = 0;
   m_AppFolder = g_file.GetParentFolder(m_Inputs.appPath);
+  // The program's folder, with its installation set, is never taken for a terminal.
+  AppInfo.m_ProgramDir = m_AppFolder;
   m_ListView.Attach(m_Wnd, Item(IDC_TERMINAL_LIST), Item(IDC_SEARCHING));
   DecideRole();
   if (m_AppFolder.size() <= 3) {

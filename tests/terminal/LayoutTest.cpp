@@ -234,7 +234,10 @@ TEST_F(Layout, PurgeSendsOnlyOrphansToTheRecycleBin) {
   std::wstring root = GetDataFolderRoot();
   WriteBytes(root + L"EMPTYORIGIN\\origin.txt", "");
   g_file.CreateFolder(root + L"NOORIGIN\\MQL4");
+  // A terminal on a drive that is away today (Q: is not mapped) is no orphan.
+  WriteBytes(root + L"AWAY\\origin.txt", "\xFF\xFE" + Utf16Bytes(L"Q:\\MT4 on a stick\r\n"));
   EXPECT_EQ(PurgeOrphanDataFolders(), 2);
+  EXPECT_TRUE(g_file.IsFolderExist(root + L"AWAY"));
   EXPECT_FALSE(g_file.IsFolderExist(machine.orphanDataDir));
   EXPECT_FALSE(g_file.IsFolderExist(root + L"EMPTYORIGIN"));
   EXPECT_TRUE(g_file.IsFolderExist(root + L"NOORIGIN"));

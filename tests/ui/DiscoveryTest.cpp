@@ -4,7 +4,9 @@
 #include "FakeProcess.h"
 #include "MainWindowFixture.h"
 #include "app/Lang.h"
+#include "install/InstallFlow.h"
 #include "terminal/Config.h"
+#include "terminal/TerminalLayout.h"
 #include "util/FileCtrl.h"
 #include "util/RegCtrl.h"
 #include "util/Text.h"
@@ -129,4 +131,49 @@ TEST_F(MainWindow, DefaultEditionRoleIsProviderWhateverTheFileName) {
   EXPECT_EQ(window->Role(), 1);
   EXPECT_TRUE(IsWindowVisible(window->Item(IDC_INSTALL_PROVIDER)));
   EXPECT_FALSE(IsWindowVisible(window->Item(IDC_INSTALL_RECEIVER)));
+}
+
+TEST_F(MainWindow, TheProgramsOwnFolderIsNeverATerminal) {
+  // The program unpacked on a drive the search walks, its installation set beside it:
+  // the role folders hold "experts" and "templates" as a terminal does.
+  std::wstring bin = g_file.GetAppFolder(), own = L"D:\\Tavrel\\";
+  for (const wchar_t* file : {L"Installer.exe", L"dravo.sin"}) g_file.CopyFileTo(bin + file, own + file, true);
+  for (const wchar_t* folder : {L"喊单系统", L"跟单系统"}) g_file.CopyFolderTo(bin + folder, own + folder, true);
+  ASSERT_TRUE(IsTerminalFolder(own + L"跟单系统"));  // seen from another program's folder, it would pass
+  Open(own + L"Installer.exe");
+  ASSERT_FALSE(window->IsEnded());
+  std::vector<std::wstring> expected;
+  for (const auto& t : machine.terminals)
+    if (t.depth <= 2) expected.push_back(Shown(t));
+  EXPECT_EQ(Sorted(Folders()), Sorted(expected));
+
+  // Add refuses it.
+  prompt.folders = {own + L"跟单系统\\"};
+  Click(IDC_ADD);
+  EXPECT_EQ(RowOf(own + L"跟单系统"), -1);
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(41) + L"\n" + own + L"跟单系统\\"}));
+  // A stored list that names it (from an older start) drops it.
+  Click(IDCANCEL);
+  Store(L"PATH", L"1*2*" + own + L"跟单系统*** |" + Stored(L"PATH"));
+  Open(own + L"Installer.exe");
+  EXPECT_EQ(RowOf(own + L"跟单系统"), -1);
+  Click(IDCANCEL);
+  EXPECT_EQ(Stored(L"PATH").find(L"Tavrel"), std::wstring::npos);
+  // Nor is it ever an install target.
+  CInstallContext context;
+  CInstallBatch batch;
+  EXPECT_EQ(InstallWorker(context, batch, own + L"跟单系统\\", own + L"跟单系统", false, L"TavrelSignalReceiver", 2),
+            L"Invalid MTPath!");
+}
+
+TEST_F(MainWindow, TerminalsOnADriveThatIsNotThereAreKept) {
+  Open();
+  Click(IDCANCEL);
+  // Q: is not mapped: a removable or network drive that is away today.
+  std::wstring away = L"1*2*Q:\\MT4 on a stick*12345*name*|";
+  Store(L"PATH", Stored(L"PATH") + away);
+  Open();
+  EXPECT_EQ(RowOf(L"Q:\\MT4 on a stick"), -1);  // not shown while the drive is away
+  Click(IDCANCEL);
+  EXPECT_NE(Stored(L"PATH").find(away), std::wstring::npos);  // its tick and role kept for its return
 }
