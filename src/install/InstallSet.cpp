@@ -25,6 +25,22 @@ const wchar_t kFurtherReceiverMasks[] = L"*Quillon*Slave*.ex*;*Quillon*Copier*.e
 const wchar_t kProviderFallback[] = L"*HanDan*.ex*";
 const wchar_t kReceiverFallback[] = L"*GenDan*.ex*";
 
+// An EA whose name carries the other role's word (a set without role folders holds
+// both) is never the EA of this role.
+bool NamesOtherRole(const std::wstring& fileName, int role) {
+  static const wchar_t* const kProviderWords[] = {L"provider", L"sender", L"master", L"handan", L"喊单", L"喊單"};
+  static const wchar_t* const kReceiverWords[] = {L"receiver", L"slave", L"gendan", L"跟单", L"跟單"};
+  std::wstring name = ToLower(fileName);
+  if (role == kRoleProvider) {
+    for (const wchar_t* word : kReceiverWords)
+      if (Contains(name, word)) return true;
+  } else {
+    for (const wchar_t* word : kProviderWords)
+      if (Contains(name, word)) return true;
+  }
+  return false;
+}
+
 std::wstring FindFirstAppFile(const std::wstring& appFolder, std::initializer_list<const wchar_t*> names) {
   for (const wchar_t* name : names) {
     std::wstring found = g_file.FindFileInFolder(appFolder, name);
@@ -72,6 +88,7 @@ void CInstallSet::DiscoverEAs(int role) {
   }
   double size4 = -1, size5 = -1;
   for (const auto& file : files) {
+    if (NamesOtherRole(g_file.GetFileName(file), role)) continue;
     double size = g_file.GetFileSize(file);
     bool mt4 = EndsWith(ToLower(file), L"4");
     double& best = mt4 ? size4 : size5;

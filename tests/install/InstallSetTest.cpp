@@ -26,6 +26,23 @@ TEST(InstallSet, SampleSetBesideTheProgram) {
   EXPECT_TRUE(set.m_bPlainDll);
 }
 
+TEST(InstallSet, AnEaNamedForTheOtherRoleIsNeverChosen) {
+  // A set without role folders: both roles' EAs beside the program, the receiver's the larger.
+  CTestFolder dir;
+  CInstallSet set;
+  set.m_AppFolder = dir.Path();
+  WriteBytes(dir / L"experts\\TavrelSignalReceiver.ex4", std::string(90000, 'x'));
+  WriteBytes(dir / L"experts\\TavrelSignalProvider.ex4", std::string(60000, 'x'));
+  WriteBytes(dir / L"experts\\Tavrel跟单.ex5", std::string(90000, 'x'));
+  WriteBytes(dir / L"experts\\Tavrel喊单.ex5", std::string(60000, 'x'));
+  set.DiscoverEAs(kRoleProvider);
+  set.DiscoverEAs(kRoleReceiver);
+  EXPECT_EQ(set.m_Provider4, L"TavrelSignalProvider");
+  EXPECT_EQ(set.m_Provider5, L"Tavrel喊单");
+  EXPECT_EQ(set.m_Receiver4, L"TavrelSignalReceiver");
+  EXPECT_EQ(set.m_Receiver5, L"Tavrel跟单");
+}
+
 TEST(InstallSet, MasksByRoleAndEdition) {
   CInstallSet set;
   EXPECT_EQ(set.EaMasks(kRoleProvider), L"*Tavrel*;*Tavrel*;*Tavrel*;*Quillon*Master*.ex*;*Quillon*Sender*.ex*;*喊单*.ex*");
