@@ -97,9 +97,10 @@ std::wstring SwitchOn(int role, const std::wstring& install, const std::wstring&
 
 std::wstring Verbose(const std::wstring& result, const CInstallContext& context) {
   if (!StartsWith(result, L"SUCC")) return InstallMessage(7) + L":\n" + result;
-  std::wstring text = ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(result, L"SUCC", InstallMessage(2)), L"RERUN",
-                                                       InstallMessage(3)),
-                                            L"RELOAD", InstallMessage(8)),
+  std::wstring text = ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(result, L"SUCC", InstallMessage(2)), L"RERUN",
+                                                                  InstallMessage(3)),
+                                                       L"RELOAD", InstallMessage(8)),
+                                            L"ADMIN", g_lang.GetText(76)),
                                  L" - ", L"\n");
   const StringList* lists[] = {&context.m_Eas, &context.m_Indicators, &context.m_Templates};
   for (int i = 0; i < 3; ++i) {
@@ -112,8 +113,11 @@ std::wstring Verbose(const std::wstring& result, const CInstallContext& context)
 
 std::wstring RowMemo(const std::wstring& result) {
   std::wstring reload = FillPlaceholders(g_lang.GetText(24), g_lang.GetText(9));
-  return ReplaceAll(ReplaceAll(ReplaceAll(result, L"SUCC", g_lang.GetText(21)), L"RERUN", g_lang.GetText(23)), L"RELOAD",
-                    reload);
+  // The other tree's refusal, on one line in the cell.
+  std::wstring admin = ReplaceAll(g_lang.GetText(76), L"\n", L" ");
+  return ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(result, L"SUCC", g_lang.GetText(21)), L"RERUN", g_lang.GetText(23)),
+                               L"RELOAD", reload),
+                    L"ADMIN", admin);
 }
 
 }  // namespace
@@ -145,25 +149,40 @@ std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const
 
   CDataFolderScope scope;
   std::wstring dataTree = FindDataMqlFolder(install), ownTree = GetMqlRoot(install);
+  size_t start = context.m_Failed.size();
   CopyOutcome data = CopyInto(context, source, dataTree);
+  size_t afterData = context.m_Failed.size();
   CopyOutcome own = CopyInto(context, source, ownTree);
-  std::wstring result = own.ran ? own.result : data.ran ? data.result : own.result.empty() ? data.result : own.result;
-  if (result.empty()) result = InstallMessage(0);
+  StringList dataFailed(context.m_Failed.begin() + start, context.m_Failed.begin() + afterData);
+  StringList ownFailed(context.m_Failed.begin() + afterData, context.m_Failed.end());
+  // The tree the terminal loads its EAs from decides the result: the data folder's,
+  // unless the terminal runs portable. A refusal in the other tree (a terminal under
+  // Program Files without administrator rights) is reported beside the success.
+  bool dataLoaded = data.ran && !Contains(GetLaunchArgs(exe), L"/portable");
+  const CopyOutcome& loaded = dataLoaded || !own.ran ? data : own;
+  const StringList& loadedFailed = &loaded == &data ? dataFailed : ownFailed;
+  const StringList& otherFailed = &loaded == &data ? ownFailed : dataFailed;
+  // Neither tree has an "experts" folder: the terminal has never run.
+  std::wstring result = loaded.ran ? loaded.result : InstallMessage(12);
   if (context.m_Eas.empty() && context.m_Indicators.empty() && context.m_Templates.empty() && (own.ran || data.ran))
     result = InstallMessage(12);
   // A helper DLL that a running terminal holds fails the terminal: it must be closed first.
   if (!context.m_Error.empty() && StartsWith(result, L"SUCC")) result = context.m_Error;
   // A file that could not be replaced (read-only, a full disk) fails the terminal too, and says which and why.
-  if (!context.m_Failed.empty() && StartsWith(result, L"SUCC")) result = FailureText(context.m_Failed, context.m_Fault.m_Error);
+  if (!loadedFailed.empty() && StartsWith(result, L"SUCC")) result = FailureText(loadedFailed, context.m_Fault.m_Error);
   // The terminal's settings and chart change only once every file is in place,
   // and together: when one of them fails, the others are put back.
   if (result == L"SUCC") {
     CUndoScope undo;
-    result = SwitchOn(role, install, eaName, data.result == L"SUCC" ? dataTree : L"",
-                      own.result == L"SUCC" ? ownTree : L"");
-    if (result != L"SUCC") undo.Rollback();
-    // A running terminal loads the new EA only when it is reloaded.
-    else if (running) result += L" - RELOAD";
+    result = SwitchOn(role, install, eaName, data.result == L"SUCC" && dataFailed.empty() ? dataTree : L"",
+                      own.result == L"SUCC" && ownFailed.empty() ? ownTree : L"");
+    if (result != L"SUCC") {
+      undo.Rollback();
+    } else {
+      if (!otherFailed.empty()) result += L" - ADMIN";
+      // A running terminal loads the new EA only when it is reloaded.
+      if (running) result += L" - RELOAD";
+    }
   }
   if (!closedExe.empty()) StartTerminal(closedExe);
   return verbose ? Verbose(result, context) : result;

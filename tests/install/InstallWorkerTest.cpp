@@ -63,3 +63,31 @@ TEST_F(Worker, AChartThatCannotBeWrittenFailsTheRowAndKeepsTheSettings) {
   EXPECT_TRUE(StartsWith(Install(mt4), L"SUCC"));
   EXPECT_NE(ReadBytes(ini), settings);
 }
+
+TEST_F(Worker, TheTreeTheTerminalLoadsDecides) {
+  // An older EA in the installation folder that cannot be replaced (read-only, as
+  // under Program Files without administrator rights); the data folder's copy works.
+  const DemoTerminal& mt4 = Terminal(4);
+  std::wstring stuck = mt4.installDir + L"MQL4\\Experts\\TavrelSignalReceiver.ex4";
+  WriteBytes(stuck, "older");
+  SetFileAttributesW(stuck.c_str(), FILE_ATTRIBUTE_READONLY);
+  EXPECT_EQ(Install(mt4), L"SUCC - ADMIN");
+  EXPECT_EQ(ReadBytes(stuck), "older");
+  EXPECT_TRUE(g_file.IsFileExist(mt4.dataDir + L"MQL4\\Experts\\TavrelSignalReceiver.ex4"));
+  // A portable terminal loads from its own folder: there the refusal fails the install.
+  const DemoTerminal& portable = Portable();
+  std::wstring own = portable.installDir + L"MQL4\\Experts\\TavrelSignalReceiver.ex4";
+  WriteBytes(own, "older");
+  SetFileAttributesW(own.c_str(), FILE_ATTRIBUTE_READONLY);
+  std::wstring result = Install(portable);
+  EXPECT_TRUE(StartsWith(ToLower(result), ToLower(InstallMessage(7) + L":\n" + own))) << result;
+  EXPECT_NE(result.find(ErrorReason(ERROR_ACCESS_DENIED)), std::wstring::npos) << result;
+  SetFileAttributesW(stuck.c_str(), FILE_ATTRIBUTE_NORMAL);
+  SetFileAttributesW(own.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_F(Worker, ATerminalThatNeverRanHasNoExpertsFolder) {
+  const DemoTerminal& portable = Portable();
+  g_file.RemoveFolderTree(portable.installDir + L"MQL4");
+  EXPECT_EQ(Install(portable), InstallMessage(12));
+}

@@ -128,28 +128,37 @@ TEST_F(Install, UninstallRemovesTheCopierAndKeepsTheUsersThings) {
 TEST_F(Install, FaultsFailTheirRowAndLoseNothing) {
   Open();
   const DemoTerminal& held = machine.terminals[0];
-  const DemoTerminal& fine = machine.terminals[2];
+  const DemoTerminal& programFiles = machine.terminals[2];
   const DemoTerminal& gone = machine.terminals[4];
+  const DemoTerminal& portable = machine.terminals[5];
   // A running terminal holds an older helper DLL.
   std::wstring dll = held.dataDir + L"MQL4\\Libraries\\dravo4.dll";
   WriteBytes(dll, "older helper");
   HANDLE lock = CreateFileW(dll.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(lock, INVALID_HANDLE_VALUE);
-  // A read-only EA of the user's in the way.
-  std::wstring readOnly = fine.installDir + L"MQL4\\Experts\\TavrelSignalReceiver.ex4";
-  WriteBytes(readOnly, "user's own build");
-  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_READONLY);
-  for (const DemoTerminal* t : {&held, &fine, &gone, static_cast<const DemoTerminal*>(&machine.terminals[3])}) Tick(*t);
+  // A read-only EA of the user's in the way: in the tree a portable terminal loads,
+  // and in the installation folder under Program Files of one that loads from its
+  // data folder (as without administrator rights).
+  std::wstring readOnly = portable.installDir + L"MQL4\\Experts\\TavrelSignalReceiver.ex4";
+  std::wstring underProgramFiles = programFiles.installDir + L"MQL4\\Experts\\TavrelSignalReceiver.ex4";
+  for (const std::wstring& path : {readOnly, underProgramFiles}) {
+    WriteBytes(path, "user's own build");
+    SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY);
+  }
+  const DemoTerminal& rest = machine.terminals[3];
+  for (const DemoTerminal* t : {&held, &programFiles, &gone, &portable, &rest}) Tick(*t);
   g_file.RemoveFolderTree(gone.installDir);  // deleted after it was listed
   Click(IDC_INSTALL_RECEIVER);
   CloseHandle(lock);
-  SetFileAttributesW(readOnly.c_str(), FILE_ATTRIBUTE_NORMAL);
+  for (const std::wstring& path : {readOnly, underProgramFiles}) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 
   EXPECT_EQ(Memo(held), L"Please close the running MT4 terminal, and then try again!");
   EXPECT_EQ(ReadBytes(dll), "older helper");
   EXPECT_EQ(Memo(gone), L"Invalid MTPath!");
   EXPECT_EQ(ReadBytes(readOnly), "user's own build");
-  EXPECT_EQ(Memo(fine).find(InstallMessage(7) + L":#"), 0u) << Memo(fine);
+  EXPECT_EQ(Memo(portable).find(InstallMessage(7) + L":#"), 0u) << Memo(portable);
+  EXPECT_EQ(ReadBytes(underProgramFiles), "user's own build");
+  EXPECT_EQ(Memo(programFiles), g_lang.GetText(21) + L" - " + ReplaceAll(g_lang.GetText(76), L"\n", L" "));
   EXPECT_EQ(Memo(machine.terminals[3]), g_lang.GetText(21));  // the rest of the batch is installed
   StringList leftovers;
   g_file.ListFiles(L"D:\\", leftovers, true, L"*.pelorin~");
