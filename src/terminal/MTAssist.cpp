@@ -84,7 +84,12 @@ std::wstring GetWindowExePath(HWND window) {
   if (!GetWindowThreadProcessId(window, &pid) || !pid) return std::wstring();
   CScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
   if (!process.IsValid()) return std::wstring();
+  // The system's own drive-letter form first: a device path has to be matched to a
+  // drive, and volume device names change while drives come and go.
   wchar_t image[MAX_PATH] = L"";
+  DWORD size = MAX_PATH;
+  if (QueryFullProcessImageNameW(process.Get(), 0, image, &size) && size > 0 && size < MAX_PATH)
+    return std::wstring(image, size);
   DWORD n = GetProcessImageFileNameW(process.Get(), image, MAX_PATH);
   if (n == 0 || n >= MAX_PATH) return std::wstring();
   return DevicePathToDrivePath(std::wstring(image, n));
