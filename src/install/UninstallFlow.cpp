@@ -168,14 +168,19 @@ void RemoveOlderInstalls(const std::wstring& appFolder) {
   if (!AppInfo.m_bMainMode || !HoldsCopierLib(appFolder)) return;
   for (const wchar_t* id : kOldInstallerIds) {
     std::wstring key = Format(L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{%ls}_is1", id);
-    std::wstring command = g_reg.ReadRegString(HKEY_LOCAL_MACHINE, key, L"UninstallString");
+    // A 32-bit installer registers in the 32-bit view; look there when the native one has nothing.
+    auto read = [&](const wchar_t* name) {
+      std::wstring value = g_reg.ReadRegString(HKEY_LOCAL_MACHINE, key, name);
+      return value.empty() ? g_reg.ReadRegString32(HKEY_LOCAL_MACHINE, key, name) : value;
+    };
+    std::wstring command = read(L"UninstallString");
     size_t open = command.find(L'"'), close = open == std::wstring::npos ? open : command.find(L'"', open + 1);
     if (close != std::wstring::npos) command = command.substr(open + 1, close - open - 1);
     if (!command.empty() && g_file.IsFileExist(command)) {
       RunOldUninstaller(command);
       continue;
     }
-    std::wstring appPath = g_reg.ReadRegString(HKEY_LOCAL_MACHINE, key, L"Inno Setup: App Path");
+    std::wstring appPath = read(L"Inno Setup: App Path");
     if (!appPath.empty()) RunOldUninstaller(WithSlash(appPath) + L"unins000.exe");
   }
   for (const wchar_t* product : kOldProductFolders)

@@ -137,7 +137,7 @@ void OpenTerminalFolder(ITerminalList& list) {
     ShowMessage(g_lang.GetText(2), list.OwnerWindow());
     return;
   }
-  Prompt().OpenInShell(list.GetCell(row, kColInstallDir));
+  Prompt().OpenInShell(list.GetCell(row, kColInstallDir), SW_SHOWMAXIMIZED);
 }
 
 void LaunchOrRaiseRow(ITerminalList& list, int row) {

@@ -126,7 +126,9 @@ void CDlgInstMulti::ShowLanguageHint() {
 }
 
 void CDlgInstMulti::CheckArchive() {
-  if (!AppInfo.m_TempDir.empty() && Contains(ToLower(m_AppFolder), ToLower(AppInfo.m_TempDir))) {
+  // Compared in long form: the temporary folder may come in its 8.3 short form.
+  if (!AppInfo.m_TempDir.empty() &&
+      Contains(ToLower(g_file.GetLongPath(m_AppFolder)), ToLower(g_file.GetLongPath(AppInfo.m_TempDir)))) {
     ShowMessage(g_lang.GetText(32), m_Wnd);
     return;
   }
@@ -164,6 +166,7 @@ BOOL CDlgInstMulti::OnInitDialog() {
   if (!AppInfo.m_Text12.empty()) g_lang.SetText(12, AppInfo.m_Text12);
   if (!AppInfo.m_Text57.empty()) g_lang.SetText(57, AppInfo.m_Text57);
   g_log.m_LogName = L"installer.log";
+  g_log.m_OwnerWnd = m_Wnd;  // its message boxes belong to the main window
   g_config.SetPath(AppInfo.m_DataDir + L"tcinst.cfg");
   std::wstring files = InstallStampFile(m_AppFolder);
   if (!StartsWith(files, L"SUCC")) {

@@ -46,8 +46,8 @@ class CWin32Prompt : public IUserPrompt {
     return folder;
   }
 
-  bool OpenInShell(const std::wstring& target) override {
-    HINSTANCE result = ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  bool OpenInShell(const std::wstring& target, int show) override {
+    HINSTANCE result = ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, show);
     return reinterpret_cast<INT_PTR>(result) > 32;
   }
 };

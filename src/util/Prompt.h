@@ -13,7 +13,7 @@ class IUserPrompt {
   // The shell's folder picker; the chosen folder with a trailing backslash, or empty when cancelled.
   virtual std::wstring PickFolder(HWND owner, const std::wstring& title, const std::wstring& initial) = 0;
   // Opens a web address or a folder with the shell; false when the shell refused.
-  virtual bool OpenInShell(const std::wstring& target) = 0;
+  virtual bool OpenInShell(const std::wstring& target, int show = SW_SHOWNORMAL) = 0;
 };
 
 // The prompt in use (the Win32 one unless a test installed another).

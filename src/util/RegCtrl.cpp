@@ -4,9 +4,11 @@
 
 CRegCtrl g_reg;
 
-std::wstring CRegCtrl::ReadRegString(HKEY root, const std::wstring& keyPath, const std::wstring& name) const {
+namespace {
+
+std::wstring ReadString(HKEY root, const std::wstring& keyPath, const std::wstring& name, REGSAM view) {
   HKEY raw = nullptr;
-  if (RegOpenKeyExW(root, keyPath.c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS) return std::wstring();
+  if (RegOpenKeyExW(root, keyPath.c_str(), 0, KEY_READ | view, &raw) != ERROR_SUCCESS) return std::wstring();
   CScopedKey key(raw);
   // 2048 bytes: 1023 characters and a terminating zero that the value may lack.
   wchar_t buffer[1025] = {};
@@ -16,6 +18,16 @@ std::wstring CRegCtrl::ReadRegString(HKEY root, const std::wstring& keyPath, con
     return std::wstring();
   if (type != REG_SZ && type != REG_EXPAND_SZ) return std::wstring();
   return std::wstring(buffer, wcsnlen(buffer, bytes / sizeof(wchar_t)));
+}
+
+}  // namespace
+
+std::wstring CRegCtrl::ReadRegString(HKEY root, const std::wstring& keyPath, const std::wstring& name) const {
+  return ReadString(root, keyPath, name, 0);
+}
+
+std::wstring CRegCtrl::ReadRegString32(HKEY root, const std::wstring& keyPath, const std::wstring& name) const {
+  return ReadString(root, keyPath, name, KEY_WOW64_32KEY);
 }
 
 std::optional<DWORD> CRegCtrl::ReadRegDword(HKEY key, const std::wstring& name) const {

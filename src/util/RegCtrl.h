@@ -11,6 +11,8 @@ class CRegCtrl {
   // A string value (REG_SZ or REG_EXPAND_SZ, unexpanded); empty when the key or
   // value is missing, is no string, or is longer than 1023 characters.
   std::wstring ReadRegString(HKEY root, const std::wstring& keyPath, const std::wstring& name) const;
+  // The same in the 32-bit view of the registry (WOW6432Node), where 32-bit installers write.
+  std::wstring ReadRegString32(HKEY root, const std::wstring& keyPath, const std::wstring& name) const;
   // A 32-bit number from an open key; nothing when the value is missing or no number.
   std::optional<DWORD> ReadRegDword(HKEY key, const std::wstring& name) const;
   // Writes a REG_SZ value under HKEY_CURRENT_USER, creating the key; false on failure.

@@ -90,3 +90,38 @@ TEST_F(Uninstall, OlderInstallsHoldingACopierLibraryStay) {
   CloseHandle(process);
   AppInfo = saved;
 }
+
+TEST_F(Uninstall, OlderInstallersRegisteredInThe32BitViewAreFound) {
+  CAppInfo saved = AppInfo;
+  AppInfo.m_bMainMode = true;
+  // The program's folder holds the copier's library, so older installs are removed.
+  WriteBytes(dir / L"app\\libraries\\dravo.lib", "lib");
+  std::wstring old = dir / L"old32\\";
+  g_file.CopyFileTo(Sources().fakeFolder + L"fake-terminal4.exe", old + L"unins000.exe", true);
+  WriteBytes(old + L"unins000.dat", "inno");
+  std::wstring key = L"SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\{6F1C0A52-7D2B-4E8A-9C31-5B0E4D7A2F11}_is1";
+  HKEY raw = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE | KEY_WOW64_32KEY, nullptr, &raw,
+                            nullptr),
+            ERROR_SUCCESS);
+  std::wstring command = L"\"" + old + L"unins000.exe\"";
+  RegSetValueExW(raw, L"UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                 static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(raw);
+  RemoveOlderInstalls(dir / L"app\\");
+  bool ran = false;
+  for (int i = 0; i < 200 && !ran; ++i, Sleep(25)) ran = g_file.IsFileExist(old + L"fake-terminal.started");
+  EXPECT_TRUE(ran);
+  RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), KEY_WOW64_32KEY, 0);
+  HWND started = nullptr;
+  for (int i = 0; i < 200 && !started; ++i, Sleep(25)) started = FindWindowW(L"MetaQuotes::MetaTrader::4.00", nullptr);
+  if (started) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(started, &pid);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    TerminateProcess(process, 0);
+    WaitForSingleObject(process, 5000);
+    CloseHandle(process);
+  }
+  AppInfo = saved;
+}

@@ -22,8 +22,9 @@ std::wstring CScriptedPrompt::PickFolder(HWND, const std::wstring&, const std::w
   return folder;
 }
 
-bool CScriptedPrompt::OpenInShell(const std::wstring& target) {
+bool CScriptedPrompt::OpenInShell(const std::wstring& target, int show) {
   opened.push_back(target);
+  openedShows.push_back(show);
   return true;
 }
 

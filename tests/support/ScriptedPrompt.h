@@ -20,7 +20,7 @@ class CScriptedPrompt : public IUserPrompt {
 
   int Message(HWND owner, const std::wstring& text, const std::wstring& title, UINT type) override;
   std::wstring PickFolder(HWND owner, const std::wstring& title, const std::wstring& initial) override;
-  bool OpenInShell(const std::wstring& target) override;
+  bool OpenInShell(const std::wstring& target, int show) override;
 
   // Answers for the next message boxes (IDYES, IDNO...); an empty queue answers IDOK / IDYES.
   std::deque<int> answers;
@@ -28,6 +28,7 @@ class CScriptedPrompt : public IUserPrompt {
   std::deque<std::wstring> folders;
   std::vector<Shown> shown;
   std::vector<std::wstring> opened;
+  std::vector<int> openedShows;  // the show command of each
   std::vector<std::wstring> pickerInitials;
 
   // The texts of everything shown, in order.

@@ -294,6 +294,7 @@ TEST_F(Install, DoubleClickAndOpenFolder) {
   ListView_SetSelectionMark(list, row);
   Click(IDC_OPEN_FOLDER);
   EXPECT_EQ(prompt.opened, (std::vector<std::wstring>{Shown(t)}));  // through the shell, never opened for real here
+  EXPECT_EQ(prompt.openedShows, (std::vector<int>{SW_SHOWMAXIMIZED}));
 
   NMITEMACTIVATE activate = {};
   activate.hdr.hwndFrom = list;

@@ -15,6 +15,19 @@ TEST_F(MainWindow, StartedFromInsideAnArchiveItSaysSoAndOpens) {
   EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(32)}));
 }
 
+TEST_F(MainWindow, TheArchiveCheckComparesLongPaths) {
+  // The temporary folder as the system may hand it out: in its 8.3 short form.
+  g_file.CreateFolder(dir / L"Long Temporary Folder\\Rar$EX01");
+  wchar_t shortForm[MAX_PATH] = L"";
+  ASSERT_GT(GetShortPathNameW((dir / L"Long Temporary Folder\\").c_str(), shortForm, MAX_PATH), 0u);
+  ASSERT_EQ(std::wstring(shortForm).find(L"Long Temporary Folder"), std::wstring::npos);
+  AppInfo.m_TempDir = shortForm;
+  std::wstring app = dir / L"Long Temporary Folder\\Rar$EX01\\Installer.exe";
+  g_file.CopyFileTo(g_file.GetAppFolder() + L"Installer.exe", app, true);
+  Open(app);
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(32)}));
+}
+
 TEST_F(MainWindow, InstanceRecordForLaterCopiesAndTheEas) {
   Open();
   std::wstring key = AppInfo.m_AppDir;

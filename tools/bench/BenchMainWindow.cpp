@@ -23,7 +23,7 @@ class CSilentPrompt : public IUserPrompt {
  public:
   int Message(HWND, const std::wstring&, const std::wstring&, UINT) override { return IDOK; }
   std::wstring PickFolder(HWND, const std::wstring&, const std::wstring&) override { return L""; }
-  bool OpenInShell(const std::wstring&) override { return true; }
+  bool OpenInShell(const std::wstring&, int) override { return true; }
 };
 
 template <typename Done>
