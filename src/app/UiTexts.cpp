@@ -153,6 +153,7 @@ const UiTextRow kUiTextRows[] = {
     {205, L"Something of that name is in the way", L"已有同名的文件或文件夹", L"已有同名的檔案或資料夾"},
     {206, L"Not a settings (INI) text file", L"不是设置(INI)文本文件", L"不是設定(INI)文字檔"},
     {207, L"The list of terminals could not be saved:", L"无法保存交易软件列表:", L"無法儲存交易軟體列表:"},
+    {208, L"These folders were not deleted:", L"以下目录未能删除:", L"以下目錄未能刪除:"},
 };
 
 const size_t kUiTextRowCount = sizeof(kUiTextRows) / sizeof(kUiTextRows[0]);

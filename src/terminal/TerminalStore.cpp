@@ -80,6 +80,16 @@ void FillAccounts(ITerminalList& list, const CRunningAccounts& running) {
     list.SetCell(row, kColAccount, running.AccountOf(list.GetCell(row, kColInstallDir)));
 }
 
+// Sends a terminal's folder and its data folder (when it has one) to the Recycle
+// Bin; false when either stays. A drive root never goes, whatever the row says.
+bool RecycleTerminal(const std::wstring& folder) {
+  std::wstring install = TrimRightChars(folder, L"\\"), data = TrimRightChars(FindDataFolder(folder), L"\\");
+  if (install.size() <= 2) return false;
+  bool gone = g_file.GetPathType(install) == kPathNone || g_file.RecycleFile(install);
+  if (gone && data.size() > 2 && g_file.GetPathType(data) != kPathNone) gone = g_file.RecycleFile(data);
+  return gone;
+}
+
 }  // namespace
 
 bool RefuseWhileBusy(ITerminalList& list) {
@@ -151,18 +161,19 @@ void RemoveTerminals(ITerminalList& list) {
   std::wstring question = g_lang.GetText(77) + L"\n";
   for (int row : rows) question += L"\n" + list.GetCell(row, kColInstallDir);
   bool deleteFolders = AskYesNo(question, L"", list.OwnerWindow());
+  CDataFolderScope scope;
+  std::wstring kept;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
     std::wstring folder = list.GetCell(*it, kColInstallDir);
-    std::wstring dataFolder = FindDataFolder(folder);
-    // A drive root is never sent to the Recycle Bin, whatever the row says.
-    if (deleteFolders && dataFolder.size() > 3 && folder.size() > 3) {
-      g_file.RecycleFile(folder);
-      g_file.RecycleFile(TrimRightChars(dataFolder, L"\\"));
+    // A terminal whose folder could not go keeps its row, and the user hears of it.
+    if (deleteFolders && !RecycleTerminal(folder)) {
+      kept = L"\n" + folder + kept;
+      continue;
     }
     list.DeleteRow(*it);
   }
   SaveTerminalList(list);
-  ShowMessage(g_lang.GetText(26), list.OwnerWindow());
+  ShowMessage(kept.empty() ? g_lang.GetText(26) : g_lang.GetText(208) + kept, list.OwnerWindow());
 }
 
 FileFault SaveTerminalList(ITerminalList& list) {

@@ -61,6 +61,26 @@ TEST_F(MainWindow, RemoveWithYesSendsTheFoldersToTheRecycleBin) {
   EXPECT_TRUE(g_file.IsFolderExist(machine.terminals[0].installDir));
 }
 
+TEST_F(MainWindow, RemoveWithYesSaysWhatWasNotDeleted) {
+  Open();
+  // A portable terminal has no data folder: its own folder goes all the same.
+  const DemoTerminal& portable = machine.terminals[5];
+  ASSERT_TRUE(portable.portable);
+  window->List().SetChecked(RowOf(Shown(portable)), true);
+  // A terminal at a drive root: its folder never goes, and the user hears so.
+  TerminalRecord root;
+  root.m_InstallDir = L"D:\\";
+  root.m_bChecked = true;
+  window->List().AddRow(root);
+  prompt.answers = {IDYES, IDOK};
+  Click(IDC_DELETE);
+  EXPECT_FALSE(g_file.IsFolderExist(portable.installDir));
+  EXPECT_EQ(RowOf(Shown(portable)), -1);
+  EXPECT_GE(RowOf(L"D:\\"), 0);
+  ASSERT_EQ(prompt.Texts().size(), 2u);
+  EXPECT_EQ(prompt.Texts()[1], g_lang.GetText(208) + L"\nD:\\");
+}
+
 TEST_F(MainWindow, RemoveWithNothingChosenSaysSo) {
   Open();
   int rows = window->List().RowCount();
