@@ -15,6 +15,13 @@ bool SkipForKind(int kind, const std::wstring& path) {
   return Contains(lower, L".ex5") || Contains(lower, L"5.dll");
 }
 
+std::wstring TemplatesFolder(const std::wstring& mqlRoot) {
+  std::wstring root = WithSlash(mqlRoot), name = ToLower(g_file.GetFileName(root));
+  if (name == L"mql5") return root + L"Profiles\\Templates\\";
+  if (name == L"mql4") return g_file.GetParentFolder(root) + L"templates\\";
+  return root + L"templates\\";
+}
+
 int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const std::wstring& targetRoot,
                const std::wstring& folder) {
   std::wstring name = ToLower(folder);

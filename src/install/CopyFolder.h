@@ -16,6 +16,11 @@ struct CInstallContext {
   FileFault m_Fault;            // the first of them, with the system's reason
 };
 
+// The folder that holds the terminal's chart templates, for the folder that
+// receives the EA files: MQL5\Profiles\Templates for MT5, the data folder's
+// "templates" beside MQL4, the terminal's own for the old layout.
+std::wstring TemplatesFolder(const std::wstring& mqlRoot);
+
 // The file belongs to the other terminal kind (.ex4 or *4.dll into MT5, .ex5 or *5.dll into MT4).
 bool SkipForKind(int kind, const std::wstring& path);
 

@@ -62,6 +62,9 @@ CopyOutcome CopyInto(CInstallContext& context, const std::wstring& source, const
   size_t eas = context.m_Eas.size(), indicators = context.m_Indicators.size();
   int handled = 0;
   for (const wchar_t* folder : {L"experts", L"libraries", L"indicators"}) handled += CopyFolder(context, source, target, folder);
+  // The set's chart templates go where the terminal keeps its own.
+  if (g_file.IsFolderExist(source + L"templates"))
+    handled += CopyFolder(context, source, g_file.GetParentFolder(TemplatesFolder(target)), L"templates");
   bool listed = context.m_Eas.size() > eas || context.m_Indicators.size() > indicators;
   if (handled > 0 && listed) {
     outcome.result = L"SUCC";

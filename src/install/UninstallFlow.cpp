@@ -6,9 +6,11 @@
 #include "app/Lang.h"
 #include "app/Log.h"
 #include "install/ChartProfile.h"
+#include "install/CopyFolder.h"
 #include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalLayout.h"
+#include "util/Checksum.h"
 #include "util/MessagePump.h"
 #include "util/Prompt.h"
 #include "util/RegCtrl.h"
@@ -80,7 +82,7 @@ UninstallLists BuildUninstallLists(const CInstallSet& set) {
     for (const auto& file : shipped) {
       std::wstring name = g_file.GetFileName(file), ext = g_file.GetFileExt(file);
       if (ext == L".dll") lists.dlls.push_back(name);
-      else if (ext == L".tpl") lists.templates.push_back(name);
+      else if (ext == L".tpl") lists.templates.push_back(file);
       else lists.eas.push_back(name);
     }
   }
@@ -99,7 +101,16 @@ std::wstring RemoveCopierFiles(const std::wstring& folder, const UninstallLists&
   }
   for (const auto& ea : lists.eas)
     for (const wchar_t* sub : {L"experts\\", L"indicators\\", L"experts\\indicators\\"}) Merge(result, DeleteIfThere(base + sub + ea));
-  for (const auto& tpl : lists.templates) Merge(result, DeleteIfThere(base + L"templates\\" + tpl));
+  // A template goes only when it is the set's own: same name and same content, so
+  // the user's template of that name stays.
+  for (const auto& tpl : lists.templates) {
+    std::wstring name = g_file.GetFileName(tpl), digest = g_checksum.GetFileMD5(tpl);
+    for (const std::wstring& folder : {TemplatesFolder(base), base + L"templates\\"}) {
+      std::wstring path = folder + name;
+      if (!digest.empty() && g_file.IsFileExist(path) && g_checksum.GetFileMD5(path) == digest)
+        Merge(result, DeleteIfThere(path));
+    }
+  }
 
   std::wstring profile = GetProfilePath(base);
   if (profile.empty() || !g_file.IsFolderExist(profile)) return result;

@@ -9,7 +9,8 @@
 
 // The names the uninstaller looks for.
 struct UninstallLists {
-  StringList dlls, eas, templates;
+  StringList dlls, eas;
+  StringList templates;  // the set's template files (full paths): a terminal's copy goes only when identical
 };
 // The lists for the current edition: the copier files beside the program (in
 // main-program mode also every name of earlier releases).

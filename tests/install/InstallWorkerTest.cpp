@@ -91,3 +91,20 @@ TEST_F(Worker, ATerminalThatNeverRanHasNoExpertsFolder) {
   g_file.RemoveFolderTree(portable.installDir + L"MQL4");
   EXPECT_EQ(Install(portable), InstallMessage(12));
 }
+
+TEST_F(Worker, TemplatesGoWhereTheTerminalKeepsThem) {
+  const DemoTerminal& mt4 = Terminal(4);
+  const DemoTerminal& mt5 = Terminal(5);
+  EXPECT_TRUE(StartsWith(Install(mt4), L"SUCC"));
+  EXPECT_TRUE(StartsWith(Install(mt5), L"SUCC"));
+  EXPECT_TRUE(g_file.IsFileExist(mt4.dataDir + L"templates\\TavrelCopier.tpl"));
+  EXPECT_TRUE(g_file.IsFileExist(mt5.dataDir + L"MQL5\\Profiles\\Templates\\TavrelCopier.tpl"));
+  // The verbose result names them.
+  CInstallContext context;
+  context.m_LibrariesMask = L"*.dll";
+  context.m_ExpertsMask = set.EaMasks(kRoleReceiver);
+  CInstallBatch batch;
+  std::wstring text = InstallWorker(context, batch, set.SourceFolder(kRoleReceiver), mt4.installDir, true,
+                                    set.EaName(kRoleReceiver, 4), kRoleReceiver);
+  EXPECT_NE(text.find(InstallMessage(6) + L"\nTavrelCopier.tpl"), std::wstring::npos) << text;
+}

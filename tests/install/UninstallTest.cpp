@@ -125,3 +125,20 @@ TEST_F(Uninstall, OlderInstallersRegisteredInThe32BitViewAreFound) {
   }
   AppInfo = saved;
 }
+
+TEST_F(Uninstall, OnlyTheSetsOwnTemplateGoes) {
+  std::wstring shipped = dir / L"set\\templates\\TavrelCopier.tpl";
+  WriteBytes(shipped, "the set's template");
+  UninstallLists lists;
+  lists.templates = {shipped};
+  const DemoTerminal& mt4 = Terminal(4);
+  const DemoTerminal& mt5 = Terminal(5);
+  std::wstring ours = mt4.dataDir + L"templates\\TavrelCopier.tpl";
+  std::wstring users = mt5.dataDir + L"MQL5\\Profiles\\Templates\\TavrelCopier.tpl";
+  WriteBytes(ours, "the set's template");
+  WriteBytes(users, "the user's own template of that name");
+  EXPECT_EQ(RemoveCopierFiles(mt4.dataDir + L"MQL4\\", lists), L"1000");
+  EXPECT_EQ(RemoveCopierFiles(mt5.dataDir + L"MQL5\\", lists), L"");
+  EXPECT_FALSE(g_file.IsFileExist(ours));
+  EXPECT_EQ(ReadBytes(users), "the user's own template of that name");
+}
