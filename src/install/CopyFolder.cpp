@@ -7,6 +7,24 @@
 namespace {
 // Install message 10: a DLL that a running terminal holds could not be written.
 const wchar_t kDllLockedMessage[] = L"Please close the running MT4 terminal, and then try again!";
+const wchar_t kSetAsideMask[] = L"*.dll.held*~";
+
+// A free name beside a held DLL for setting it aside.
+std::wstring SetAsideName(const std::wstring& dll) {
+  std::wstring aside = dll + L".held~";
+  for (int n = 2; g_file.GetPathType(aside) != kPathNone && n < 1000; ++n) aside = dll + Format(L".held%d~", n);
+  return aside;
+}
+
+}  // namespace
+
+void ClearSetAsideDlls(const std::wstring& mqlRoot) {
+  if (mqlRoot.empty()) return;
+  for (const wchar_t* folder : {L"libraries", L"experts\\libraries"}) {
+    StringList held;
+    g_file.ListFiles(WithSlash(mqlRoot) + folder, held, false, kSetAsideMask);
+    for (const auto& file : held) DeleteFileW(ApiPath(file).c_str());
+  }
 }
 
 bool SkipForKind(int kind, const std::wstring& path) {
@@ -50,20 +68,24 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
     else if (name == L"indicators") context.m_Indicators.push_back(fileName);
     else if (name == L"templates") context.m_Templates.push_back(fileName);
     if (g_file.IsFileExist(destination) && g_checksum.GetFileMD5(file) == g_checksum.GetFileMD5(destination)) continue;
-    int code = g_file.CopyFileTo(file, destination, true);
-    DWORD error = GetLastError();
     bool isDll = isDllFolder || EndsWith(ToLower(fileName), L".dll");
-    if (isDll && context.m_bTrace) g_log.Write(Format(L"CFR:%d,%ls,%ls", code, file.c_str(), destination.c_str()));
-    if (code == kCopyDone) continue;
-    // A DLL that a running terminal holds fails the install of that terminal (the
-    // old DLL would not match the new EA): it must be closed first. A loaded DLL
-    // refuses its replacement as access denied, like a read-only one, which is not held.
-    bool refused = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION ||
-                   error == ERROR_LOCK_VIOLATION || error == ERROR_USER_MAPPED_FILE;
-    if (isDll && refused && g_file.IsFileExist(destination) && !g_file.IsReadOnlyFile(destination)) {
-      context.m_Error = kDllLockedMessage;
+    // A DLL that a running terminal holds can be renamed though not overwritten: it
+    // is set aside and the new one put in its place; the terminal loads it at its
+    // next start. When even that fails, the terminal must be closed first.
+    if (isDll && g_file.IsFileHeld(destination)) {
+      std::wstring aside = SetAsideName(destination);
+      bool renamed = g_file.RenameFile(destination, aside);
+      bool replaced = renamed && g_file.CopyFileTo(file, destination, true) == kCopyDone;
+      if (renamed && !replaced) g_file.RenameFile(aside, destination);
+      if (context.m_bTrace) g_log.Write(Format(L"CFR:%d,%ls,%ls", replaced ? 1 : 0, file.c_str(), destination.c_str()));
+      if (replaced) context.m_bRestart = true;
+      else context.m_Error = kDllLockedMessage;
       continue;
     }
+    int code = g_file.CopyFileTo(file, destination, true);
+    DWORD error = GetLastError();
+    if (isDll && context.m_bTrace) g_log.Write(Format(L"CFR:%d,%ls,%ls", code, file.c_str(), destination.c_str()));
+    if (code == kCopyDone) continue;
     SetLastError(error);
     context.m_Fault.Record(destination);
     context.m_Failed.push_back(destination);

@@ -11,7 +11,8 @@ struct CInstallContext {
   std::wstring m_LibrariesMask; // the helper DLL files
   bool m_bTrace = false;        // log every folder and DLL copy
   StringList m_Eas, m_Indicators, m_Templates;  // names of the files handled
-  std::wstring m_Error;         // set when a running terminal holds a DLL that must be replaced
+  std::wstring m_Error;         // set when a running terminal holds a DLL that could not be set aside
+  bool m_bRestart = false;      // a held DLL was set aside: the terminal loads the new one at its next start
   StringList m_Failed;          // other files that could not be put in place
   FileFault m_Fault;            // the first of them, with the system's reason
 };
@@ -20,6 +21,10 @@ struct CInstallContext {
 // receives the EA files: MQL5\Profiles\Templates for MT5, the data folder's
 // "templates" beside MQL4, the terminal's own for the old layout.
 std::wstring TemplatesFolder(const std::wstring& mqlRoot);
+
+// Deletes the DLLs set aside by earlier installs in a tree's libraries folders
+// (those a terminal still holds stay for a later run).
+void ClearSetAsideDlls(const std::wstring& mqlRoot);
 
 // The file belongs to the other terminal kind (.ex4 or *4.dll into MT5, .ex5 or *5.dll into MT4).
 bool SkipForKind(int kind, const std::wstring& path);

@@ -152,6 +152,9 @@ std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const
 
   CDataFolderScope scope;
   std::wstring dataTree = FindDataMqlFolder(install), ownTree = GetMqlRoot(install);
+  for (const std::wstring& tree : {dataTree, ownTree}) ClearSetAsideDlls(tree);
+  // The terminal's files change as a whole: on failure everything written is put back.
+  CUndoScope undo;
   size_t start = context.m_Failed.size();
   CopyOutcome data = CopyInto(context, source, dataTree);
   size_t afterData = context.m_Failed.size();
@@ -176,16 +179,18 @@ std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const
   // The terminal's settings and chart change only once every file is in place,
   // and together: when one of them fails, the others are put back.
   if (result == L"SUCC") {
-    CUndoScope undo;
     result = SwitchOn(role, install, eaName, data.result == L"SUCC" && dataFailed.empty() ? dataTree : L"",
                       own.result == L"SUCC" && ownFailed.empty() ? ownTree : L"");
-    if (result != L"SUCC") {
-      undo.Rollback();
-    } else {
-      if (!otherFailed.empty()) result += L" - ADMIN";
-      // A running terminal loads the new EA only when it is reloaded.
-      if (running) result += L" - RELOAD";
-    }
+  }
+  if (result != L"SUCC") {
+    undo.Rollback();
+  } else {
+    undo.Commit();
+    if (!otherFailed.empty()) result += L" - ADMIN";
+    // A set-aside DLL is replaced at the terminal's next start; a running terminal
+    // otherwise loads the new EA when it is reloaded.
+    if (context.m_bRestart) result += L" - RERUN";
+    else if (running) result += L" - RELOAD";
   }
   if (!closedExe.empty()) StartTerminal(closedExe);
   return verbose ? Verbose(result, context) : result;

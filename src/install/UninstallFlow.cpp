@@ -92,6 +92,7 @@ UninstallLists BuildUninstallLists(const CInstallSet& set) {
 std::wstring RemoveCopierFiles(const std::wstring& folder, const UninstallLists& lists) {
   std::wstring base = WithSlash(folder), result;
   if (folder.empty() || !g_file.IsFolderExist(base)) return result;
+  ClearSetAsideDlls(base);
   for (const auto& dll : lists.dlls) {
     for (const std::wstring& name : {dll, ReplaceAll(dll, L".dll", L".sin")}) {
       std::wstring path = base + L"libraries\\" + name;

@@ -47,6 +47,38 @@ bool CFileCtrl::CreateFolder(const std::wstring& path) const {
   return IsFolderExist(path);
 }
 
+// Within an undo scope the old target is first renamed aside (renames need no
+// room on the disk, so putting it back never fails for want of space).
+bool CFileCtrl::MoveIntoPlace(const std::wstring& temp, const std::wstring& path) const {
+  CUndoScope* undo = CUndoScope::Active();
+  if (!undo)
+    return MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+  std::wstring aside;
+  if (GetPathType(path) != kPathNone) {
+    aside = CUndoScope::AsideName(path);
+    if (!MoveFileExW(ApiPath(path).c_str(), ApiPath(aside).c_str(), 0)) return false;
+  }
+  if (!MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
+    DWORD error = GetLastError();
+    if (!aside.empty()) MoveFileExW(ApiPath(aside).c_str(), ApiPath(path).c_str(), 0);
+    SetLastError(error);
+    return false;
+  }
+  if (aside.empty()) undo->Created(path);
+  else undo->Kept(path, aside);
+  return true;
+}
+
+bool CFileCtrl::IsFileHeld(const std::wstring& path) const {
+  if (!IsFileExist(path) || IsReadOnlyFile(path)) return false;
+  CScopedFile file(CreateFileW(ApiPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr));
+  DWORD error = file.IsValid() ? 0 : GetLastError();
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION ||
+         error == ERROR_USER_MAPPED_FILE;
+}
+
 int CFileCtrl::CopyFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const {
   if (ToLower(source) == ToLower(dest)) return kCopySamePath;
   if (IsDeviceName(source) || IsDeviceName(dest)) return kCopyFailed;
@@ -59,10 +91,7 @@ int CFileCtrl::CopyFileTo(const std::wstring& source, const std::wstring& dest, 
   // Copy beside the target, then replace it in one step: a full disk or a crash
   // midway never leaves a half-written file in a terminal.
   std::wstring temp = dest + L".pelorin~";
-  DWORD flags = overwrite ? MOVEFILE_REPLACE_EXISTING : 0;
-  if (CopyFileW(ApiPath(source).c_str(), ApiPath(temp).c_str(), FALSE) &&
-      MoveFileExW(ApiPath(temp).c_str(), ApiPath(dest).c_str(), flags | MOVEFILE_WRITE_THROUGH))
-    return kCopyDone;
+  if (CopyFileW(ApiPath(source).c_str(), ApiPath(temp).c_str(), FALSE) && MoveIntoPlace(temp, dest)) return kCopyDone;
   DWORD error = GetLastError();  // the caller tells why
   DeleteFileW(ApiPath(temp).c_str());
   SetLastError(error);

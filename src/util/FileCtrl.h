@@ -38,6 +38,9 @@ class CFileCtrl {
   int GetPathType(const std::wstring& path) const;
   bool IsFolderExist(const std::wstring& path) const;
   bool IsFileExist(const std::wstring& path) const;
+  // An existing file, not read-only, that another program holds open so that it
+  // cannot be written (a DLL a running terminal has loaded).
+  bool IsFileHeld(const std::wstring& path) const;
   // True for an existing file marked read-only: the program never writes over one.
   bool IsReadOnlyFile(const std::wstring& path) const;
 
@@ -50,6 +53,9 @@ class CFileCtrl {
   int CopyFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;
   // Copies a folder tree; stops at the first entry that fails and returns its code.
   int CopyFolderTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;
+  // Moves a finished file (written beside) over its target; within an undo scope
+  // the old target is renamed aside first. False with the system's error.
+  bool MoveIntoPlace(const std::wstring& finished, const std::wstring& target) const;
   // Moves a file; the destination's folder is not created. A read-only destination is not replaced (0).
   int MoveFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;
   // Renames a file in its volume to a path where nothing stands; false when

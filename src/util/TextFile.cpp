@@ -48,32 +48,6 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
   return true;
 }
 
-// Moves a finished file over its target in one step. Within an undo scope the old
-// target is kept aside first: as a second link to its data when the file system
-// allows one (the replace stays one step), else by a rename.
-bool MoveIntoPlace(const std::wstring& temp, const std::wstring& path) {
-  const DWORD replace = MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH;
-  CUndoScope* undo = CUndoScope::Active();
-  if (!undo) return MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(), replace) != FALSE;
-  if (g_file.GetPathType(path) == kPathNone) {
-    if (!MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(), MOVEFILE_WRITE_THROUGH)) return false;
-    undo->Created(path);
-    return true;
-  }
-  std::wstring aside = CUndoScope::AsideName(path);
-  bool linked = CreateHardLinkW(ApiPath(aside).c_str(), ApiPath(path).c_str(), nullptr) != FALSE;
-  if (!linked && !MoveFileExW(ApiPath(path).c_str(), ApiPath(aside).c_str(), 0)) return false;
-  if (!MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(), replace)) {
-    DWORD error = GetLastError();
-    if (linked) DeleteFileW(ApiPath(aside).c_str());
-    else MoveFileExW(ApiPath(aside).c_str(), ApiPath(path).c_str(), 0);
-    SetLastError(error);
-    return false;
-  }
-  undo->Kept(path, aside);
-  return true;
-}
-
 // Writes the whole file beside the target and then moves it into place, so the
 // old file stays whole when the disk is full or the program stops midway. The
 // system's error is kept for the caller.
@@ -94,7 +68,7 @@ bool ReplaceFileWith(const std::wstring& path, const std::string& bytes) {
     if (!file.IsValid()) return false;
     ok = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
   }
-  ok = ok && MoveIntoPlace(temp, path);
+  ok = ok && g_file.MoveIntoPlace(temp, path);
   if (!ok) {
     DWORD error = GetLastError();
     DeleteFileW(ApiPath(temp).c_str());

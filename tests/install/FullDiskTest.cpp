@@ -131,13 +131,11 @@ TEST_F(FullDisk, AnInstallThatRunsOutOfRoomChangesNothing) {
         continue;
       }
       ++failed;
-      StringList eas;
-      g_file.ListFiles(kDisk + terminal, eas, true, L"TavrelSignalReceiver.ex*");
-      afterTheCopies += eas.empty() ? 0 : 1;
+      // Ran out at the settings or the chart, with the copier's files already in place.
+      afterTheCopies += Contains(result, L"\\config\\") || Contains(result, L"\\profiles\\") ? 1 : 0;
       EXPECT_NE(result.find(ErrorReason(ERROR_DISK_FULL)), std::wstring::npos) << where;
-      // The copier's own files may have been put in place; every file that was there stays as it was.
-      std::map<std::wstring, std::string> after = Snapshot();
-      for (const auto& file : before) EXPECT_EQ(after[file.first], file.second) << where << L" " << file.first;
+      // The terminal's files change as a whole: the disk holds what it held, byte for byte.
+      EXPECT_TRUE(Snapshot() == before) << where;
     }
   }
   EXPECT_GT(failed, 0);

@@ -2,7 +2,10 @@
 // happened, and a terminal whose chart cannot be written keeps its settings.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "DemoFixture.h"
+#include "FakeProcess.h"
 #include "app/ErrorText.h"
 #include "app/Lang.h"
 #include "install/ChartProfile.h"
@@ -33,6 +36,19 @@ class Worker : public DemoFixture {
     CInstallBatch batch;
     return RoleWorker(set, context, batch, kRoleReceiver, t.installDir);
   }
+  // Every file below the terminal's two folders and its bytes.
+  std::map<std::wstring, std::string> Files(const DemoTerminal& t) {
+    std::map<std::wstring, std::string> files;
+    for (const std::wstring& root : {t.installDir, t.dataDir}) {
+      StringList list;
+      g_file.ListFiles(root, list, true);
+      for (const auto& file : list) files[ToLower(file)] = ReadBytes(file);
+    }
+    return files;
+  }
+  // The set's helper DLL with a few more bytes: an older build that still loads.
+  std::string OlderDll() { return ReadBytes(set.SourceFolder(kRoleReceiver) + L"libraries\\dravo4.dll") + "older"; }
+
   CInstallSet set;
   int savedLanguage = 0;
 };
@@ -107,4 +123,38 @@ TEST_F(Worker, TemplatesGoWhereTheTerminalKeepsThem) {
   std::wstring text = InstallWorker(context, batch, set.SourceFolder(kRoleReceiver), mt4.installDir, true,
                                     set.EaName(kRoleReceiver, 4), kRoleReceiver);
   EXPECT_NE(text.find(InstallMessage(6) + L"\nTavrelCopier.tpl"), std::wstring::npos) << text;
+}
+
+TEST_F(Worker, AHeldDllIsSetAsideAndTheTerminalTakesTheNewOneAtItsNextStart) {
+  const DemoTerminal& mt4 = Terminal(4);
+  std::wstring dll = mt4.dataDir + L"MQL4\\Libraries\\dravo4.dll";
+  WriteBytes(dll, OlderDll());
+  {
+    // The terminal runs with the older DLL loaded, as a running EA holds it.
+    CFakeProcess terminal(mt4.exePath, L"--load-dll \"" + dll + L"\"");
+    ASSERT_TRUE(terminal.Started());
+    EXPECT_EQ(Install(mt4), L"SUCC - RERUN");
+    EXPECT_EQ(ReadBytes(dll), ReadBytes(set.SourceFolder(kRoleReceiver) + L"libraries\\dravo4.dll"));
+    EXPECT_EQ(ReadBytes(dll + L".held~"), OlderDll());  // set aside while the terminal holds it
+  }
+  // A later install clears what was set aside.
+  EXPECT_TRUE(StartsWith(Install(mt4), L"SUCC"));
+  EXPECT_FALSE(g_file.IsFileExist(dll + L".held~"));
+}
+
+TEST_F(Worker, ADllThatCannotBeSetAsideChangesNothing) {
+  const DemoTerminal& mt4 = Terminal(4);
+  std::wstring dll = mt4.dataDir + L"MQL4\\Libraries\\dravo4.dll";
+  WriteBytes(dll, OlderDll());
+  std::map<std::wstring, std::string> before = Files(mt4);
+  // Held so that it can be neither replaced nor renamed.
+  HANDLE held = CreateFileW(dll.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  std::wstring result = Install(mt4);
+  CloseHandle(held);
+  EXPECT_EQ(result, L"Please close the running MT4 terminal, and then try again!");
+  // Nothing of the new set written, no setting or chart changed.
+  std::map<std::wstring, std::string> after = Files(mt4);
+  for (const auto& file : after) EXPECT_TRUE(before.count(file.first)) << L"new: " << file.first;
+  for (const auto& file : before) EXPECT_TRUE(after[file.first] == file.second) << L"changed: " << file.first;
 }

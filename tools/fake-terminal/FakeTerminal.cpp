@@ -5,7 +5,8 @@
 // Settings come from "fake-terminal.ini" beside the program ([terminal] kind,
 // title, account, server, logs, refuseClose) and from the command line, which
 // overrides them: --kind 4|5, --title TEXT, --account A, --server S, --logs DIR,
-// --refuse-close. Other arguments (such as /portable) are accepted and ignored.
+// --refuse-close, --load-dll PATH (holds a helper DLL loaded, as a running EA
+// does, before its window appears). Other arguments (such as /portable) are accepted and ignored.
 // Every start appends its arguments to "fake-terminal.started" beside the program.
 #include <windows.h>
 #include <shellapi.h>
@@ -20,7 +21,7 @@ namespace {
 
 struct Settings {
   int kind = FAKE_KIND;
-  std::wstring title, account, server, logs;
+  std::wstring title, account, server, logs, dll;
   bool refuseClose = false;
 };
 
@@ -55,6 +56,7 @@ Settings ReadSettings(int argc, wchar_t** argv) {
     else if (arg == L"--server" && hasValue) s.server = argv[++i];
     else if (arg == L"--logs" && hasValue) s.logs = argv[++i];
     else if (arg == L"--refuse-close") s.refuseClose = true;
+    else if (arg == L"--load-dll" && hasValue) s.dll = argv[++i];
   }
   if (s.server.empty()) s.server = L"Broker-Demo";
   if (s.title.empty())
@@ -137,6 +139,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   g_refuseClose = s.refuseClose;
   RecordStart(GetCommandLineW());
   WriteLoginJournal(s);
+  if (!s.dll.empty() && !LoadLibraryW(s.dll.c_str())) return 2;
 
   const wchar_t* windowClass = s.kind == 5 ? L"MetaQuotes::MetaTrader::5.00" : L"MetaQuotes::MetaTrader::4.00";
   WNDCLASSW wc = {};
