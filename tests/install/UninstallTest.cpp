@@ -16,6 +16,21 @@ UninstallLists Lists() {
   return lists;
 }
 
+// Ends the older uninstaller a test made the program start (its window is the
+// stand-in terminal's); false when none appeared.
+bool EndStartedUninstaller() {
+  HWND started = nullptr;
+  for (int i = 0; i < 200 && !started; ++i, Sleep(25)) started = FindWindowW(L"MetaQuotes::MetaTrader::4.00", nullptr);
+  if (!started) return false;
+  DWORD pid = 0;
+  GetWindowThreadProcessId(started, &pid);
+  HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+  TerminateProcess(process, 0);
+  WaitForSingleObject(process, 5000);
+  CloseHandle(process);
+  return true;
+}
+
 }  // namespace
 
 using Uninstall = DemoFixture;
@@ -78,16 +93,7 @@ TEST_F(Uninstall, OlderInstallsHoldingACopierLibraryStay) {
   EXPECT_TRUE(ran);
   EXPECT_EQ(ReadBytes(dir / L"old1\\fake-terminal.started"), "/SILENT\r\n");
   EXPECT_FALSE(g_file.IsFileExist(dir / L"old2\\fake-terminal.started"));
-  // End the uninstaller that ran (its window is the stand-in's).
-  HWND started = nullptr;
-  for (int i = 0; i < 200 && !started; ++i, Sleep(25)) started = FindWindowW(L"MetaQuotes::MetaTrader::4.00", nullptr);
-  ASSERT_NE(started, nullptr);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(started, &pid);
-  HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-  TerminateProcess(process, 0);
-  WaitForSingleObject(process, 5000);
-  CloseHandle(process);
+  EXPECT_TRUE(EndStartedUninstaller());
   AppInfo = saved;
 }
 
@@ -113,16 +119,7 @@ TEST_F(Uninstall, OlderInstallersRegisteredInThe32BitViewAreFound) {
   for (int i = 0; i < 200 && !ran; ++i, Sleep(25)) ran = g_file.IsFileExist(old + L"fake-terminal.started");
   EXPECT_TRUE(ran);
   RegDeleteKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), KEY_WOW64_32KEY, 0);
-  HWND started = nullptr;
-  for (int i = 0; i < 200 && !started; ++i, Sleep(25)) started = FindWindowW(L"MetaQuotes::MetaTrader::4.00", nullptr);
-  if (started) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(started, &pid);
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-    TerminateProcess(process, 0);
-    WaitForSingleObject(process, 5000);
-    CloseHandle(process);
-  }
+  EXPECT_TRUE(EndStartedUninstaller());
   AppInfo = saved;
 }
 
