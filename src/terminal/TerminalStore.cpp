@@ -237,13 +237,13 @@ std::vector<StoredTerminal> ParseTerminalList(const std::wstring& value) {
 }
 
 bool LoadTerminalList(ITerminalList& list) {
+  g_absentTerminals.clear();
   std::wstring stored = g_config.Read(L"PATH");
   if (stored.empty()) return false;
   CDataFolderScope scope;
   list.DeleteAllRows();
   CRunningAccounts running;
   std::unordered_set<std::wstring> seen;
-  g_absentTerminals.clear();
   for (const auto& r : ParseTerminalList(stored)) {
     if (IsProgramFolder(r.folder)) continue;  // the program's own set, never a terminal
     // Kept as stored, though not shown, until its drive is back.
