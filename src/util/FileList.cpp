@@ -1,5 +1,6 @@
 // Listing files and folders by masks, and the fixed drives.
-#include <unordered_set>
+#include <windows.h>
+#include <shlwapi.h>
 
 #include "util/FileCtrl.h"
 #include "util/ScopedWin.h"
@@ -20,41 +21,31 @@ std::vector<std::wstring> SplitMasks(const std::wstring& mask) {
 
 bool MatchesEverything(const std::wstring& mask) { return mask == L"*" || mask == L"*.*"; }
 
+// The name matches one of the masks, by the system's wildcard rules (any case).
+bool MatchesAny(const wchar_t* name, const std::vector<std::wstring>& masks) {
+  for (const auto& mask : masks)
+    if (MatchesEverything(mask) || PathMatchSpecW(name, mask.c_str())) return true;
+  return false;
+}
+
+// One pass over the folder: the masks are matched in memory, so each entry is
+// seen once however many masks there are, and the sub-folders come with it.
 void ListFolderPass(const std::wstring& folder, const std::vector<std::wstring>& masks, bool recursive,
                     const ListOutputs& out) {
-  // Several masks may match one entry: each is added once per folder.
-  std::unordered_set<std::wstring> seen;
-  // Sub-folders to descend into; a pass with a match-all mask already saw them all.
   StringList subFolders;
-  bool subFoldersKnown = false;
   WIN32_FIND_DATAW data;
-  for (const auto& mask : masks) {
-    bool all = MatchesEverything(mask) && !subFoldersKnown;
-    CScopedFind find(FindFirstFileW(ApiPath(folder + L"\\" + mask).c_str(), &data));
-    if (find.IsValid()) {
-      do {
-        if (IsDots(data.cFileName)) continue;
-        bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        if (all && isFolder && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
-          subFolders.push_back(folder + L"\\" + data.cFileName);
-        StringList* target = isFolder ? out.folders : out.files;
-        if (!target || !seen.insert(data.cFileName).second) continue;
-        target->push_back(folder + L"\\" + data.cFileName);
-      } while (FindNextFileW(find.Get(), &data));
-    }
-    subFoldersKnown = subFoldersKnown || all;
-  }
-  if (!recursive) return;
-  if (!subFoldersKnown) {
+  {
     CScopedFind find(FindFirstFileW(ApiPath(folder + L"\\*").c_str(), &data));
-    if (find.IsValid()) {
-      do {
-        if (IsDots(data.cFileName) || !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
-        // Linked folders are not entered: a link to an ancestor would never end.
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) continue;
+    if (!find.IsValid()) return;
+    do {
+      if (IsDots(data.cFileName)) continue;
+      bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+      // Linked folders are not entered: a link to an ancestor would never end.
+      if (recursive && isFolder && !(data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
         subFolders.push_back(folder + L"\\" + data.cFileName);
-      } while (FindNextFileW(find.Get(), &data));
-    }
+      StringList* target = isFolder ? out.folders : out.files;
+      if (target && MatchesAny(data.cFileName, masks)) target->push_back(folder + L"\\" + data.cFileName);
+    } while (FindNextFileW(find.Get(), &data));
   }
   for (const auto& sub : subFolders) ListFolderPass(sub, masks, recursive, out);
 }
