@@ -16,6 +16,20 @@ std::wstring SetAsideName(const std::wstring& dll) {
   return aside;
 }
 
+// The destination already holds the file: same size and write time (a copy keeps
+// the source's time), else the same MD5 digest; only files that differ in size or
+// time are hashed.
+bool SameFile(const std::wstring& source, const std::wstring& destination) {
+  WIN32_FILE_ATTRIBUTE_DATA a, b;
+  if (!GetFileAttributesExW(ApiPath(source).c_str(), GetFileExInfoStandard, &a) ||
+      !GetFileAttributesExW(ApiPath(destination).c_str(), GetFileExInfoStandard, &b) ||
+      (b.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsDeviceName(destination))
+    return false;
+  if (a.nFileSizeHigh != b.nFileSizeHigh || a.nFileSizeLow != b.nFileSizeLow) return false;
+  if (CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0) return true;
+  return g_checksum.GetFileMD5(source) == g_checksum.GetFileMD5(destination);
+}
+
 }  // namespace
 
 void ClearSetAsideDlls(const std::wstring& mqlRoot) {
@@ -67,7 +81,7 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
     if (name == L"experts") context.m_Eas.push_back(fileName);
     else if (name == L"indicators") context.m_Indicators.push_back(fileName);
     else if (name == L"templates") context.m_Templates.push_back(fileName);
-    if (g_file.IsFileExist(destination) && g_checksum.GetFileMD5(file) == g_checksum.GetFileMD5(destination)) continue;
+    if (SameFile(file, destination)) continue;
     bool isDll = isDllFolder || EndsWith(ToLower(fileName), L".dll");
     // A DLL that a running terminal holds can be renamed though not overwritten: it
     // is set aside and the new one put in its place; the terminal loads it at its

@@ -37,7 +37,9 @@ int wmain() {
   // The same files, copied plainly into both trees of every terminal.
   StringList files;
   std::wstring source = set.SourceFolder(kRoleReceiver);
-  for (const wchar_t* folder : {L"experts\\*.ex4", L"libraries\\dravo4.dll", L"indicators\\*.ex4"}) {
+  // Exactly what the install copies into an MT4 terminal's tree (a bare file name
+  // would be taken for a folder: every entry carries a wildcard).
+  for (const wchar_t* folder : {L"experts\\*.ex4", L"libraries\\dravo4*.dll", L"indicators\\*.ex4", L"templates\\*.tpl"}) {
     StringList some;
     g_file.ListFiles(source + folder, some, false);
     files.insert(files.end(), some.begin(), some.end());
