@@ -16,6 +16,7 @@ struct ScopeCache {
   bool built = false;
   std::wstring root;
   std::unordered_map<std::wstring, std::wstring> byOrigin;
+  std::unordered_map<std::wstring, std::wstring> versions;  // program path (lower-cased) to FileVersion
 };
 ScopeCache g_scope;
 
@@ -49,6 +50,15 @@ CDataFolderScope::~CDataFolderScope() {
   if (--g_scope.depth > 0) return;
   g_scope.built = false;
   g_scope.byOrigin.clear();
+  g_scope.versions.clear();
+}
+
+std::wstring TerminalExeVersion(const std::wstring& exePath) {
+  if (g_scope.depth == 0) return g_file.GetFileVersion(exePath);
+  std::wstring key = ToLower(exePath);
+  auto found = g_scope.versions.find(key);
+  if (found != g_scope.versions.end()) return found->second;
+  return g_scope.versions[key] = g_file.GetFileVersion(exePath);
 }
 
 std::wstring GetDataFolderRoot() { return AppInfo.m_AppDataDir + L"MetaQuotes\\Terminal\\"; }

@@ -14,6 +14,10 @@ std::wstring FindDataMqlFolder(const std::wstring& installDir);
 // be read, are left alone. Returns how many were sent.
 int PurgeOrphanDataFolders();
 
+// The FileVersion of a terminal's program; within an operation scope each program
+// is read once (a version resource costs milliseconds under Wine).
+std::wstring TerminalExeVersion(const std::wstring& exePath);
+
 // While one of these lives, FindDataFolder reads every "origin.txt" once and
 // answers from that reading: one list operation (loading, refreshing, installing
 // a batch) costs one pass over the data folders, not one per terminal. Each new

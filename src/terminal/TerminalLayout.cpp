@@ -65,7 +65,7 @@ bool IsMT5Terminal(std::wstring path) {
   if (path.find(L"MQL5") != std::wstring::npos) return true;
   if (path.empty()) return false;
   if (g_file.GetPathType(WithSlash(path) + L"MQL5") != kPathNone) return true;
-  std::wstring version = g_file.GetFileVersion(FindTerminalExe(path));
+  std::wstring version = TerminalExeVersion(FindTerminalExe(path));
   return !version.empty() && version[0] == L'5';
 }
 
