@@ -61,12 +61,15 @@ bool ReplaceFileWith(const std::wstring& path, const std::string& bytes) {
     return false;
   }
   std::wstring temp = path + L".pelorin~";
+  // Only a file that replaces another is flushed first: after a crash the old one must
+  // not give way to one whose bytes never reached the disk. A new file loses nothing.
+  bool replacing = g_file.GetPathType(path) != kPathNone;
   bool ok;
   {
     CScopedFile file(CreateFileW(ApiPath(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) return false;
-    ok = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
+    ok = WriteAll(file.Get(), bytes) && (!replacing || FlushFileBuffers(file.Get()));
   }
   ok = ok && g_file.MoveIntoPlace(temp, path);
   if (!ok) {
