@@ -20,7 +20,21 @@ bool WaitUntilGone(const CFileCtrl& files, const std::wstring& path, DWORD ms) {
   return true;
 }
 
+// Renames a file to a free name beside it, where an undo scope keeps it; the new
+// name, or empty when the system refused.
+std::wstring RenameAside(const std::wstring& path) {
+  std::wstring aside = CUndoScope::AsideName(path);
+  return MoveFileExW(ApiPath(path).c_str(), ApiPath(aside).c_str(), 0) ? aside : std::wstring();
+}
+
 }  // namespace
+
+void FileFault::Record(const std::wstring& path) {
+  DWORD error = GetLastError();
+  if (Failed()) return;
+  m_Path = path;
+  m_Error = error ? error : ERROR_WRITE_FAULT;
+}
 
 int CFileCtrl::GetPathType(const std::wstring& path) const {
   std::wstring bare = TrimRightChars(TrimLeftChars(path, L"\""), L"\"");
@@ -55,10 +69,7 @@ bool CFileCtrl::MoveIntoPlace(const std::wstring& temp, const std::wstring& path
     return MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
   std::wstring aside;
-  if (GetPathType(path) != kPathNone) {
-    aside = CUndoScope::AsideName(path);
-    if (!MoveFileExW(ApiPath(path).c_str(), ApiPath(aside).c_str(), 0)) return false;
-  }
+  if (GetPathType(path) != kPathNone && (aside = RenameAside(path)).empty()) return false;
   if (!MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
     DWORD error = GetLastError();
     if (!aside.empty()) MoveFileExW(ApiPath(aside).c_str(), ApiPath(path).c_str(), 0);
@@ -148,8 +159,8 @@ bool CFileCtrl::RemoveFile(const std::wstring& path) const {
   CUndoScope* undo = CUndoScope::Active();
   if (!undo) return DeleteFileW(ApiPath(path).c_str()) != FALSE;
   // Within an undo scope the file is only moved aside until the scope commits.
-  std::wstring aside = CUndoScope::AsideName(path);
-  if (!MoveFileExW(ApiPath(path).c_str(), ApiPath(aside).c_str(), 0)) return false;
+  std::wstring aside = RenameAside(path);
+  if (aside.empty()) return false;
   undo->Kept(path, aside);
   return true;
 }

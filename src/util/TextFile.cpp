@@ -115,13 +115,6 @@ bool CFileCtrl::ReadFileHead(const std::wstring& path, std::string& bytes, size_
   return true;
 }
 
-void FileFault::Record(const std::wstring& path) {
-  DWORD error = GetLastError();
-  if (Failed()) return;
-  m_Path = path;
-  m_Error = error ? error : ERROR_WRITE_FAULT;
-}
-
 bool CFileCtrl::WriteBinaryFile(const std::wstring& path, const std::string& bytes) const {
   return !path.empty() && ReplaceFileWith(path, bytes);
 }
