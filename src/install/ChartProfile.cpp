@@ -408,30 +408,31 @@ InjectResult WriteEaChart(int role, const std::wstring& profile, bool mt5, const
 
 }  // namespace
 
-InjectOutcome InjectChartInto(int role, const std::wstring& folder, const std::wstring& eaName) {
+InjectOutcome InjectChartInto(int role, const std::wstring& folder, const std::wstring& eaName, int kind) {
   InjectOutcome outcome;
   if (folder.empty()) return outcome;
   std::wstring base = WithSlash(folder);
-  bool mt5 = IsMT5Terminal(base);
-  std::wstring profile = GetProfilePath(base);
+  if (kind == 0) kind = GetTerminalKind(base);
+  std::wstring profile = GetProfilePath(base, kind);
   if (profile.empty()) return outcome;
   profile = WithSlash(profile);
   // The profile changes as a whole or not at all.
   CUndoScope undo;
   FileFault& fault = outcome.m_Fault;
-  outcome.m_Result = WriteEaChart(role, profile, mt5, eaName, fault);
+  outcome.m_Result = WriteEaChart(role, profile, kind == 5, eaName, fault);
   if (outcome.m_Result == kInjectFailed) undo.Rollback();
   return outcome;
 }
 
-InjectOutcome InjectChart(int role, const std::wstring& terminalFolder, const std::wstring& eaName) {
+InjectOutcome InjectChart(int role, const std::wstring& terminalFolder, const std::wstring& eaName, int kind) {
   InjectOutcome outcome;
   outcome.m_Result = kInjectDone;
   if (role < 1 || eaName.empty()) return outcome;
   std::wstring install = WithSlash(terminalFolder);
-  InjectOutcome data = InjectChartInto(role, FindDataFolder(install), eaName);
+  if (kind == 0) kind = GetTerminalKind(install);
+  InjectOutcome data = InjectChartInto(role, FindDataFolder(install), eaName, kind);
   if (data.m_Result == kInjectFailed) return data;
-  InjectOutcome own = InjectChartInto(role, g_file.GetParentFolder(FindTerminalExe(install)), eaName);
+  InjectOutcome own = InjectChartInto(role, g_file.GetParentFolder(LocateTerminalExe(install)), eaName, kind);
   if (own.m_Result == kInjectFailed) return own;
   if (data.m_Result == kInjectNoProfile && own.m_Result == kInjectNoProfile) outcome.m_Result = kInjectNoProfile;
   return outcome;

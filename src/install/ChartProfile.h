@@ -20,10 +20,11 @@ struct InjectOutcome {
 
 // Writes a chart with the EA into the current profile of the terminal's data
 // folder, then of its installation folder; an existing EA chart is brought to
-// front instead. Nothing happens without a role (1 or 2) and an EA name.
-InjectOutcome InjectChart(int role, const std::wstring& terminalFolder, const std::wstring& eaName);
+// front instead. Nothing happens without a role (1 or 2) and an EA name. `kind`
+// (4 or 5) is the terminal's when the caller knows it; 0 decides from the folder.
+InjectOutcome InjectChart(int role, const std::wstring& terminalFolder, const std::wstring& eaName, int kind = 0);
 // One profile: the injection for the profile of `folder` (a data or installation folder).
-InjectOutcome InjectChartInto(int role, const std::wstring& folder, const std::wstring& eaName);
+InjectOutcome InjectChartInto(int role, const std::wstring& folder, const std::wstring& eaName, int kind = 0);
 // Keeps the copier charts' inputs in chartm.kvd (provider) and charts.kvd (receiver).
 FileFault SaveInputs(const std::wstring& profile);
 // Removes the charts this program wrote (keeping the first one that runs `eaName`

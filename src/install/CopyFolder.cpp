@@ -30,6 +30,33 @@ bool SameFile(const std::wstring& source, const std::wstring& destination) {
   return g_checksum.GetFileMD5(source) == g_checksum.GetFileMD5(destination);
 }
 
+// The source folder's files that match the mask, listed once per batch when the
+// context keeps the batch's listings.
+const StringList& SourceFiles(CInstallContext& context, const std::wstring& folder, const std::wstring& mask,
+                              StringList& own) {
+  std::map<std::wstring, StringList>* lists = context.m_SourceLists;
+  std::wstring key = ToLower(folder) + L"|" + mask;
+  if (lists) {
+    auto found = lists->find(key);
+    if (found != lists->end()) return found->second;
+  }
+  StringList& files = lists ? (*lists)[key] : own;
+  if (!mask.empty()) g_file.ListFiles(folder, files, false, mask);
+  return files;
+}
+
+// Where `folder` of the installation set goes below a tree: the old MetaTrader 4
+// layout (no libraries folder) keeps libraries and indicators under experts.
+std::wstring TargetRelative(const std::wstring& targetRoot, const std::wstring& folder) {
+  std::wstring relative = L"\\" + ToLower(folder) + L"\\";
+  if (!g_file.IsFolderExist(WithSlash(targetRoot) + L"libraries")) {
+    relative = ReplaceAll(ReplaceAll(relative, L"\\libraries\\", L"\\experts\\libraries\\"), L"\\indicators\\",
+                          L"\\experts\\indicators\\");
+    relative = ReplaceAll(relative, L"\\experts\\experts\\", L"\\experts\\");
+  }
+  return relative.substr(1);
+}
+
 }  // namespace
 
 void ClearSetAsideDlls(const std::wstring& mqlRoot) {
@@ -61,15 +88,10 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
   if (name == L"experts") mask = context.m_ExpertsMask;
   if (name == L"libraries" || name == L"experts\\libraries") mask = context.m_LibrariesMask;
   std::wstring source = WithSlash(sourceRoot) + folder + L"\\";
-  std::wstring target = WithSlash(targetRoot) + folder + L"\\";
-  // The old MetaTrader 4 layout keeps libraries and indicators under experts.
-  if (!g_file.IsFolderExist(WithSlash(targetRoot) + L"libraries")) {
-    target = ReplaceAll(ReplaceAll(target, L"\\libraries\\", L"\\experts\\libraries\\"), L"\\indicators\\",
-                        L"\\experts\\indicators\\");
-    target = ReplaceAll(target, L"\\experts\\experts\\", L"\\experts\\");
-  }
-  StringList files;
-  if (!mask.empty()) g_file.ListFiles(source, files, false, mask);
+  // Spelt as the terminal's folders are ("Experts"), every copy below finds its way at once.
+  std::wstring target = g_file.SpellAsOnDisk(targetRoot, TargetRelative(targetRoot, folder));
+  StringList own;
+  const StringList& files = SourceFiles(context, source, mask, own);
   if (context.m_bTrace) g_log.Write(Format(L"IF:%d#%ls,%ls", static_cast<int>(files.size()), target.c_str(), mask.c_str()));
 
   int handled = 0;

@@ -1,12 +1,13 @@
 // Copying one folder of the installation set into a terminal.
 #pragma once
+#include <map>
 #include <string>
 
 #include "util/FileCtrl.h"
 
 // What one install of one terminal carries from copy to copy.
 struct CInstallContext {
-  int m_Kind = 4;               // MetaTrader 4 or 5: files of the other kind are not copied
+  int m_Kind = 0;               // MetaTrader 4 or 5 (0 until known): files of the other kind are not copied
   std::wstring m_ExpertsMask;   // the role's EA files
   std::wstring m_LibrariesMask; // the helper DLL files
   bool m_bTrace = false;        // log every folder and DLL copy
@@ -15,6 +16,9 @@ struct CInstallContext {
   bool m_bRestart = false;      // a held DLL was set aside: the terminal loads the new one at its next start
   StringList m_Failed;          // other files that could not be put in place
   FileFault m_Fault;            // the first of them, with the system's reason
+  // The installation set's listings by folder and mask, kept for a whole batch
+  // (the set does not change meanwhile); none: each copy lists afresh.
+  std::map<std::wstring, StringList>* m_SourceLists = nullptr;
 };
 
 // The folder that holds the terminal's chart templates, for the folder that

@@ -85,13 +85,13 @@ std::wstring FailureText(const FileFault& fault) { return FailureText(StringList
 
 // Switches experts on in the trees that received the files and writes the EA
 // chart: "SUCC", or why not.
-std::wstring SwitchOn(int role, const std::wstring& install, const std::wstring& eaName, const std::wstring& dataTree,
-                      const std::wstring& ownTree) {
+std::wstring SwitchOn(int role, int kind, const std::wstring& install, const std::wstring& eaName,
+                     const std::wstring& dataTree, const std::wstring& ownTree) {
   FileFault fault;
-  if (!dataTree.empty()) EnableExperts(dataTree, fault);
-  if (!ownTree.empty()) EnableExperts(ownTree, fault);
+  if (!dataTree.empty()) EnableExperts(dataTree, fault, kind);
+  if (!ownTree.empty()) EnableExperts(ownTree, fault, kind);
   if (fault.Failed()) return FailureText(fault);
-  InjectOutcome chart = InjectChart(role, install, eaName);
+  InjectOutcome chart = InjectChart(role, install, eaName, kind);
   if (chart.m_Result == kInjectFailed) return FailureText(chart.m_Fault);
   // Without a chart profile the terminal would never start the EA.
   if (chart.m_Result == kInjectNoProfile) return InstallMessage(12);
@@ -136,8 +136,9 @@ std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const
   std::wstring install = WithSlash(terminalFolder);
   // The installation set itself is never a terminal to install into.
   if (IsProgramFolder(install)) return L"Invalid MTPath!";
-  std::wstring exe = FindTerminalExe(install);
-  context.m_Kind = GetTerminalKind(install);
+  std::wstring exe = LocateTerminalExe(install);
+  if (context.m_Kind == 0) context.m_Kind = GetTerminalKind(install);
+  if (!context.m_SourceLists) context.m_SourceLists = &batch.m_SourceLists;
   std::wstring closedExe;
   bool running = IsTerminalRunning(exe);
   if (AppInfo.m_bMainMode && running) {
@@ -179,7 +180,7 @@ std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const
   // The terminal's settings and chart change only once every file is in place,
   // and together: when one of them fails, the others are put back.
   if (result == L"SUCC") {
-    result = SwitchOn(role, install, eaName, data.result == L"SUCC" && dataFailed.empty() ? dataTree : L"",
+    result = SwitchOn(role, context.m_Kind, install, eaName, data.result == L"SUCC" && dataFailed.empty() ? dataTree : L"",
                       own.result == L"SUCC" && ownFailed.empty() ? ownTree : L"");
   }
   if (result != L"SUCC") {
@@ -203,7 +204,9 @@ std::wstring RoleWorker(const CInstallSet& set, CInstallContext& context, CInsta
   if (!g_file.IsFolderExist(terminalFolder)) return L"Invalid MTPath!";
   std::wstring ea4 = set.EaName(role, 4), ea5 = set.EaName(role, 5);
   if (ea4.empty() && ea5.empty()) return g_lang.GetText(42);
-  bool mt5 = IsMT5Terminal(WithSlash(terminalFolder));
+  // The kind is decided once here and handed down to every step.
+  context.m_Kind = GetTerminalKind(WithSlash(terminalFolder));
+  bool mt5 = context.m_Kind == 5;
   if (mt5 && ea5.empty()) return g_lang.GetText(79);
   context.m_ExpertsMask = set.EaMasks(role);
   return InstallWorker(context, batch, source, terminalFolder, false, mt5 ? ea5 : ea4, role);
@@ -232,7 +235,8 @@ void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onA
     if (batchProvider) {
       // The default edition installs the provider from the program's own folder.
       context.m_ExpertsMask = set.EaMasks(role);
-      bool mt5 = IsMT5Terminal(WithSlash(folder));
+      context.m_Kind = GetTerminalKind(WithSlash(folder));
+      bool mt5 = context.m_Kind == 5;
       result = !g_file.IsFolderExist(folder) ? L"Invalid MTPath!"
                                              : InstallWorker(context, batch, set.SourceFolder(role), folder, false,
                                                              set.EaName(role, mt5 ? 5 : 4), role);

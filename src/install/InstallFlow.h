@@ -12,6 +12,7 @@
 struct CInstallBatch {
   bool m_bAskOnce = true;
   int m_Answer = 0;  // IDYES or IDNO once asked
+  std::map<std::wstring, StringList> m_SourceLists;  // the installation set, listed once per batch
 };
 
 // An install message (0 to 12) in the current language.

@@ -55,11 +55,12 @@ std::string NewExpertsIni() {
   return bytes;
 }
 
-void EnableExperts(const std::wstring& folder, FileFault& fault) {
+void EnableExperts(const std::wstring& folder, FileFault& fault, int kind) {
   std::wstring base = WithSlash(folder);
   std::wstring config = g_file.GetParentFolder(base) + L"config\\";
   if (!g_file.IsFolderExist(config)) config = base + L"config\\";
   if (!g_file.IsFolderExist(config)) return;
-  if (IsMT5Terminal(base)) EnableMt5(config, fault);
+  if (kind == 0) kind = GetTerminalKind(base);
+  if (kind == 5) EnableMt5(config, fault);
   else EnableMt4(config, fault);
 }

@@ -9,7 +9,8 @@
 // common.kvd), MT4 its experts.ini flag bytes (backed up once to experts.kvd).
 // Nothing happens without a config folder. A settings file that could not be
 // backed up, read whole or written is recorded in `fault` and left as it was.
-void EnableExperts(const std::wstring& folder, FileFault& fault);
+// `kind` (4 or 5) is the terminal's when the caller knows it; 0 decides from the folder.
+void EnableExperts(const std::wstring& folder, FileFault& fault, int kind = 0);
 
 // The new MT4 experts.ini: 4388 bytes with the flags that allow experts and DLLs.
 std::string NewExpertsIni();

@@ -52,9 +52,9 @@ bool IsOnMissingDrive(const std::wstring& path) {
 }
 
 bool IsTerminalFolder(std::wstring path) {
-  path = ToLower(Trim(path));
-  for (const wchar_t* part : {L"\\experts", L"\\libraries", L"\\indicators"}) path = ReplaceAll(path, part, L"");
-  if (EndsWith(path, L".exe")) path = g_file.GetParentFolder(path);
+  path = Trim(path);
+  for (const wchar_t* part : {L"\\experts", L"\\libraries", L"\\indicators"}) path = EraseAllNoCase(path, part);
+  if (EndsWith(ToLower(path), L".exe")) path = g_file.GetParentFolder(path);
   path = WithSlash(path);
   if (path.empty() || IsProgramFolder(path)) return false;
   return AnyExists(path, kInstallMarks, ARRAYSIZE(kInstallMarks)) &&
@@ -65,19 +65,19 @@ bool IsMT5Terminal(std::wstring path) {
   if (path.find(L"MQL5") != std::wstring::npos) return true;
   if (path.empty()) return false;
   if (g_file.GetPathType(WithSlash(path) + L"MQL5") != kPathNone) return true;
-  std::wstring version = TerminalExeVersion(FindTerminalExe(path));
+  std::wstring version = TerminalExeVersion(LocateTerminalExe(path));
   return !version.empty() && version[0] == L'5';
 }
 
 int GetTerminalKind(const std::wstring& path) { return IsMT5Terminal(path) ? 5 : 4; }
 
-std::wstring FindTerminalExe(std::wstring pathOrExe) {
-  pathOrExe = ToLower(pathOrExe);
-  if (EndsWith(pathOrExe, L".exe")) return pathOrExe;
+std::wstring LocateTerminalExe(const std::wstring& pathOrExe) {
+  if (EndsWith(ToLower(pathOrExe), L".exe")) return pathOrExe;
+  std::wstring path = pathOrExe;
   for (const wchar_t* part : {L"\\experts\\libraries", L"\\experts\\indicators", L"\\experts"})
-    pathOrExe = ReplaceAll(pathOrExe, part, L"");
-  if (pathOrExe.empty() || pathOrExe.back() != L'\\') pathOrExe += L'\\';
-  std::wstring folder = g_file.NormalizePath(pathOrExe), parent = g_file.GetParentFolder(folder);
+    path = EraseAllNoCase(path, part);
+  if (path.empty() || path.back() != L'\\') path += L'\\';
+  std::wstring folder = g_file.NormalizePath(path), parent = g_file.GetParentFolder(folder);
   for (const std::wstring& candidate : {folder + L"terminal.exe", parent + L"terminal.exe",
                                         folder + L"terminal64.exe", parent + L"terminal64.exe"}) {
     if (g_file.IsFileExist(candidate)) return candidate;
@@ -94,15 +94,18 @@ std::wstring FindTerminalExe(std::wstring pathOrExe) {
       largestSize = size;
     }
   }
-  return largest.empty() ? folder + L"terminal.exe" : ToLower(largest);
+  return largest.empty() ? folder + L"terminal.exe" : largest;
 }
 
-std::wstring GetProfilePath(const std::wstring& folder) {
+std::wstring FindTerminalExe(std::wstring pathOrExe) { return ToLower(LocateTerminalExe(pathOrExe)); }
+
+std::wstring GetProfilePath(const std::wstring& folder, int kind) {
   if (folder.empty()) {
     ShowMessage(L"Profile::Invalid MTPath");
     return std::wstring();
   }
-  const wchar_t* tail = IsMT5Terminal(folder) ? L"MQL5\\profiles\\Charts\\" : L"profiles\\";
+  if (kind == 0) kind = GetTerminalKind(folder);
+  const wchar_t* tail = kind == 5 ? L"MQL5\\profiles\\Charts\\" : L"profiles\\";
   std::wstring profiles = folder + tail;
   if (!g_file.IsFolderExist(profiles)) profiles = g_file.GetParentFolder(folder) + tail;
   std::wstring name = Trim(g_file.ReadShortTextFile(profiles + L"lastprofile.ini"));
@@ -119,7 +122,7 @@ std::wstring TerminalArgsOf(const std::wstring& commandArgs) {
 std::wstring GetLaunchArgs(std::wstring pathOrExe) {
   std::wstring passed = TerminalArgsOf(AppInfo.m_CmdArg);
   if (!passed.empty()) return passed;
-  if (!g_file.IsFileExist(pathOrExe)) pathOrExe = FindTerminalExe(pathOrExe);
+  if (!g_file.IsFileExist(pathOrExe)) pathOrExe = LocateTerminalExe(pathOrExe);
   if (!g_file.IsFileExist(pathOrExe)) return std::wstring();
   std::wstring installDir = g_file.GetParentFolder(pathOrExe);
   std::wstring dataDir = FindDataFolder(installDir);

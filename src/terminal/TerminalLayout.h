@@ -19,12 +19,17 @@ bool IsMT5Terminal(std::wstring path);
 int GetTerminalKind(const std::wstring& path);
 // The executable that starts the terminal, lower case; folder + "terminal.exe" when none exists.
 std::wstring FindTerminalExe(std::wstring pathOrExe);
+// FindTerminalExe with the path's letters as given and the file's as listed: the
+// form to hand to the file system, which (under Wine) scans every folder along a
+// path whose case differs from the disk.
+std::wstring LocateTerminalExe(const std::wstring& pathOrExe);
 // The MQL4 folder of `folder`, else its MQL5 folder, else the folder itself (old
 // layout), each with a trailing backslash; empty when the folder does not exist.
 std::wstring GetMqlRoot(const std::wstring& folder);
 // The folder of the current chart profile (no trailing backslash); empty, after the
-// message "Profile::Invalid MTPath", for an empty argument.
-std::wstring GetProfilePath(const std::wstring& folder);
+// message "Profile::Invalid MTPath", for an empty argument. `kind` (4 or 5) is the
+// terminal's when the caller knows it; 0 decides from the folder.
+std::wstring GetProfilePath(const std::wstring& folder, int kind = 0);
 // The program's own command-line arguments that are passed on to terminals: all
 // but the word "clear", which is the program's own.
 std::wstring TerminalArgsOf(const std::wstring& commandArgs);

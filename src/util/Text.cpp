@@ -22,6 +22,19 @@ std::wstring ReplaceAll(std::wstring text, const std::wstring& from, const std::
   return out.append(text, start, std::wstring::npos);
 }
 
+std::wstring EraseAllNoCase(const std::wstring& text, const std::wstring& part) {
+  // Lower-casing keeps every character in place, so positions found in the
+  // lower-cased copy hold in the original.
+  std::wstring lower = ToLower(text), key = ToLower(part), out;
+  if (key.empty()) return text;
+  size_t start = 0;
+  for (size_t pos = lower.find(key); pos != std::wstring::npos; pos = lower.find(key, start)) {
+    out.append(text, start, pos - start);
+    start = pos + key.size();
+  }
+  return out.append(text, start, std::wstring::npos);
+}
+
 std::wstring ReplaceUntilGone(std::wstring text, const std::wstring& from, const std::wstring& to) {
   if (from.empty()) return text;
   if (to.find(from) != std::wstring::npos) return ReplaceAll(text, from, to);

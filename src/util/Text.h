@@ -7,6 +7,8 @@
 // Replaces every occurrence of `from` (left to right, not re-scanning the
 // replacement); an empty `from` leaves the text unchanged.
 std::wstring ReplaceAll(std::wstring text, const std::wstring& from, const std::wstring& to);
+// Removes every occurrence of `part`, found without regard to case; the rest keeps its case.
+std::wstring EraseAllNoCase(const std::wstring& text, const std::wstring& part);
 // Replaces `from` by `to` again and again until no `from` is left. Stops after one
 // pass when `to` contains `from` (that would never end).
 std::wstring ReplaceUntilGone(std::wstring text, const std::wstring& from, const std::wstring& to);

@@ -87,7 +87,8 @@ TEST_F(CopyFixture, ADllThatCannotBePutInPlaceIsReported) {
   CopyFolder(context, source, mql, L"libraries");
   // Nothing holds it, so closing a terminal would not help: the file and the reason are reported.
   EXPECT_EQ(context.m_Error, L"");
-  EXPECT_EQ(context.m_Failed, StringList{mql + L"libraries\\dravo4.dll"});
+  // Named as the disk spells the folder.
+  EXPECT_EQ(context.m_Failed, StringList{mql + L"Libraries\\dravo4.dll"});
   EXPECT_NE(context.m_Fault.m_Error, 0u);
   std::wstring log = g_file.ReadTextFile(dir / L"data\\installer.log");
   EXPECT_NE(log.find(L" IF:2#"), std::wstring::npos) << log;
