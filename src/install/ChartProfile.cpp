@@ -1,6 +1,7 @@
 #include "install/ChartProfile.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "install/InstallSet.h"
@@ -131,13 +132,58 @@ std::map<int, std::wstring> ListCharts(const std::wstring& profile) {
   return charts;
 }
 
+// One profile's charts, listed once; each chart is read at most once while the
+// steps of an injection or a removal look at it. The steps report what they remove
+// or rewrite, so the listing stays true without reading the folder again.
+class CProfileCharts {
+ public:
+  explicit CProfileCharts(const std::wstring& profile) : m_Profile(WithSlash(profile)), m_Files(ListCharts(m_Profile)) {}
+  const std::wstring& Profile() const { return m_Profile; }
+  const std::map<int, std::wstring>& Files() const { return m_Files; }
+  // The chart read whole; null when it cannot be (too large, held open, binary):
+  // such a chart is never changed.
+  const CTextDocument* Document(int number) {
+    auto kept = m_Documents.find(number);
+    if (kept != m_Documents.end()) return kept->second.get();
+    auto file = m_Files.find(number);
+    auto doc = std::make_unique<CTextDocument>();
+    if (file == m_Files.end() || !LoadChart(file->second, *doc)) doc.reset();
+    // A chart far larger than a terminal writes is read again when asked for rather than kept.
+    if (doc && doc->Text().size() > kKeptChartChars) {
+      m_Large = std::move(doc);
+      return m_Large.get();
+    }
+    return (m_Documents[number] = std::move(doc)).get();
+  }
+  // The chart's own text, or empty when it cannot be read whole.
+  std::wstring Text(int number) {
+    const CTextDocument* doc = Document(number);
+    return doc ? doc->Text() : std::wstring();
+  }
+  void Removed(int number) {
+    m_Files.erase(number);
+    m_Documents.erase(number);
+  }
+  void Rewritten(int number) { m_Documents.erase(number); }
+
+ private:
+  static const size_t kKeptChartChars = 4u << 20;
+  std::wstring m_Profile;
+  std::map<int, std::wstring> m_Files;
+  std::map<int, std::unique_ptr<CTextDocument>> m_Documents;
+  std::unique_ptr<CTextDocument> m_Large;
+};
+
 // The encoding of the files the program creates in a profile: that of its first
 // chart, else the terminal's own (MT4 writes 8-bit charts, MT5 UTF-16).
-TextEncoding ProfileEncoding(const std::wstring& profile, const std::map<int, std::wstring>& charts) {
+TextEncoding ProfileEncoding(CProfileCharts& charts) {
+  const auto& files = charts.Files();
+  if (files.empty()) return EncodingByName(IsMt5Profile(charts.Profile()) ? L"unicode" : L"");
+  if (const CTextDocument* first = charts.Document(files.begin()->first)) return first->Encoding();
   std::string head;
   size_t mark = 0;
-  if (!charts.empty() && g_file.ReadFileHead(charts.begin()->second, head, 3)) return DetectEncoding(head, CP_ACP, mark);
-  return EncodingByName(IsMt5Profile(profile) ? L"unicode" : L"");
+  g_file.ReadFileHead(files.begin()->second, head, 3);
+  return DetectEncoding(head, CP_ACP, mark);
 }
 
 // Writes a file the program creates in a profile. Text the 8-bit encoding cannot
@@ -176,13 +222,12 @@ std::wstring SavedInputs(const std::wstring& profile, int role) {
   return inputs;
 }
 
-std::wstring ChooseSymbol(const std::wstring& profile, const std::map<int, std::wstring>& charts) {
-  std::wstring order = ReadChartText(profile + L"order.wnd");
+std::wstring ChooseSymbol(CProfileCharts& charts, const std::wstring& order) {
   std::wstring chosen;
   bool first = true;
-  for (const auto& chart : charts) {
+  for (const auto& chart : charts.Files()) {
     if (chart.first >= 50) break;
-    std::wstring symbol = ChartSymbol(ReadChartText(chart.second));
+    std::wstring symbol = ChartSymbol(charts.Text(chart.first));
     if (symbol.empty()) continue;
     if (first) chosen = symbol;
     first = false;
@@ -194,8 +239,9 @@ std::wstring ChooseSymbol(const std::wstring& profile, const std::map<int, std::
 // Frees chart01.chr by moving the run of charts that starts there one number up,
 // from the top down. Charts after a gap stay where they are, so no chart is ever
 // moved over another. The caller's undo scope puts them back on failure.
-bool ShiftCharts(const std::wstring& profile, FileFault& fault) {
-  std::map<int, std::wstring> charts = ListCharts(profile);
+bool ShiftCharts(CProfileCharts& profileCharts, FileFault& fault) {
+  const std::wstring& profile = profileCharts.Profile();
+  std::map<int, std::wstring> charts = profileCharts.Files();
   if (!charts.count(1)) {
     // Something other than a chart file (a folder) holds the name: the new chart cannot go there.
     if (g_file.GetPathType(ChartFile(profile, 1)) == kPathNone) return true;
@@ -279,18 +325,21 @@ std::wstring ExpertInputs(const std::wstring& chart) {
   return block.substr(open, close + 9 - open);
 }
 
-FileFault SaveInputs(const std::wstring& profile) {
-  std::wstring base = WithSlash(profile), provider, receiver;
-  std::map<int, std::wstring> charts = ListCharts(base);
-  for (const auto& chart : charts) {
+namespace {
+
+FileFault SaveInputsOf(CProfileCharts& charts) {
+  const std::wstring& base = charts.Profile();
+  std::wstring provider, receiver;
+  for (const auto& chart : charts.Files()) {
     if (chart.first > kMaxCharts) break;
-    std::wstring inputs = ExpertInputs(ReadChartText(chart.second));
+    std::wstring inputs = ExpertInputs(charts.Text(chart.first));
     if (inputs.empty()) continue;
     if (LooksLikeProviderInputs(inputs)) provider = inputs;
     else if (LooksLikeReceiverInputs(inputs)) receiver = inputs;
   }
   FileFault fault;
-  TextEncoding encoding = ProfileEncoding(base, charts);
+  if (provider.empty() && receiver.empty()) return fault;
+  TextEncoding encoding = ProfileEncoding(charts);
   for (const auto& kept : {std::make_pair(base + L"chartm.kvd", provider), std::make_pair(base + L"charts.kvd", receiver)}) {
     if (kept.second.empty() || ReadChartText(kept.first) == kept.second) continue;
     if (!WriteProfileFile(kept.first, kept.second, encoding)) fault.Record(kept.first);
@@ -298,27 +347,31 @@ FileFault SaveInputs(const std::wstring& profile) {
   return fault;
 }
 
-FileFault ClearCopierCharts(const std::wstring& profile, const std::wstring& eaName) {
+FileFault ClearCopierChartsOf(CProfileCharts& charts, const std::wstring& eaName) {
   // The user's EA settings are kept before any chart that holds them goes.
-  FileFault fault = SaveInputs(profile);
+  FileFault fault = SaveInputsOf(charts);
   if (fault.Failed()) return fault;
-  std::map<int, std::wstring> charts = ListCharts(WithSlash(profile));
+  std::map<int, std::wstring> files = charts.Files();
   int count = 0;
-  for (const auto& chart : charts) count += chart.first <= kMaxCharts ? 1 : 0;
+  for (const auto& chart : files) count += chart.first <= kMaxCharts ? 1 : 0;
   bool leftOne = false;
-  for (const auto& chart : charts) {
+  for (const auto& chart : files) {
     if (chart.first > kMaxCharts) break;
-    CTextDocument doc;
-    if (!LoadChart(chart.second, doc)) continue;  // never changed when not read whole
-    const std::wstring& text = doc.Text();
+    const CTextDocument* doc = charts.Document(chart.first);
+    if (!doc) continue;  // never changed when not read whole
+    const std::wstring& text = doc->Text();
     if (!leftOne && ChartRunsEa(text, eaName)) {
       leftOne = true;
       continue;
     }
     if (WrittenByThisProgram(text, eaName)) {
       if (eaName.empty() && count <= 1) continue;
-      if (g_file.RemoveFile(chart.second)) --count;
-      else fault.Record(chart.second);
+      if (!g_file.RemoveFile(chart.second)) {
+        fault.Record(chart.second);
+        continue;
+      }
+      --count;
+      charts.Removed(chart.first);
       continue;
     }
     size_t begin, end;
@@ -327,20 +380,21 @@ FileFault ClearCopierCharts(const std::wstring& profile, const std::wstring& eaN
       if (name == std::wstring::npos || name >= end || text.compare(name, 12, L"name=Removed") == 0) continue;
       std::wstring changed = text;
       changed.insert(name + 5, L"Removed");
-      if (!doc.Save(changed)) fault.Record(chart.second);
+      if (!doc->Save(changed)) fault.Record(chart.second);
+      charts.Rewritten(chart.first);
     }
   }
   return fault;
 }
 
-bool FindEaChart(const std::wstring& profile, const std::wstring& eaName, FileFault& fault) {
-  for (const auto& chart : ListCharts(WithSlash(profile))) {
+bool FindEaChartIn(CProfileCharts& charts, const std::wstring& eaName, FileFault& fault) {
+  for (const auto& chart : charts.Files()) {
     if (chart.first > kMaxCharts) break;
-    CTextDocument doc;
-    if (!LoadChart(chart.second, doc) || !ChartRunsEa(doc.Text(), eaName)) continue;
-    const std::wstring& text = doc.Text();
+    const CTextDocument* doc = charts.Document(chart.first);
+    if (!doc || !ChartRunsEa(doc->Text(), eaName)) continue;
+    const std::wstring& text = doc->Text();
     if ((Contains(text, L"喊单") || Contains(text, L"跟单")) && (Contains(text, L"=true") || Contains(text, L"=false")) &&
-        !doc.Save(NormaliseBooleans(text))) {
+        !doc->Save(NormaliseBooleans(text))) {
       fault.Record(chart.second);
       return true;
     }
@@ -349,6 +403,23 @@ bool FindEaChart(const std::wstring& profile, const std::wstring& eaName, FileFa
     return true;
   }
   return false;
+}
+
+}  // namespace
+
+FileFault SaveInputs(const std::wstring& profile) {
+  CProfileCharts charts(profile);
+  return SaveInputsOf(charts);
+}
+
+FileFault ClearCopierCharts(const std::wstring& profile, const std::wstring& eaName) {
+  CProfileCharts charts(profile);
+  return ClearCopierChartsOf(charts, eaName);
+}
+
+bool FindEaChart(const std::wstring& profile, const std::wstring& eaName, FileFault& fault) {
+  CProfileCharts charts(profile);
+  return FindEaChartIn(charts, eaName, fault);
 }
 
 FileFault BringChartToFront(const std::wstring& chartFile) {
@@ -376,14 +447,17 @@ namespace {
 
 // The steps of one profile's injection; on failure the caller undoes them.
 InjectResult WriteEaChart(int role, const std::wstring& profile, bool mt5, const std::wstring& eaName, FileFault& fault) {
-  fault = ClearCopierCharts(profile, eaName);
+  CProfileCharts charts(profile);
+  fault = ClearCopierChartsOf(charts, eaName);
   if (fault.Failed()) return kInjectFailed;
   if (!g_file.IsFolderExist(profile)) return kInjectNoProfile;
-  if (FindEaChart(profile, eaName, fault)) return fault.Failed() ? kInjectFailed : kInjectDone;
-  std::map<int, std::wstring> charts = ListCharts(profile);
-  std::wstring symbol = ChooseSymbol(profile, charts);
-  TextEncoding encoding = ProfileEncoding(profile, charts);
-  if (!ShiftCharts(profile, fault)) return kInjectFailed;
+  if (FindEaChartIn(charts, eaName, fault)) return fault.Failed() ? kInjectFailed : kInjectDone;
+  std::wstring orderPath = profile + L"order.wnd";
+  CTextDocument order;
+  bool orderLoaded = LoadChart(orderPath, order);
+  std::wstring symbol = ChooseSymbol(charts, order.Text());
+  TextEncoding encoding = ProfileEncoding(charts);
+  if (!ShiftCharts(charts, fault)) return kInjectFailed;
   SYSTEMTIME now;
   GetLocalTime(&now);
   std::wstring id = kChartIdPrefix + Format(L"%02d%02d%02d%02d%02d", now.wYear % 100, now.wMonth, now.wDay, now.wHour,
@@ -392,13 +466,12 @@ InjectResult WriteEaChart(int role, const std::wstring& profile, bool mt5, const
   std::wstring text = ReplaceAll(ReplaceAll(ReplaceAll(ChartText(mt5, id, inputs), L"{symbol}", symbol), L"{period}",
                                             L"10080"),
                                  L"{eaname}", eaName);
-  std::wstring first = ChartFile(profile, 1), orderPath = profile + L"order.wnd";
+  std::wstring first = ChartFile(profile, 1);
   if (!WriteProfileFile(first, text, encoding)) {
     fault.Record(first);
     return kInjectFailed;
   }
-  CTextDocument order;
-  if (LoadChart(orderPath, order) && Contains(order.Text(), L",") &&
+  if (orderLoaded && Contains(order.Text(), L",") &&
       !order.Save(AppendTextLine(order.Text(), symbol + L",Weekly"))) {
     fault.Record(orderPath);
     return kInjectFailed;
