@@ -43,6 +43,90 @@ bool FindChild(const BYTE* data, const VersionNode& parent, const std::wstring& 
   return false;
 }
 
+// Reads `size` bytes at `offset` of the file; false when the file is shorter.
+bool ReadAt(HANDLE file, DWORD offset, void* buffer, DWORD size) {
+  OVERLAPPED at = {};
+  at.Offset = offset;
+  DWORD got = 0;
+  return ReadFile(file, buffer, size, &got, &at) && got == size;
+}
+
+// The version resource of a program file, found by walking its headers and resource
+// directory with a few small reads (the system's way maps the whole file, twice).
+// False for anything unexpected: the caller then asks the system.
+bool ReadVersionBlock(const std::wstring& path, std::vector<BYTE>& block) {
+  CScopedFile file(CreateFileW(ApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, OPEN_EXISTING, 0, nullptr));
+  IMAGE_DOS_HEADER dos;
+  if (!file.IsValid() || !ReadAt(file.Get(), 0, &dos, sizeof(dos)) || dos.e_magic != IMAGE_DOS_SIGNATURE ||
+      dos.e_lfanew <= 0 || dos.e_lfanew > (1 << 20))
+    return false;
+  DWORD ntAt = static_cast<DWORD>(dos.e_lfanew);
+  IMAGE_NT_HEADERS64 nt;  // the larger form; a 32-bit file's differs only in its optional header
+  if (!ReadAt(file.Get(), ntAt, &nt, sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER) + sizeof(WORD)) ||
+      nt.Signature != IMAGE_NT_SIGNATURE)
+    return false;
+  WORD magic = nt.OptionalHeader.Magic;
+  DWORD resourceRva = 0;
+  if (magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC) {
+    if (!ReadAt(file.Get(), ntAt, &nt, sizeof(nt))) return false;
+    if (nt.OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_RESOURCE) return false;
+    resourceRva = nt.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress;
+  } else if (magic == IMAGE_NT_OPTIONAL_HDR32_MAGIC) {
+    IMAGE_NT_HEADERS32 nt32;
+    if (!ReadAt(file.Get(), ntAt, &nt32, sizeof(nt32))) return false;
+    if (nt32.OptionalHeader.NumberOfRvaAndSizes <= IMAGE_DIRECTORY_ENTRY_RESOURCE) return false;
+    resourceRva = nt32.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_RESOURCE].VirtualAddress;
+  } else {
+    return false;
+  }
+  WORD sectionCount = nt.FileHeader.NumberOfSections;
+  if (resourceRva == 0 || sectionCount == 0 || sectionCount > 96) return false;
+  std::vector<IMAGE_SECTION_HEADER> sections(sectionCount);
+  DWORD sectionsAt = ntAt + sizeof(DWORD) + sizeof(IMAGE_FILE_HEADER) + nt.FileHeader.SizeOfOptionalHeader;
+  if (!ReadAt(file.Get(), sectionsAt, sections.data(), static_cast<DWORD>(sectionCount * sizeof(IMAGE_SECTION_HEADER))))
+    return false;
+  // A place in the loaded image, as an offset in the file.
+  auto fileOffset = [&](DWORD rva, DWORD& offset) {
+    for (const auto& section : sections) {
+      DWORD span = std::max(section.Misc.VirtualSize, section.SizeOfRawData);
+      if (rva >= section.VirtualAddress && rva - section.VirtualAddress < span) {
+        offset = rva - section.VirtualAddress + section.PointerToRawData;
+        return true;
+      }
+    }
+    return false;
+  };
+  DWORD root = 0;
+  if (!fileOffset(resourceRva, root)) return false;
+  // Type RT_VERSION, then the first name and the first language under it.
+  DWORD directory = root;
+  for (int level = 0; level < 3; ++level) {
+    IMAGE_RESOURCE_DIRECTORY head;
+    if (!ReadAt(file.Get(), directory, &head, sizeof(head))) return false;
+    DWORD count = head.NumberOfNamedEntries + head.NumberOfIdEntries;
+    if (count == 0 || count > 4096) return false;
+    std::vector<IMAGE_RESOURCE_DIRECTORY_ENTRY> entries(count);
+    if (!ReadAt(file.Get(), directory + sizeof(head), entries.data(),
+                static_cast<DWORD>(count * sizeof(IMAGE_RESOURCE_DIRECTORY_ENTRY))))
+      return false;
+    const IMAGE_RESOURCE_DIRECTORY_ENTRY* chosen = level > 0 ? &entries[0] : nullptr;
+    for (const auto& entry : entries)
+      if (level == 0 && !entry.NameIsString && entry.Id == 16) chosen = &entry;  // RT_VERSION
+    if (!chosen) return false;
+    bool isDirectory = chosen->DataIsDirectory != 0;
+    if (isDirectory != (level < 2)) return false;
+    directory = root + chosen->OffsetToDirectory;
+  }
+  IMAGE_RESOURCE_DATA_ENTRY leaf;
+  DWORD dataAt = 0;
+  if (!ReadAt(file.Get(), directory, &leaf, sizeof(leaf)) || leaf.Size == 0 || leaf.Size > (1u << 20) ||
+      !fileOffset(leaf.OffsetToData, dataAt))
+    return false;
+  block.resize(leaf.Size);
+  return ReadAt(file.Get(), dataAt, block.data(), leaf.Size);
+}
+
 }  // namespace
 
 std::wstring VersionFromResource(const void* block, size_t size) {
@@ -75,6 +159,11 @@ std::wstring VersionFromResource(const void* block, size_t size) {
 
 std::wstring CFileCtrl::GetFileVersion(const std::wstring& path) const {
   if (!IsFileExist(path)) return std::wstring();
+  std::vector<BYTE> own;
+  if (ReadVersionBlock(path, own)) {
+    std::wstring version = VersionFromResource(own.data(), own.size());
+    if (!version.empty()) return version;
+  }
   DWORD handle = 0;
   DWORD size = GetFileVersionInfoSizeW(path.c_str(), &handle);
   if (size == 0) return std::wstring();

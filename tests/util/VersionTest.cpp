@@ -26,6 +26,43 @@ TEST(Version, FilesWithoutAVersion) {
   EXPECT_EQ(g_file.GetFileVersion(dir.Path()), L"");
 }
 
+// The program's own reading of version resources agrees with the system's on every
+// program file the system carries, and on damaged copies of one.
+TEST(Version, ReadsWhatTheSystemReads) {
+  auto systemVersion = [](const std::wstring& path) {
+    DWORD handle = 0, size = GetFileVersionInfoSizeW(path.c_str(), &handle);
+    std::vector<BYTE> block(size ? size : 1);
+    if (!size || !GetFileVersionInfoW(path.c_str(), 0, size, block.data())) return std::wstring();
+    return VersionFromResource(block.data(), block.size());
+  };
+  wchar_t system[MAX_PATH] = L"";
+  GetSystemDirectoryW(system, MAX_PATH);
+  StringList files;
+  g_file.ListFiles(system, files, false, L"*.dll;*.exe");
+  ASSERT_GT(files.size(), 20u);
+  int versioned = 0;
+  for (const auto& file : files) {
+    std::wstring expected = systemVersion(file);
+    versioned += expected.empty() ? 0 : 1;
+    EXPECT_EQ(g_file.GetFileVersion(file), expected) << file;
+  }
+  EXPECT_GT(versioned, 20);
+  // A program cut short or with its headers scrambled reads as the system reads it (or not at all).
+  CTestFolder dir;
+  std::string bytes;
+  ASSERT_TRUE(g_file.ReadBinaryFile(g_file.GetAppFolder() + L"Installer.exe", bytes));
+  for (size_t cut : {size_t(64), size_t(300), size_t(1024), bytes.size() / 2, bytes.size() - 100}) {
+    WriteBytes(dir / L"cut.exe", bytes.substr(0, cut));
+    EXPECT_EQ(g_file.GetFileVersion(dir / L"cut.exe"), systemVersion(dir / L"cut.exe")) << cut;
+  }
+  for (size_t at : {size_t(0x3c), size_t(0x80), size_t(0x86), size_t(0x100), size_t(0x180), size_t(0x200)}) {
+    std::string broken = bytes;
+    for (size_t i = at; i < at + 4 && i < broken.size(); ++i) broken[i] = static_cast<char>(0xFF);
+    WriteBytes(dir / L"broken.exe", broken);
+    EXPECT_EQ(g_file.GetFileVersion(dir / L"broken.exe"), systemVersion(dir / L"broken.exe")) << at;
+  }
+}
+
 TEST(Version, Compare) {
   struct Case {
     const wchar_t* a;

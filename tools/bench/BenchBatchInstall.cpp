@@ -1,60 +1,122 @@
-// Installing the receiver into 50 terminals (the install worker, as the button
-// runs it for each ticked row), beside copying the same files with plain file copies.
+// Installing the receiver into 10, 50 and 100 terminals (the install worker, as the
+// button runs it for each ticked row), beside the floor: the same files copied and
+// the same settings and chart profile written directly into a twin set of terminals.
+// Each figure is the best of three rounds, as the disk here is shared and noisy.
 #include <windows.h>
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "BenchCommon.h"
 
 #include "DemoMachine.h"
 #include "app/AppInfo.h"
 #include "install/InstallFlow.h"
+#include "install/SettingsEdits.h"
 #include "terminal/DataFolders.h"
 #include "util/FileCtrl.h"
 #include "util/Prompt.h"
 #include "util/Text.h"
 
-int wmain() {
-  const int kCount = 50;
-  std::wstring work = FreshWorkFolder(L"pelorin-bench-batch");
-  AppInfo.m_TempDir = work + L"Temp\\";
-  AppInfo.m_DocDir = work + L"Documents\\";
-  DemoMachine machine = BenchTerminals(work, work + L"C\\", kCount);
+namespace {
+
+struct Round {
+  double install = 0, floor = 0;
+  int succeeded = 0;
+};
+
+bool WriteDirectly(const std::wstring& path, const std::string& bytes) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) != FALSE;
+  CloseHandle(file);
+  return ok;
+}
+
+// A file of the installation set and where the install puts it below a tree.
+struct Placed {
+  std::wstring source, relative;
+};
+
+// What the install ends with in one terminal, done with plain calls: the files
+// copied into both trees, experts.ini written in both config folders, the two
+// charts moved up, the EA chart written and order.wnd rewritten with its new line.
+void FloorInstall(const DemoTerminal& t, const std::vector<Placed>& files) {
+  CreateDirectoryW((t.installDir + L"templates").c_str(), nullptr);
+  for (const std::wstring& root : {t.dataDir, t.installDir})
+    for (const auto& file : files) CopyFileW(file.source.c_str(), (root + file.relative).c_str(), FALSE);
+  std::string ini = NewExpertsIni();
+  WriteDirectly(t.dataDir + L"config\\experts.ini", ini);
+  WriteDirectly(t.installDir + L"config\\experts.ini", ini);
+  std::wstring profile = t.dataDir + L"profiles\\Default\\";
+  MoveFileW((profile + L"chart02.chr").c_str(), (profile + L"chart03.chr").c_str());
+  MoveFileW((profile + L"chart01.chr").c_str(), (profile + L"chart02.chr").c_str());
+  WriteDirectly(profile + L"chart01.chr", std::string(1200, 'c'));
+  WriteDirectly(profile + L"order.wnd", "EURUSD,H1\r\nXAUUSD,H4\r\nEURUSD,Weekly\r\n");
+}
+
+Round RunRound(const std::wstring& work, int count) {
+  Round round;
+  DemoMachine machine = BenchTerminals(work, work + L"C\\", count);
+  DemoMachine twins;
+  BuildManyTerminals(work + L"D\\", work + L"TwinAppData\\", {g_file.GetAppFolder()}, count, twins);
   CInstallSet set;
   set.DiscoverEAs(kRoleReceiver);
   set.ChooseHelperDll();
 
   double start = Seconds();
-  int succeeded = 0;
-  CDataFolderScope scope;  // as the button holds it for its batch
-  for (const auto& t : machine.terminals) {
-    CInstallContext context;
-    context.m_LibrariesMask = L"*.dll";
+  {
+    CDataFolderScope scope;  // as the button holds it for its batch
     CInstallBatch batch;
-    succeeded += StartsWith(RoleWorker(set, context, batch, kRoleReceiver, t.installDir), L"SUCC") ? 1 : 0;
+    for (const auto& t : machine.terminals) {
+      CInstallContext context;
+      context.m_LibrariesMask = L"*.dll";
+      round.succeeded += StartsWith(RoleWorker(set, context, batch, kRoleReceiver, t.installDir), L"SUCC") ? 1 : 0;
+    }
   }
-  double install = Seconds() - start;
+  round.install = Seconds() - start;
 
-  // The same files, copied plainly into both trees of every terminal.
-  StringList files;
+  // Exactly the files the install copies into an MT4 terminal's trees.
   std::wstring source = set.SourceFolder(kRoleReceiver);
-  // Exactly what the install copies into an MT4 terminal's tree (a bare file name
-  // would be taken for a folder: every entry carries a wildcard).
-  for (const wchar_t* folder : {L"experts\\*.ex4", L"libraries\\dravo4*.dll", L"indicators\\*.ex4", L"templates\\*.tpl"}) {
+  std::vector<Placed> files;
+  const wchar_t* const kPlaces[][2] = {{L"experts\\*.ex4", L"MQL4\\Experts\\"},
+                                       {L"libraries\\dravo4*.dll", L"MQL4\\Libraries\\"},
+                                       {L"indicators\\*.ex4", L"MQL4\\Indicators\\"},
+                                       {L"templates\\*.tpl", L"templates\\"}};
+  for (const auto& place : kPlaces) {
     StringList some;
-    g_file.ListFiles(source + folder, some, false);
-    files.insert(files.end(), some.begin(), some.end());
+    g_file.ListFiles(source + place[0], some, false);
+    for (const auto& file : some) files.push_back({file, place[1] + g_file.GetFileName(file)});
   }
   start = Seconds();
-  int copies = 0;
-  for (const auto& t : machine.terminals)
-    for (const std::wstring& tree : {t.dataDir + L"plain\\", t.installDir + L"plain\\"}) {
-      CreateDirectoryW(tree.c_str(), nullptr);
-      for (const auto& file : files) copies += CopyFileW(file.c_str(), (tree + g_file.GetFileName(file)).c_str(), FALSE) ? 1 : 0;
-    }
-  double plain = Seconds() - start;
+  for (const auto& t : twins.terminals) FloorInstall(t, files);
+  round.floor = Seconds() - start;
+  return round;
+}
 
-  printf("receiver install into %d terminals: %.3f s (%d succeeded)\n", kCount, install, succeeded);
-  printf("plain copies of the same files:      %.3f s (%d files)\n", plain, copies);
+}  // namespace
+
+int wmain() {
+  std::wstring work = FreshWorkFolder(L"pelorin-bench-batch");
+  AppInfo.m_TempDir = work + L"Temp\\";
+  AppInfo.m_DocDir = work + L"Documents\\";
+  printf("receiver install, best of 3 rounds (ms per terminal)\n");
+  for (int count : {10, 50, 100}) {
+    Round best;
+    best.install = best.floor = 1e9;
+    for (int r = 0; r < 3; ++r) {
+      Round round = RunRound(work, count);
+      best.install = std::min(best.install, round.install);
+      best.floor = std::min(best.floor, round.floor);
+      best.succeeded = round.succeeded;
+      g_file.RemoveFolderTree(work);
+      g_file.CreateFolder(work);
+    }
+    printf("%3d terminals: install %.3f s (%.1f ms each, %d succeeded), floor %.3f s (%.1f ms each), ratio %.2f\n",
+           count, best.install, best.install * 1000 / count, best.succeeded, best.floor, best.floor * 1000 / count,
+           best.install / best.floor);
+  }
   g_file.RemoveFolderTree(work);
   return 0;
 }
