@@ -45,11 +45,16 @@ const StringList& SourceFiles(CInstallContext& context, const std::wstring& fold
   return files;
 }
 
-// Where `folder` of the installation set goes below a tree: the old MetaTrader 4
-// layout (no libraries folder) keeps libraries and indicators under experts.
+// Where `folder` of the installation set goes below a tree, spelt as the terminals
+// spell their folders, so that the file system (Wine above all) finds each path at
+// once: "Experts", "Libraries" and "Indicators" in an MQL4/MQL5 tree. The old
+// MetaTrader 4 layout (no libraries folder) keeps libraries and indicators under "experts".
 std::wstring TargetRelative(const std::wstring& targetRoot, const std::wstring& folder) {
   std::wstring relative = L"\\" + ToLower(folder) + L"\\";
-  if (!g_file.IsFolderExist(WithSlash(targetRoot) + L"libraries")) {
+  if (g_file.IsFolderExist(WithSlash(targetRoot) + L"Libraries")) {
+    for (const wchar_t* name : {L"Experts", L"Libraries", L"Indicators"})
+      relative = ReplaceAll(relative, L"\\" + ToLower(name) + L"\\", L"\\" + std::wstring(name) + L"\\");
+  } else {
     relative = ReplaceAll(ReplaceAll(relative, L"\\libraries\\", L"\\experts\\libraries\\"), L"\\indicators\\",
                           L"\\experts\\indicators\\");
     relative = ReplaceAll(relative, L"\\experts\\experts\\", L"\\experts\\");
@@ -61,11 +66,10 @@ std::wstring TargetRelative(const std::wstring& targetRoot, const std::wstring& 
 
 void ClearSetAsideDlls(const std::wstring& mqlRoot) {
   if (mqlRoot.empty()) return;
-  for (const wchar_t* folder : {L"libraries", L"experts\\libraries"}) {
-    StringList held;
-    g_file.ListFiles(WithSlash(mqlRoot) + folder, held, false, kSetAsideMask);
-    for (const auto& file : held) DeleteFileW(ApiPath(file).c_str());
-  }
+  // Only where the install puts the DLLs.
+  StringList held;
+  g_file.ListFiles(WithSlash(mqlRoot) + TargetRelative(mqlRoot, L"libraries"), held, false, kSetAsideMask);
+  for (const auto& file : held) DeleteFileW(ApiPath(file).c_str());
 }
 
 bool SkipForKind(int kind, const std::wstring& path) {
@@ -88,8 +92,7 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
   if (name == L"experts") mask = context.m_ExpertsMask;
   if (name == L"libraries" || name == L"experts\\libraries") mask = context.m_LibrariesMask;
   std::wstring source = WithSlash(sourceRoot) + folder + L"\\";
-  // Spelt as the terminal's folders are ("Experts"), every copy below finds its way at once.
-  std::wstring target = g_file.SpellAsOnDisk(targetRoot, TargetRelative(targetRoot, folder));
+  std::wstring target = WithSlash(targetRoot) + TargetRelative(targetRoot, folder);
   StringList own;
   const StringList& files = SourceFiles(context, source, mask, own);
   if (context.m_bTrace) g_log.Write(Format(L"IF:%d#%ls,%ls", static_cast<int>(files.size()), target.c_str(), mask.c_str()));

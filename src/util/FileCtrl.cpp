@@ -62,15 +62,15 @@ bool CFileCtrl::CreateFolder(const std::wstring& path) const {
 }
 
 // Within an undo scope the old target is first renamed aside (renames need no
-// room on the disk, so putting it back never fails for want of space).
+// room on the disk, so putting it back never fails for want of space). The rename
+// is not written through: after a crash either file stands whole, as a written
+// file that replaces another was flushed before it was moved in.
 bool CFileCtrl::MoveIntoPlace(const std::wstring& temp, const std::wstring& path) const {
   CUndoScope* undo = CUndoScope::Active();
-  if (!undo)
-    return MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+  if (!undo) return MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
   std::wstring aside;
   if (GetPathType(path) != kPathNone && (aside = RenameAside(path)).empty()) return false;
-  if (!MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(), MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(), 0)) {
     DWORD error = GetLastError();
     if (!aside.empty()) MoveFileExW(ApiPath(aside).c_str(), ApiPath(path).c_str(), 0);
     SetLastError(error);

@@ -80,10 +80,6 @@ class CFileCtrl {
   std::wstring GetParentFolder(const std::wstring& path) const;
   // Folds doubled separators and turns "/" into "\"; keeps a UNC prefix and "|\\" joints.
   std::wstring NormalizePath(const std::wstring& path) const;
-  // base + relative, each part of `relative` spelt as the disk spells it (parts that
-  // do not exist stay as given), with a trailing separator when `relative` has one.
-  // Paths spelt as on the disk spare Wine a scan of every folder along them.
-  std::wstring SpellAsOnDisk(const std::wstring& base, const std::wstring& relative) const;
 
   // Listing: the list is cleared first and filled with full paths in the order
   // the file system gives them. Masks are separated by ";" "," or the full-width comma.

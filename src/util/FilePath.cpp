@@ -1,6 +1,5 @@
 // Path texts of CFileCtrl.
 #include "util/FileCtrl.h"
-#include "util/ScopedWin.h"
 #include "util/Text.h"
 
 CFileCtrl g_file;
@@ -65,19 +64,6 @@ std::wstring CFileCtrl::GetParentFolder(const std::wstring& path) const {
   size_t cut = p.rfind(L'\\');
   if (cut == std::wstring::npos) cut = p.rfind(L'/');
   return cut == std::wstring::npos ? std::wstring() : p.substr(0, cut + 1);
-}
-
-std::wstring CFileCtrl::SpellAsOnDisk(const std::wstring& base, const std::wstring& relative) const {
-  std::wstring path = WithSlash(base);
-  std::vector<std::wstring> parts = SplitNonEmpty(relative, L'\\');
-  for (size_t i = 0; i < parts.size(); ++i) {
-    WIN32_FIND_DATAW data;
-    bool wildcard = parts[i].find_first_of(L"*?") != std::wstring::npos;
-    CScopedFind find(wildcard ? INVALID_HANDLE_VALUE : FindFirstFileW(ApiPath(path + parts[i]).c_str(), &data));
-    path += find.IsValid() ? data.cFileName : parts[i];
-    if (i + 1 < parts.size()) path += L'\\';
-  }
-  return !relative.empty() && relative.back() == L'\\' ? WithSlash(path) : path;
 }
 
 std::wstring CFileCtrl::NormalizePath(const std::wstring& path) const {
