@@ -93,12 +93,27 @@ bool CFileCtrl::IsFileHeld(const std::wstring& path) const {
 int CFileCtrl::CopyFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const {
   if (ToLower(source) == ToLower(dest)) return kCopySamePath;
   if (IsDeviceName(source) || IsDeviceName(dest)) return kCopyFailed;
-  if (!overwrite && IsFileExist(dest)) return kCopyDone;
+  int type = GetPathType(dest);
+  if (!overwrite && type == kPathFile) return kCopyDone;
+  if (type == kPathNone) {
+    CreateFolder(GetParentFolder(dest));
+    // Nothing there to keep whole: the copy goes straight into place.
+    if (CopyFileW(ApiPath(source).c_str(), ApiPath(dest).c_str(), TRUE)) {
+      if (CUndoScope* undo = CUndoScope::Active()) undo->Created(dest);
+      return kCopyDone;
+    }
+    DWORD error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      DeleteFileW(ApiPath(dest).c_str());  // what a failed copy may have left is ours
+      SetLastError(error);
+      return kCopyFailed;
+    }
+    // Something appeared there meanwhile: it is replaced as any file is.
+  }
   if (IsReadOnlyFile(dest)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return kCopyFailed;
   }
-  CreateFolder(GetParentFolder(dest));
   // Copy beside the target, then replace it in one step: a full disk or a crash
   // midway never leaves a half-written file in a terminal.
   std::wstring temp = dest + L".pelorin~";

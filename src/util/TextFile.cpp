@@ -48,9 +48,28 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
   return true;
 }
 
+// Writes a file where nothing stood; one that fails midway is removed again. False
+// with the system's error, ERROR_FILE_EXISTS when something stands there.
+bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
+  CScopedFile file(CreateFileW(ApiPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                               nullptr));
+  if (!file.IsValid()) return false;
+  bool ok = WriteAll(file.Get(), bytes);
+  DWORD error = GetLastError();
+  file.Close();
+  if (!ok) {
+    DeleteFileW(ApiPath(path).c_str());
+    SetLastError(error);
+    return false;
+  }
+  if (CUndoScope* undo = CUndoScope::Active()) undo->Created(path);
+  return true;
+}
+
 // Writes the whole file beside the target and then moves it into place, so the
-// old file stays whole when the disk is full or the program stops midway. The
-// system's error is kept for the caller.
+// old file stays whole when the disk is full or the program stops midway. A new
+// file is written in its place: there is nothing to keep whole. The system's
+// error is kept for the caller.
 bool ReplaceFileWith(const std::wstring& path, const std::string& bytes) {
   if (IsDeviceName(path)) {
     SetLastError(ERROR_INVALID_NAME);
@@ -60,16 +79,21 @@ bool ReplaceFileWith(const std::wstring& path, const std::string& bytes) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
-  std::wstring temp = path + L".pelorin~";
-  // Only a file that replaces another is flushed first: after a crash the old one must
-  // not give way to one whose bytes never reached the disk. A new file loses nothing.
   bool replacing = g_file.GetPathType(path) != kPathNone;
+  if (!replacing) {
+    if (WriteNewFile(path, bytes)) return true;
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    replacing = true;  // something appeared there meanwhile
+  }
+  std::wstring temp = path + L".pelorin~";
+  // The file that replaces another is flushed first: after a crash the old one must
+  // not give way to one whose bytes never reached the disk.
   bool ok;
   {
     CScopedFile file(CreateFileW(ApiPath(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                  FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!file.IsValid()) return false;
-    ok = WriteAll(file.Get(), bytes) && (!replacing || FlushFileBuffers(file.Get()));
+    ok = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
   }
   ok = ok && g_file.MoveIntoPlace(temp, path);
   if (!ok) {
