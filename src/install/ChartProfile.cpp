@@ -450,7 +450,6 @@ InjectResult WriteEaChart(int role, const std::wstring& profile, bool mt5, const
   CProfileCharts charts(profile);
   fault = ClearCopierChartsOf(charts, eaName);
   if (fault.Failed()) return kInjectFailed;
-  if (!g_file.IsFolderExist(profile)) return kInjectNoProfile;
   if (FindEaChartIn(charts, eaName, fault)) return fault.Failed() ? kInjectFailed : kInjectDone;
   std::wstring orderPath = profile + L"order.wnd";
   CTextDocument order;
@@ -487,7 +486,9 @@ InjectOutcome InjectChartInto(int role, const std::wstring& folder, const std::w
   std::wstring base = WithSlash(folder);
   if (kind == 0) kind = GetTerminalKind(base);
   std::wstring profile = GetProfilePath(base, kind);
-  if (profile.empty()) return outcome;
+  // Nothing is looked up in a profile folder that is not there (for an installation
+  // folder it would lie beside every other terminal, in a folder that only grows).
+  if (profile.empty() || !g_file.IsFolderExist(profile)) return outcome;
   profile = WithSlash(profile);
   // The profile changes as a whole or not at all.
   CUndoScope undo;
