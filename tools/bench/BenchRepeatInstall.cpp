@@ -1,7 +1,12 @@
 // A repeat install of the copier's files into 50 terminals that already hold
-// them (every file skipped by its MD5 digest), beside hashing the same bytes.
+// them (every file skipped by its size and time), beside an attribute walk of the
+// same files and beside hashing the same bytes. Best of three rounds.
 #include <windows.h>
+#include <algorithm>
 #include <cstdio>
+#include <map>
+#include <utility>
+#include <vector>
 
 #include "BenchCommon.h"
 
@@ -15,8 +20,10 @@
 namespace {
 int InstallAll(const DemoMachine& machine, const std::wstring& source, const std::wstring& masks) {
   int handled = 0;
+  std::map<std::wstring, StringList> sourceLists;  // listed once per batch, as the buttons do
   for (const auto& t : machine.terminals) {
     CInstallContext context;
+    context.m_SourceLists = &sourceLists;
     context.m_ExpertsMask = masks;
     context.m_LibrariesMask = L"dravo*.dll";
     for (const wchar_t* folder : {L"experts", L"libraries", L"indicators"})
@@ -37,9 +44,40 @@ int wmain() {
   double start = Seconds();
   int first = InstallAll(machine, source, masks);
   double firstTime = Seconds() - start;
-  start = Seconds();
-  int repeat = InstallAll(machine, source, masks);
-  double repeatTime = Seconds() - start;
+  int repeat = 0;
+  double repeatTime = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    start = Seconds();
+    repeat = InstallAll(machine, source, masks);
+    repeatTime = std::min(repeatTime, Seconds() - start);
+  }
+
+  // The attributes of every source file and of its copy in each terminal.
+  std::vector<std::pair<std::wstring, std::wstring>> places;
+  const wchar_t* const kFolders[][3] = {{L"experts", L"MQL4\\Experts\\", nullptr},
+                                        {L"libraries", L"MQL4\\Libraries\\", L"dravo*.dll"},
+                                        {L"indicators", L"MQL4\\Indicators\\", L"*"}};
+  for (const auto& folder : kFolders) {
+    StringList some;
+    g_file.ListFiles(source + folder[0], some, false, folder[2] ? folder[2] : masks);
+    for (const auto& file : some)
+      if (!SkipForKind(4, file)) places.push_back({file, folder[1] + g_file.GetFileName(file)});
+  }
+  double walkTime = 1e9;
+  int walked = 0;
+  for (int round = 0; round < 3; ++round) {
+    walked = 0;
+    start = Seconds();
+    for (const auto& t : machine.terminals)
+      for (const auto& place : places) {
+        WIN32_FILE_ATTRIBUTE_DATA a, b;
+        walked += GetFileAttributesExW(place.first.c_str(), GetFileExInfoStandard, &a) &&
+                          GetFileAttributesExW((t.dataDir + place.second).c_str(), GetFileExInfoStandard, &b)
+                      ? 1
+                      : 0;
+      }
+    walkTime = std::min(walkTime, Seconds() - start);
+  }
 
   // The same bytes hashed: every source file and its copy, once per terminal.
   StringList files;
@@ -60,6 +98,7 @@ int wmain() {
 
   printf("first install into %d terminals:  %.3f s (%d files)\n", kCount, firstTime, first);
   printf("repeat install (nothing copied):  %.3f s (%d files)\n", repeatTime, repeat);
+  printf("attribute walk of the same files: %.3f s (%d pairs), ratio %.2f\n", walkTime, walked, repeatTime / walkTime);
   printf("hashing the same bytes:           %.3f s (%.1f MB)\n", hashTime, bytes / (1 << 20));
   g_file.RemoveFolderTree(work);
   return 0;
