@@ -1,8 +1,14 @@
-// The main window with 200 stored terminals: start-up to a filled list, and a
-// full Refresh (search of the machine and merge), beside a plain attribute walk
-// of the same 200 folders, in the same run.
+// The main window with 50, 200 and 400 stored terminals: start-up to a filled
+// list and a full Refresh (search of the machine and merge), each beside its floor
+// measured in the same run. Start-up's floor: the existence checks of the folders,
+// the settings read, one read of each newest journal and a list filled once.
+// Refresh's floor: the walk the search makes (two levels of every fixed drive,
+// each folder listed once); every terminal is listed already, so no journal is new.
 #include <windows.h>
+#include <commctrl.h>
 #include <cstdio>
+#include <cwchar>
+#include <vector>
 
 #include "BenchCommon.h"
 
@@ -35,57 +41,121 @@ void PumpUntil(CDlgInstMulti& window, Done done) {
   }
 }
 
-size_t PlainWalk(const DemoMachine& machine) {
+// The walk a search must make at the least: every fixed drive two levels deep,
+// each folder found listed once.
+size_t SearchWalk() {
   size_t entries = 0;
-  for (const auto& t : machine.terminals) {
-    if (GetFileAttributesW(t.installDir.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+  auto list = [&](const std::wstring& folder, StringList* folders) {
     WIN32_FIND_DATAW data;
-    CScopedFind find(FindFirstFileW((t.installDir + L"*").c_str(), &data));
-    if (!find.IsValid()) continue;
+    CScopedFind find(FindFirstFileW((folder + L"*").c_str(), &data));
+    if (!find.IsValid()) return;
     do {
-      GetFileAttributesW((t.installDir + data.cFileName).c_str());
       ++entries;
+      bool isFolder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && wcscmp(data.cFileName, L".") &&
+                      wcscmp(data.cFileName, L"..");
+      if (isFolder && folders) folders->push_back(folder + data.cFileName + L"\\");
     } while (FindNextFileW(find.Get(), &data));
+  };
+  for (const auto& drive : SplitNonEmpty(g_file.GetFixedDrives(), L'|')) {
+    StringList level1, level2;
+    list(drive + L":\\", &level1);
+    for (const auto& folder : level1) list(folder, &level2);
+    for (const auto& folder : level2) list(folder, nullptr);
   }
   return entries;
 }
 
-}  // namespace
+// Start-up's floor with plain calls: the settings file read, each folder checked,
+// its newest journal found and read, and a list view of the window's columns filled
+// with redraw off.
+double StartupFloor(const DemoMachine& machine, const std::wstring& settings, HWND owner) {
+  double start = Seconds();
+  std::string bytes;
+  g_file.ReadBinaryFile(settings, bytes);
+  std::vector<std::wstring> accounts;
+  for (const auto& t : machine.terminals) {
+    if (GetFileAttributesW(t.installDir.c_str()) == INVALID_FILE_ATTRIBUTES) continue;
+    WIN32_FIND_DATAW data;
+    std::wstring newest;
+    CScopedFind find(FindFirstFileW((t.dataDir + L"logs\\*.log").c_str(), &data));
+    if (find.IsValid()) do {
+        if (newest < data.cFileName) newest = data.cFileName;
+      } while (FindNextFileW(find.Get(), &data));
+    accounts.push_back(g_file.ReadTextFile(t.dataDir + L"logs\\" + newest).substr(0, 8));
+  }
+  HWND list = CreateWindowExW(0, WC_LISTVIEWW, L"", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 900, 400, owner, nullptr,
+                              nullptr, nullptr);
+  SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  for (int c = 0; c < 12; ++c) {
+    LVCOLUMNW column = {LVCF_TEXT | LVCF_WIDTH, 0, 80, const_cast<wchar_t*>(L"Column")};
+    SendMessageW(list, LVM_INSERTCOLUMNW, c, reinterpret_cast<LPARAM>(&column));
+  }
+  SendMessageW(list, WM_SETREDRAW, FALSE, 0);
+  for (size_t i = 0; i < machine.terminals.size(); ++i) {
+    LVITEMW item = {};
+    item.mask = LVIF_TEXT;
+    item.iItem = static_cast<int>(i);
+    item.pszText = const_cast<wchar_t*>(L"");
+    int row = static_cast<int>(SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
+    for (int c : {1, 2}) {
+      std::wstring text = c == 1 ? machine.terminals[i].installDir : accounts[i];
+      item.iSubItem = c;
+      item.pszText = const_cast<wchar_t*>(text.c_str());
+      SendMessageW(list, LVM_SETITEMTEXTW, row, reinterpret_cast<LPARAM>(&item));
+    }
+  }
+  SendMessageW(list, WM_SETREDRAW, TRUE, 0);
+  UpdateWindow(list);
+  double floor = Seconds() - start;
+  DestroyWindow(list);
+  return floor;
+}
 
-int wmain() {
-  const int kCount = 200;
-  InitAppControls();
-  CSilentPrompt silent;
-  SetPrompt(&silent);
+void Measure(int count) {
   std::wstring work = FreshWorkFolder(L"pelorin-bench-window");
   AppInfo.m_DataDir = work + L"data\\";
-  DemoMachine machine = BenchTerminals(work, L"D:\\", kCount);
+  DemoMachine machine = BenchTerminals(work, L"D:\\", count);
   std::wstring stored;
   for (const auto& t : machine.terminals) stored += L"0*1*" + TrimRightChars(t.installDir, L"\\") + L"***|";
   g_config.SetPath(AppInfo.m_DataDir + L"tcinst.cfg");
   g_config.Write(L"PATH", stored);
 
   std::wstring appPath = g_file.GetAppFolder() + L"Installer.exe";
-  CDlgInstMulti window(StartupInputs{appPath, L"\"" + appPath + L"\""});
-  double start = Seconds();
-  window.Create();
-  PumpUntil(window, [&] { return window.StartDone() && !window.SearchPending(); });
-  double startup = Seconds() - start;
-  int rowsAtStart = window.List().RowCount();
+  double startup, refresh, startupFloor, walk;
+  int rows;
+  size_t entries;
+  {
+    CDlgInstMulti window(StartupInputs{appPath, L"\"" + appPath + L"\""});
+    double start = Seconds();
+    window.Create();
+    PumpUntil(window, [&] { return window.StartDone() && !window.SearchPending(); });
+    startup = Seconds() - start;
+    rows = window.List().RowCount();
 
-  start = Seconds();
-  window.OnRefresh();
-  double refresh = Seconds() - start;
+    start = Seconds();
+    window.OnRefresh();
+    refresh = Seconds() - start;
 
-  start = Seconds();
-  size_t entries = PlainWalk(machine);
-  double walk = Seconds() - start;
-
-  printf("start-up with %d stored terminals to a filled list: %.3f s (%d rows)\n", kCount, startup, rowsAtStart);
-  printf("full Refresh (search and merge):                     %.3f s (%d rows)\n", refresh, window.List().RowCount());
-  printf("plain attribute walk of the same folders:            %.3f s (%zu entries)\n", walk, entries);
+    startupFloor = StartupFloor(machine, AppInfo.m_DataDir + L"tcinst.cfg", window.Handle());
+    start = Seconds();
+    entries = SearchWalk();
+    walk = Seconds() - start;
+    DestroyWindow(window.Handle());
+  }
+  printf("%3d terminals: start-up %.3f s (%d rows), floor %.3f s, ratio %.2f; Refresh %.3f s, walk %.3f s (%zu entries), "
+         "ratio %.2f\n",
+         count, startup, rows, startupFloor, startup / startupFloor, refresh, walk, entries, refresh / walk);
   g_file.RemoveFolderTree(L"D:\\Many");
   g_file.RemoveFolderTree(work);
+}
+
+}  // namespace
+
+int wmain() {
+  InitAppControls();
+  CSilentPrompt silent;
+  SetPrompt(&silent);
+  for (int count : {50, 200, 400}) Measure(count);
   SetPrompt(nullptr);
   return 0;
 }
