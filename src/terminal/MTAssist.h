@@ -43,5 +43,8 @@ bool IsTerminalRunning(const std::wstring& exePath);
 // The account last logged in according to the journals of the data folder, else of
 // the installation folder; empty when none says.
 std::wstring GetAccountFromLogs(const std::wstring& installDir);
+// Journals already read are not read again while their size and time stay; after
+// this every journal is read afresh, as at the program's start.
+void ForgetJournalsSeen();
 // The account in one journal's text, by the "': login" / "': authorized" lines; empty when none.
 std::wstring FindAccountInJournal(const std::wstring& text);

@@ -1,10 +1,13 @@
 #include "terminal/TerminalLayout.h"
 
+#include <unordered_set>
+
 #include "app/AppInfo.h"
 #include "terminal/DataFolders.h"
 #include "util/DateTime.h"
 #include "util/FileCtrl.h"
 #include "util/Prompt.h"
+#include "util/ScopedWin.h"
 #include "util/Text.h"
 
 namespace {
@@ -14,9 +17,22 @@ const wchar_t* const kInstallMarks[] = {L"terminal.exe", L"metaeditor.exe", L"mq
                                         L"metaeditor64.exe", L"mql64.exe", L"experts", L"MQL4", L"MQL5"};
 const wchar_t* const kUseMarks[] = {L"config", L"history", L"profiles", L"Sounds", L"templates"};
 
-bool AnyExists(const std::wstring& folder, const wchar_t* const* names, size_t count) {
+// The names in a folder, lower-cased, from one listing: probing name by name would
+// cost a pass over the folder for every name it lacks (so Wine does it).
+std::unordered_set<std::wstring> NamesIn(const std::wstring& folder) {
+  std::unordered_set<std::wstring> names;
+  WIN32_FIND_DATAW data;
+  CScopedFind find(FindFirstFileW(ApiPath(folder + L"*").c_str(), &data));
+  if (!find.IsValid()) return names;
+  do {
+    names.insert(ToLower(data.cFileName));
+  } while (FindNextFileW(find.Get(), &data));
+  return names;
+}
+
+bool AnyOf(const std::unordered_set<std::wstring>& names, const wchar_t* const* marks, size_t count) {
   for (size_t i = 0; i < count; ++i)
-    if (g_file.GetPathType(folder + names[i]) != kPathNone) return true;
+    if (names.count(ToLower(marks[i]))) return true;
   return false;
 }
 
@@ -57,8 +73,8 @@ bool IsTerminalFolder(std::wstring path) {
   if (EndsWith(ToLower(path), L".exe")) path = g_file.GetParentFolder(path);
   path = WithSlash(path);
   if (path.empty() || IsProgramFolder(path)) return false;
-  return AnyExists(path, kInstallMarks, ARRAYSIZE(kInstallMarks)) &&
-         AnyExists(path, kUseMarks, ARRAYSIZE(kUseMarks));
+  std::unordered_set<std::wstring> names = NamesIn(path);
+  return AnyOf(names, kInstallMarks, ARRAYSIZE(kInstallMarks)) && AnyOf(names, kUseMarks, ARRAYSIZE(kUseMarks));
 }
 
 bool IsMT5Terminal(std::wstring path) {

@@ -46,6 +46,8 @@ class ITerminalList {
   // Sets the widths from a "COLW" text (position order; bad values are skipped).
   virtual void ApplyColumnWidths(const std::wstring& stored) = 0;
   virtual void FitColumns() = 0;
+  // Stops painting while many rows are added (false); true paints the list once.
+  virtual void SetRedraw(bool on) = 0;
   virtual void RebuildKeyIndex() = 0;
   // A terminal search runs: the list is hidden behind the busy text.
   virtual void SetBusy(bool busy) = 0;

@@ -241,6 +241,7 @@ bool LoadTerminalList(ITerminalList& list) {
   std::wstring stored = g_config.Read(L"PATH");
   if (stored.empty()) return false;
   CDataFolderScope scope;
+  list.SetRedraw(false);
   list.DeleteAllRows();
   CRunningAccounts running;
   std::unordered_set<std::wstring> seen;
@@ -268,6 +269,7 @@ bool LoadTerminalList(ITerminalList& list) {
     running.Find(folder, record.m_Account);
     list.AddRow(record);
   }
-  list.FitColumns();
+  // The window fits the columns once it lays itself out.
+  list.SetRedraw(true);
   return true;
 }

@@ -156,6 +156,11 @@ void CTerminalListView::FitColumns() {
   InvalidateRect(m_List.Handle(), nullptr, TRUE);
 }
 
+void CTerminalListView::SetRedraw(bool on) {
+  m_List.SetRedraw(on);
+  if (on) InvalidateRect(m_List.Handle(), nullptr, TRUE);
+}
+
 void CTerminalListView::RebuildKeyIndex() {
   m_KeyIndex.clear();
   size_t rows = static_cast<size_t>(RowCount()) + 10;

@@ -45,6 +45,7 @@ class CTerminalListView : public ITerminalList {
   std::vector<int> ColumnWidths() const override;
   void ApplyColumnWidths(const std::wstring& stored) override;
   void FitColumns() override;
+  void SetRedraw(bool on) override;
   void RebuildKeyIndex() override;
   void SetBusy(bool busy) override;
   bool IsBusy() const override { return m_bBusy; }

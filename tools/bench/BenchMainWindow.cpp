@@ -6,6 +6,7 @@
 // each folder listed once); every terminal is listed already, so no journal is new.
 #include <windows.h>
 #include <commctrl.h>
+#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/AppInfo.h"
 #include "app/PelorinApp.h"
 #include "terminal/Config.h"
+#include "terminal/MTAssist.h"
 #include "ui/DlgInstMulti.h"
 #include "util/FileCtrl.h"
 #include "util/Prompt.h"
@@ -121,25 +123,27 @@ void Measure(int count) {
   g_config.Write(L"PATH", stored);
 
   std::wstring appPath = g_file.GetAppFolder() + L"Installer.exe";
-  double startup, refresh, startupFloor, walk;
-  int rows;
-  size_t entries;
-  {
+  // Best of three rounds: the disk here is shared and noisy.
+  double startup = 1e9, refresh = 1e9, startupFloor = 1e9, walk = 1e9;
+  int rows = 0;
+  size_t entries = 0;
+  for (int round = 0; round < 3; ++round) {
     CDlgInstMulti window(StartupInputs{appPath, L"\"" + appPath + L"\""});
+    ForgetJournalsSeen();  // a start-up reads every journal afresh
     double start = Seconds();
     window.Create();
     PumpUntil(window, [&] { return window.StartDone() && !window.SearchPending(); });
-    startup = Seconds() - start;
+    startup = std::min(startup, Seconds() - start);
     rows = window.List().RowCount();
 
     start = Seconds();
     window.OnRefresh();
-    refresh = Seconds() - start;
+    refresh = std::min(refresh, Seconds() - start);
 
-    startupFloor = StartupFloor(machine, AppInfo.m_DataDir + L"tcinst.cfg", window.Handle());
+    startupFloor = std::min(startupFloor, StartupFloor(machine, AppInfo.m_DataDir + L"tcinst.cfg", window.Handle()));
     start = Seconds();
     entries = SearchWalk();
-    walk = Seconds() - start;
+    walk = std::min(walk, Seconds() - start);
     DestroyWindow(window.Handle());
   }
   printf("%3d terminals: start-up %.3f s (%d rows), floor %.3f s, ratio %.2f; Refresh %.3f s, walk %.3f s (%zu entries), "
