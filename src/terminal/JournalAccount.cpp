@@ -38,28 +38,51 @@ struct JournalSeen {
 };
 std::unordered_map<std::wstring, JournalSeen> g_journalsSeen;  // by path, lower-cased
 
+// The journal names of a "logs" folder as last listed, kept while the folder's own
+// time stays (it changes when a journal is added or removed, not when one grows).
+struct LogsSeen {
+  FILETIME written = {};
+  StringList journals;  // newest first
+};
+std::unordered_map<std::wstring, LogsSeen> g_logsSeen;  // by folder, lower-cased
+
 struct JournalFile {
-  std::wstring name, path;
+  std::wstring path;
   ULONGLONG size;
   FILETIME written;
 };
 
-// The journals of one "logs" folder from one listing, newest first: journals are
-// named by date, so in name order the newest comes last, whatever order the file
-// system lists them in.
-std::vector<JournalFile> ListJournals(const std::wstring& logs) {
-  std::vector<JournalFile> journals;
+// The journal files of one "logs" folder, newest first: journals are named by date,
+// so in name order the newest comes last, whatever order the file system lists
+// them in. The folder is listed again only when its set of files changed.
+StringList JournalPaths(const std::wstring& logs) {
+  WIN32_FILE_ATTRIBUTE_DATA folder;
+  if (!GetFileAttributesExW(ApiPath(logs).c_str(), GetFileExInfoStandard, &folder)) return StringList();
+  LogsSeen& seen = g_logsSeen[ToLower(logs)];
+  if (!seen.journals.empty() && CompareFileTime(&seen.written, &folder.ftLastWriteTime) == 0) return seen.journals;
+  StringList names;
   WIN32_FIND_DATAW data;
   CScopedFind find(FindFirstFileW(ApiPath(logs + L"*").c_str(), &data));
-  if (!find.IsValid()) return journals;
-  do {
-    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) continue;
-    ULONGLONG size = (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
-    if (size < 1 || size > kMaxJournalBytes || wcslen(data.cFileName) != kJournalNameLength) continue;
-    journals.push_back({ToLower(data.cFileName), logs + data.cFileName, size, data.ftLastWriteTime});
-  } while (FindNextFileW(find.Get(), &data));
-  std::sort(journals.begin(), journals.end(), [](const JournalFile& a, const JournalFile& b) { return a.name > b.name; });
-  return journals;
+  if (find.IsValid()) do {
+      if (!(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && wcslen(data.cFileName) == kJournalNameLength)
+        names.push_back(data.cFileName);
+    } while (FindNextFileW(find.Get(), &data));
+  std::sort(names.begin(), names.end(),
+            [](const std::wstring& a, const std::wstring& b) { return ToLower(a) > ToLower(b); });
+  seen.written = folder.ftLastWriteTime;
+  seen.journals.clear();
+  for (const auto& name : names) seen.journals.push_back(logs + name);
+  return seen.journals;
+}
+
+// The journal's size and time now; false when it is gone or no journal we read.
+bool StatJournal(const std::wstring& path, JournalFile& journal) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExW(ApiPath(path).c_str(), GetFileExInfoStandard, &data) ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    return false;
+  journal = {path, (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow, data.ftLastWriteTime};
+  return journal.size >= 1 && journal.size <= kMaxJournalBytes;
 }
 
 // The account a journal names; read again only when its size or time changed.
@@ -76,14 +99,19 @@ std::wstring AccountInJournal(const JournalFile& journal) {
 
 }  // namespace
 
-void ForgetJournalsSeen() { g_journalsSeen.clear(); }
+void ForgetJournalsSeen() {
+  g_journalsSeen.clear();
+  g_logsSeen.clear();
+}
 
 std::wstring GetAccountFromLogs(const std::wstring& installDir) {
   std::wstring install = WithSlash(installDir);
   if (install.empty()) return std::wstring();
   for (const std::wstring& folder : {FindDataFolder(install), install}) {
     if (folder.empty()) continue;
-    for (const auto& journal : ListJournals(folder + L"logs\\")) {
+    for (const auto& path : JournalPaths(folder + L"logs\\")) {
+      JournalFile journal;
+      if (!StatJournal(path, journal)) continue;
       std::wstring account = AccountInJournal(journal);
       if (!account.empty()) return account;
     }
