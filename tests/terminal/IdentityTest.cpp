@@ -77,6 +77,40 @@ TEST_F(Identity, JournalRules) {
   EXPECT_EQ(GetAccountFromLogs(t.installDir), L"55555555");
 }
 
+// Journals already read are remembered by their size and time and their folder's
+// listing by the folder's time: whatever a terminal writes next is still seen.
+TEST_F(Identity, JournalsReadBeforeAreSeenAgainWhenTheyChange) {
+  const DemoTerminal& t = Terminal(4);
+  std::wstring logs = t.dataDir + L"logs\\", newest = logs + L"20240501.log";
+  auto login = [](const char* account) {
+    return std::string("0\t11:00:00.000\tNetwork\t'") + account + "': login datacenter on Later\r\n";
+  };
+  ASSERT_EQ(GetAccountFromLogs(t.installDir), t.account);
+  // The terminal logs in again: the newest journal grows.
+  std::string text;
+  ASSERT_TRUE(g_file.ReadBinaryFile(newest, text));
+  WriteBytes(newest, text + login("11111111"));
+  EXPECT_EQ(GetAccountFromLogs(t.installDir), L"11111111");
+  // The same length rewritten later (only its time tells).
+  WriteBytes(newest, text + login("22222222"));
+  HANDLE file = CreateFileW(newest.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  FILETIME now, later;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER ticks = {{now.dwLowDateTime, now.dwHighDateTime}};
+  ticks.QuadPart += 600000000ULL;  // a minute on
+  later = {ticks.LowPart, ticks.HighPart};
+  SetFileTime(file, nullptr, nullptr, &later);
+  CloseHandle(file);
+  EXPECT_EQ(GetAccountFromLogs(t.installDir), L"22222222");
+  // A new day's journal appears.
+  WriteBytes(logs + L"20240502.log", login("33333333"));
+  EXPECT_EQ(GetAccountFromLogs(t.installDir), L"33333333");
+  // And goes again.
+  ASSERT_TRUE(DeleteFileW((logs + L"20240502.log").c_str()));
+  EXPECT_EQ(GetAccountFromLogs(t.installDir), L"22222222");
+}
+
 namespace {
 
 // Ends every stand-in that is still running when a test ends.

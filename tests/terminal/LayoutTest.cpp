@@ -51,6 +51,9 @@ TEST_F(Layout, TerminalExecutable) {
   EXPECT_EQ(FindTerminalExe(mt4.installDir), ToLower(mt4.exePath));
   EXPECT_EQ(FindTerminalExe(TrimRightChars(mt5.installDir, L"\\")), ToLower(mt5.exePath));
   EXPECT_EQ(FindTerminalExe(OldLayout().installDir + L"experts\\indicators"), ToLower(OldLayout().exePath));
+  EXPECT_EQ(FindTerminalExe(OldLayout().installDir + L"Experts\\INDICATORS"), ToLower(OldLayout().exePath));
+  // The form handed to the file system keeps the letters as given and as listed.
+  EXPECT_EQ(LocateTerminalExe(mt4.installDir), mt4.exePath);
   EXPECT_EQ(FindTerminalExe(L"D:\\Some\\Other.EXE"), L"d:\\some\\other.exe");
 
   // Renamed by a broker: the largest program wins.
