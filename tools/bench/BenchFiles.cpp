@@ -1,6 +1,7 @@
 // Listing and hashing speed: ListFiles over 20,000 files with several masks
 // beside a plain directory walk, and MD5 beside a plain read of the same file.
 #include <windows.h>
+#include <algorithm>
 #include <cstdio>
 
 #include "BenchCommon.h"
@@ -54,16 +55,22 @@ int wmain() {
   std::wstring root = FreshWorkFolder(L"pelorin-bench");
   MakeTree(root, 200, 100);
 
+  // Best of three rounds each, taken in turns: the disk here is shared and noisy.
   StringList files;
-  double start = Seconds();
-  g_file.ListFiles(root, files, true, L"*.ex4;*.ex5,*.dll;*.*");
-  double listTime = Seconds() - start;
-  start = Seconds();
-  size_t walked = PlainWalk(TrimRightChars(root, L"\\"));
-  double walkTime = Seconds() - start;
+  size_t walked = 0;
+  double listTime = 1e9, walkTime = 1e9, start;
+  for (int round = 0; round < 3; ++round) {
+    start = Seconds();
+    g_file.ListFiles(root, files, true, L"*.ex4;*.ex5,*.dll;*.*");
+    listTime = std::min(listTime, Seconds() - start);
+    start = Seconds();
+    walked = PlainWalk(TrimRightChars(root, L"\\"));
+    walkTime = std::min(walkTime, Seconds() - start);
+  }
   printf("ListFiles, 4 masks, recursive: %zu files in %.3f s = %.0f files/s\n", files.size(), listTime,
          files.size() / listTime);
-  printf("plain directory walk:          %zu files in %.3f s = %.0f files/s\n", walked, walkTime, walked / walkTime);
+  printf("plain directory walk:          %zu files in %.3f s = %.0f files/s, ratio %.2f\n", walked, walkTime,
+         walked / walkTime, listTime / walkTime);
 
   std::wstring big = root + L"big.bin";
   {
