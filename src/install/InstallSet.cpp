@@ -41,9 +41,17 @@ bool NamesOtherRole(const std::wstring& fileName, int role) {
   return false;
 }
 
-std::wstring FindFirstAppFile(const std::wstring& appFolder, std::initializer_list<const wchar_t*> names) {
+// Every file of the installation set, from one listing.
+StringList AppFiles(const std::wstring& appFolder) {
+  StringList files;
+  g_file.ListFiles(appFolder, files, true);
+  return files;
+}
+
+// The first of the names found among the set's files (as FindNameInList matches).
+std::wstring FindFirstAppFile(const StringList& files, std::initializer_list<const wchar_t*> names) {
   for (const wchar_t* name : names) {
-    std::wstring found = g_file.FindFileInFolder(appFolder, name);
+    std::wstring found = FindNameInList(files, name);
     if (!found.empty()) return found;
   }
   return std::wstring();
@@ -107,13 +115,14 @@ std::wstring CInstallSet::EaName(int role, int kind) const {
 
 void CInstallSet::ChooseHelperDll() {
   m_Dll4Name = m_Dll4Path = m_Dll5Name = m_Dll5Path = m_DllName = m_DllPath = L"";
-  std::wstring shared = FindFirstAppFile(m_AppFolder, {L"pulgan.dll", L"dravo.dll", L"dravow.dll"});
+  StringList files = AppFiles(m_AppFolder);
+  std::wstring shared = FindFirstAppFile(files, {L"pulgan.dll", L"dravo.dll", L"dravow.dll"});
   if (!shared.empty()) {
     m_Dll4Path = m_Dll5Path = m_DllPath = shared;
   } else {
-    m_Dll4Path = FindFirstAppFile(m_AppFolder, {L"dravo4.dll", L"dravow4.dll"});
+    m_Dll4Path = FindFirstAppFile(files, {L"dravo4.dll", L"dravow4.dll"});
     if (!m_Dll4Path.empty()) {
-      std::wstring mt5 = FindFirstAppFile(m_AppFolder, {L"dravo5.dll", L"dravow5.dll"});
+      std::wstring mt5 = FindFirstAppFile(files, {L"dravo5.dll", L"dravow5.dll"});
       m_Dll5Path = mt5.empty() ? m_Dll4Path : mt5;
       m_DllPath = m_Dll5Path;
     }
@@ -129,8 +138,9 @@ void CInstallSet::ChooseHelperDll() {
 }
 
 std::wstring InstallStampFile(const std::wstring& appFolder) {
-  std::wstring stamp = FindFirstAppFile(appFolder, {L"dravo.sin", L"dravo5.sin"});
-  std::wstring dll = FindFirstAppFile(appFolder, {L"dravo.dll", L"dravo4.dll", L"dravo5.dll"});
+  StringList files = AppFiles(appFolder);
+  std::wstring stamp = FindFirstAppFile(files, {L"dravo.sin", L"dravo5.sin"});
+  std::wstring dll = FindFirstAppFile(files, {L"dravo.dll", L"dravo4.dll", L"dravo5.dll"});
   if (stamp.empty()) return dll.empty() ? L"SUCC" : L"Installation files not found!";
   std::wstring tail = AppInfo.m_BrandDir + L"\\" + AppInfo.m_ShortName + L"\\";
   for (const std::wstring& base : {AppInfo.m_TempDir, AppInfo.m_DocDir}) {

@@ -5,6 +5,7 @@
 #include "app/AppInfo.h"
 #include "terminal/TerminalLayout.h"
 #include "util/FileCtrl.h"
+#include "util/ReadCache.h"
 #include "util/Text.h"
 
 namespace {
@@ -20,10 +21,18 @@ struct ScopeCache {
 };
 ScopeCache g_scope;
 
-// The text of a data folder's "origin.txt", line ends removed and trimmed.
+// What each "origin.txt" said when it was last read.
+CReadCache g_originsSeen;
+
+// The text of a data folder's "origin.txt", line ends removed and trimmed; read
+// again only when the file's size or time changed.
 std::wstring ReadOrigin(const std::wstring& dataFolder) {
-  std::wstring text = g_file.ReadShortTextFile(dataFolder + L"\\origin.txt");
-  return Trim(ReplaceAll(ReplaceAll(text, L"\r", L""), L"\n", L""));
+  std::wstring path = dataFolder + L"\\origin.txt";
+  FileStamp stamp;
+  if (!StampFile(path, stamp)) return std::wstring();
+  return g_originsSeen.Get(path, stamp, false, [&] {
+    return Trim(ReplaceAll(ReplaceAll(g_file.ReadShortTextFile(path), L"\r", L""), L"\n", L""));
+  });
 }
 
 // The form in which origins and installation folders are compared.
@@ -60,6 +69,8 @@ std::wstring TerminalExeVersion(const std::wstring& exePath) {
   if (found != g_scope.versions.end()) return found->second;
   return g_scope.versions[key] = g_file.GetFileVersion(exePath);
 }
+
+void ForgetOriginsSeen() { g_originsSeen.Clear(); }
 
 std::wstring GetDataFolderRoot() { return AppInfo.m_AppDataDir + L"MetaQuotes\\Terminal\\"; }
 

@@ -3,6 +3,9 @@
 #pragma once
 #include <string>
 
+// Forgets what the "origin.txt" files said, so the next look reads them again.
+void ForgetOriginsSeen();
+
 // The data-folder root, with trailing backslash.
 std::wstring GetDataFolderRoot();
 // The data folder of an installation, with trailing backslash; empty when none.

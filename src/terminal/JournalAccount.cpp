@@ -7,6 +7,7 @@
 #include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
 #include "util/FileCtrl.h"
+#include "util/ReadCache.h"
 #include "util/ScopedWin.h"
 #include "util/Text.h"
 
@@ -30,13 +31,8 @@ std::wstring FindAccountInJournal(const std::wstring& text) {
 
 namespace {
 
-// What a journal said when it was last read, kept while its size and time stay.
-struct JournalSeen {
-  ULONGLONG size = 0;
-  FILETIME written = {};
-  std::wstring account;
-};
-std::unordered_map<std::wstring, JournalSeen> g_journalsSeen;  // by path, lower-cased
+// What each journal said when it was last read.
+CReadCache g_journalsSeen;
 
 // The journal names of a "logs" folder as last listed, kept while the folder's own
 // time stays (it changes when a journal is added or removed, not when one grows).
@@ -45,12 +41,6 @@ struct LogsSeen {
   StringList journals;  // newest first
 };
 std::unordered_map<std::wstring, LogsSeen> g_logsSeen;  // by folder, lower-cased
-
-struct JournalFile {
-  std::wstring path;
-  ULONGLONG size;
-  FILETIME written;
-};
 
 // The journal files of one "logs" folder, newest first: journals are named by date,
 // so in name order the newest comes last, whatever order the file system lists
@@ -75,32 +65,18 @@ StringList JournalPaths(const std::wstring& logs) {
   return seen.journals;
 }
 
-// The journal's size and time now; false when it is gone or no journal we read.
-bool StatJournal(const std::wstring& path, JournalFile& journal) {
-  WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExW(ApiPath(path).c_str(), GetFileExInfoStandard, &data) ||
-      (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
-    return false;
-  journal = {path, (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow, data.ftLastWriteTime};
-  return journal.size >= 1 && journal.size <= kMaxJournalBytes;
-}
-
-// The account a journal names; read again only when its size or time changed.
-std::wstring AccountInJournal(const JournalFile& journal) {
-  std::wstring key = ToLower(journal.path);
-  auto seen = g_journalsSeen.find(key);
-  if (seen != g_journalsSeen.end() && seen->second.size == journal.size &&
-      CompareFileTime(&seen->second.written, &journal.written) == 0)
-    return seen->second.account;
-  std::wstring account = FindAccountInJournal(g_file.ReadTextFile(journal.path));
-  g_journalsSeen[key] = {journal.size, journal.written, account};
-  return account;
+// The account a journal names, read again only when its size or time changed;
+// empty when it is gone or too large to be a journal.
+std::wstring AccountInJournal(const std::wstring& path) {
+  FileStamp stamp;
+  if (!StampFile(path, stamp) || stamp.size < 1 || stamp.size > kMaxJournalBytes) return std::wstring();
+  return g_journalsSeen.Get(path, stamp, true, [&] { return FindAccountInJournal(g_file.ReadTextFile(path)); });
 }
 
 }  // namespace
 
 void ForgetJournalsSeen() {
-  g_journalsSeen.clear();
+  g_journalsSeen.Clear();
   g_logsSeen.clear();
 }
 
@@ -110,9 +86,7 @@ std::wstring GetAccountFromLogs(const std::wstring& installDir) {
   for (const std::wstring& folder : {FindDataFolder(install), install}) {
     if (folder.empty()) continue;
     for (const auto& path : JournalPaths(folder + L"logs\\")) {
-      JournalFile journal;
-      if (!StatJournal(path, journal)) continue;
-      std::wstring account = AccountInJournal(journal);
+      std::wstring account = AccountInJournal(path);
       if (!account.empty()) return account;
     }
   }

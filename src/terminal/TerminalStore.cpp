@@ -106,17 +106,16 @@ std::wstring AccountOfTerminal(const std::wstring& installDir) {
 void RefreshTerminalList(ITerminalList& list, bool showCompleted) {
   CDataFolderScope scope;
   list.SetBusy(true);
-  std::wstring listed = L"|";
-  for (int row = 0; row < list.RowCount(); ++row) listed += ToLower(list.GetCell(row, kColInstallDir)) + L"|";
+  std::unordered_set<std::wstring> listed;
+  for (int row = 0; row < list.RowCount(); ++row) listed.insert(ToLower(list.GetCell(row, kColInstallDir)));
 
   for (std::wstring folder : SplitNonEmpty(SearchTerminals(), L'|')) {
     if (EndsWith(folder, L"\\") && !EndsWith(folder, L":\\")) folder = ListFolderText(folder);
     std::wstring key = ToLower(folder);
-    if (Contains(listed, L"|" + key + L"|") || EndsWith(key, L"experts") || EndsWith(key, L"mql4")) continue;
+    if (EndsWith(key, L"experts") || EndsWith(key, L"mql4") || !listed.insert(key).second) continue;
     TerminalRecord record;
     record.m_InstallDir = folder;
     list.AddRow(record);
-    listed += key + L"|";
   }
   FillAccounts(list, CRunningAccounts());
   SaveTerminalList(list);

@@ -76,11 +76,13 @@ void CTerminalListView::CreateColumns(const std::wstring& storedWidths) {
     m_Positions[entry.column] = next++;
   }
   ApplyColumnWidths(storedWidths);
+  m_bFitted = false;
 }
 
 int CTerminalListView::AddRow(const TerminalRecord& record) {
   int row = m_List.AppendItem(L"");
   if (row < 0) return row;
+  m_bFitted = false;
   m_List.SetCheck(row, record.m_bChecked);
   SetCell(row, kColInstallDir, record.m_InstallDir);
   SetCell(row, kColAccount, record.m_Account);
@@ -94,8 +96,9 @@ std::wstring CTerminalListView::GetCell(int row, TerminalColumn column) const {
 }
 
 void CTerminalListView::SetCell(int row, TerminalColumn column, const std::wstring& text) {
-  if (column == kColCheck) return;
+  if (column == kColCheck || GetCell(row, column) == text) return;
   m_List.SetItemText(row, m_Positions[column], text);
+  m_bFitted = false;
 }
 
 std::vector<int> CTerminalListView::ColumnWidths() const {
@@ -118,15 +121,15 @@ void CTerminalListView::AutoFitColumns() {
   auto is = [this](int position, TerminalColumn column) { return m_Positions[column] == position; };
   for (int i = 1; i < m_List.ColumnCount(); ++i) {
     int lower = minimum, present = m_List.ColumnWidth(i);
-    m_List.SetColumnWidth(i, LVSCW_AUTOSIZE);
-    int contents = m_List.ColumnWidth(i);
-    m_List.SetColumnWidth(i, LVSCW_AUTOSIZE_USEHEADER);
-    int withHeader = m_List.ColumnWidth(i);
     int fit;
     if (is(i, kColHistory) || is(i, kColMarginLevel)) {
-      fit = contents;
+      m_List.SetColumnWidth(i, LVSCW_AUTOSIZE);
+      fit = m_List.ColumnWidth(i);
     } else {
-      fit = std::max(contents, withHeader) + 10;
+      // Short of the last column, the header-sized width is the widest of the header
+      // and every cell: each fit measures all rows, so one is enough.
+      m_List.SetColumnWidth(i, LVSCW_AUTOSIZE_USEHEADER);
+      fit = m_List.ColumnWidth(i) + 10;
       if (is(i, kColType) || is(i, kColStatus) || is(i, kColOrder) || is(i, kColLots)) lower = static_cast<int>(0.04 * screen);
     }
     if (is(i, kColSignals)) fit = std::min(fit, maximum / 2);
@@ -154,6 +157,7 @@ void CTerminalListView::FitColumns() {
   m_List.SetRedraw(true);
   FillLastColumn();
   InvalidateRect(m_List.Handle(), nullptr, TRUE);
+  m_bFitted = true;
 }
 
 void CTerminalListView::SetRedraw(bool on) {
@@ -227,7 +231,8 @@ void CTerminalListView::SetBusy(bool busy) {
   }
   ShowWindow(m_BusyLabel, SW_HIDE);
   ShowWindow(m_List.Handle(), SW_SHOW);
-  FitColumns();
+  // Widths only ever grow to fit: a list whose texts did not change fits already.
+  if (!m_bFitted) FitColumns();
 }
 
 void CTerminalListView::OfferDuplication(const std::wstring&) {

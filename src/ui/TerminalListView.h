@@ -65,4 +65,5 @@ class CTerminalListView : public ITerminalList {
   int m_Positions[kColCount] = {};
   std::wstring m_KeyIndex;
   bool m_bBusy = false;
+  bool m_bFitted = false;  // the widths fit the texts: nothing added or changed since the last fit
 };

@@ -154,6 +154,9 @@ std::wstring ApiPath(const std::wstring& path);
 // with or without an extension): opening such a path opens the device, which may
 // block for good, so the program treats it as nothing at all.
 bool IsDeviceName(const std::wstring& path);
+// The first of `files` whose lower-cased path holds `name` (without "*") after its
+// first character, lower-cased; empty when none does.
+std::wstring FindNameInList(const StringList& files, const std::wstring& name);
 // True for the "." and ".." entries of a folder listing.
 inline bool IsDots(const wchar_t* name) {
   return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));

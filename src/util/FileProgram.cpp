@@ -34,10 +34,14 @@ std::wstring CFileCtrl::GetAppPath() const {
 std::wstring CFileCtrl::GetAppFolder() const { return GetParentFolder(GetAppPath()); }
 
 std::wstring CFileCtrl::FindFileInFolder(const std::wstring& folder, const std::wstring& name) const {
-  std::wstring wanted = ToLower(ReplaceAll(name, L"*", L""));
-  if (wanted.empty()) return std::wstring();
   StringList files;
   ListFiles(folder, files, true);
+  return FindNameInList(files, name);
+}
+
+std::wstring FindNameInList(const StringList& files, const std::wstring& name) {
+  std::wstring wanted = ToLower(ReplaceAll(name, L"*", L""));
+  if (wanted.empty()) return std::wstring();
   for (const auto& file : files) {
     std::wstring lower = ToLower(file);
     if (lower.find(wanted, 1) != std::wstring::npos) return lower;

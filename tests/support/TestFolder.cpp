@@ -43,3 +43,17 @@ std::string ReadBytes(const std::wstring& path) {
 std::string Utf16Bytes(const std::wstring& text) {
   return std::string(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
 }
+
+bool SetLocalWriteTime(const std::wstring& path, int year, int month, int day, int hour, int minute, int second) {
+  SYSTEMTIME local = {static_cast<WORD>(year),   static_cast<WORD>(month),  0, static_cast<WORD>(day),
+                      static_cast<WORD>(hour),   static_cast<WORD>(minute), static_cast<WORD>(second), 0},
+             utc;
+  FILETIME time;
+  if (!TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc) || !SystemTimeToFileTime(&utc, &time)) return false;
+  HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  bool set = SetFileTime(file, nullptr, nullptr, &time) != FALSE;
+  CloseHandle(file);
+  return set;
+}

@@ -23,5 +23,7 @@ class CTestFolder {
 bool WriteBytes(const std::wstring& path, const std::string& bytes);
 // The whole file as bytes; empty when it cannot be read.
 std::string ReadBytes(const std::wstring& path);
+// Sets a file's last write time to a local date and time; false when it cannot.
+bool SetLocalWriteTime(const std::wstring& path, int year, int month, int day, int hour, int minute, int second);
 // A string of raw bytes from a wide text's UTF-16LE units.
 std::string Utf16Bytes(const std::wstring& text);

@@ -93,15 +93,7 @@ TEST_F(Identity, JournalsReadBeforeAreSeenAgainWhenTheyChange) {
   EXPECT_EQ(GetAccountFromLogs(t.installDir), L"11111111");
   // The same length rewritten later (only its time tells).
   WriteBytes(newest, text + login("22222222"));
-  HANDLE file = CreateFileW(newest.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  ASSERT_NE(file, INVALID_HANDLE_VALUE);
-  FILETIME now, later;
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER ticks = {{now.dwLowDateTime, now.dwHighDateTime}};
-  ticks.QuadPart += 600000000ULL;  // a minute on
-  later = {ticks.LowPart, ticks.HighPart};
-  SetFileTime(file, nullptr, nullptr, &later);
-  CloseHandle(file);
+  ASSERT_TRUE(SetLocalWriteTime(newest, 2030, 1, 1, 12, 0, 0));
   EXPECT_EQ(GetAccountFromLogs(t.installDir), L"22222222");
   // A new day's journal appears.
   WriteBytes(logs + L"20240502.log", login("33333333"));

@@ -143,6 +143,27 @@ TEST_F(Layout, ScopeReadsOnceAndForgetsAfterwards) {
   EXPECT_TRUE(EqualsNoCase(FindDataFolder(moved), t.dataDir));
 }
 
+TEST_F(Layout, OriginsReadBeforeAreSeenAgainWhenTheyChange) {
+  const DemoTerminal& t = Terminal(4);
+  std::wstring origin = t.dataDir + L"origin.txt";
+  std::wstring other = t.installDir.substr(0, t.installDir.size() - 2) + L"X\\";  // the same length
+  ASSERT_TRUE(EqualsNoCase(FindDataFolder(t.installDir), t.dataDir));
+  // Rewritten with the same length: only its time tells.
+  WriteOrigin(t.dataDir, other);
+  ASSERT_TRUE(SetLocalWriteTime(origin, 2030, 1, 1, 12, 0, 0));
+  EXPECT_EQ(FindDataFolder(t.installDir), L"");
+  EXPECT_TRUE(EqualsNoCase(FindDataFolder(other), t.dataDir));
+  // One that cannot be opened just now is not remembered as empty.
+  WriteOrigin(t.dataDir, t.installDir);
+  {
+    HANDLE held = CreateFileW(origin.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(FindDataFolder(t.installDir), L"");
+    CloseHandle(held);
+  }
+  EXPECT_TRUE(EqualsNoCase(FindDataFolder(t.installDir), t.dataDir));
+}
+
 TEST_F(Layout, MqlRoot) {
   const DemoTerminal& mt5 = Terminal(5);
   EXPECT_TRUE(EqualsNoCase(GetMqlRoot(Terminal(4).dataDir), Terminal(4).dataDir + L"MQL4\\"));
@@ -192,15 +213,7 @@ TEST_F(Layout, LaunchArguments) {
   // Settings in both places, the installation's copy newer: it last ran portable.
   std::wstring installIni = mt4.installDir + L"config\\terminal.ini", dataIni = mt4.dataDir + L"config\\terminal.ini";
   WriteBytes(installIni, "[Common]\r\n");
-  auto setTime = [](const std::wstring& path, int second) {
-    SYSTEMTIME local = {2024, 5, 0, 1, 9, 30, static_cast<WORD>(second), 0}, utc;
-    FILETIME ft;
-    TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc);
-    SystemTimeToFileTime(&utc, &ft);
-    HANDLE h = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    SetFileTime(h, nullptr, nullptr, &ft);
-    CloseHandle(h);
-  };
+  auto setTime = [](const std::wstring& path, int second) { SetLocalWriteTime(path, 2024, 5, 1, 9, 30, second); };
   setTime(dataIni, 5);
   setTime(installIni, 5);
   EXPECT_EQ(GetLaunchArgs(mt4.exePath), L"");

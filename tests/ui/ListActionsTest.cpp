@@ -100,6 +100,23 @@ TEST_F(MainWindow, RefreshFindsNewTerminalsAndDropsMissingOnes) {
   EXPECT_NE(Stored(L"PATH").find(L"D:\\New MT4"), std::wstring::npos);
 }
 
+TEST_F(MainWindow, RefreshWidensAColumnWhoseTextGrew) {
+  Open();
+  const DemoTerminal& t = machine.terminals[0];
+  std::wstring logs = (t.dataDir.empty() ? t.installDir : t.dataDir) + L"logs\\";
+  const std::string account = "9876543210987654321";
+  ASSERT_TRUE(WriteBytes(logs + L"20300101.log", "0\t11:00:00.000\tNetwork\t'" + account + "': login datacenter\r\n"));
+  CListCtrl& list = window->List().Control();
+  int column = window->List().Position(kColAccount);
+  Click(IDC_REFRESH);
+  int row = RowOf(Shown(t));
+  ASSERT_GE(row, 0);
+  std::wstring text(account.begin(), account.end());
+  ASSERT_EQ(Cell(row, kColAccount), text);
+  int needed = static_cast<int>(SendMessageW(list.Handle(), LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+  EXPECT_GE(list.ColumnWidth(column), needed);
+}
+
 TEST_F(MainWindow, ActionsWaitWhileASearchRuns) {
   Open();
   int rows = window->List().RowCount();

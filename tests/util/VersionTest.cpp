@@ -92,15 +92,7 @@ TEST(Version, FileTimeTexts) {
   EXPECT_EQ(g_file.GetFileTimeText(dir / L"missing", 0), L"");
 
   // No leading zeros: a time set to 2024-05-01 09:03:05 local reads back as such.
-  SYSTEMTIME local = {2024, 5, 0, 1, 9, 3, 5, 0}, utc;
-  FILETIME ft;
-  ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &local, &utc));
-  SystemTimeToFileTime(&utc, &ft);
-  HANDLE h = CreateFileW((dir / L"f.txt").c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
-                         nullptr);
-  ASSERT_NE(h, INVALID_HANDLE_VALUE);
-  SetFileTime(h, nullptr, nullptr, &ft);
-  CloseHandle(h);
+  ASSERT_TRUE(SetLocalWriteTime(dir / L"f.txt", 2024, 5, 1, 9, 3, 5));
   EXPECT_EQ(g_file.GetFileTimeText(dir / L"f.txt", 0), L"2024-5-1 9:3:5");
 }
 

@@ -17,6 +17,7 @@
 #include "app/AppInfo.h"
 #include "app/PelorinApp.h"
 #include "terminal/Config.h"
+#include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
 #include "ui/DlgInstMulti.h"
 #include "util/FileCtrl.h"
@@ -129,7 +130,9 @@ void Measure(int count) {
   size_t entries = 0;
   for (int round = 0; round < 3; ++round) {
     CDlgInstMulti window(StartupInputs{appPath, L"\"" + appPath + L"\""});
-    ForgetJournalsSeen();  // a start-up reads every journal afresh
+    // A start-up reads every journal and "origin.txt" afresh.
+    ForgetJournalsSeen();
+    ForgetOriginsSeen();
     double start = Seconds();
     window.Create();
     PumpUntil(window, [&] { return window.StartDone() && !window.SearchPending(); });
