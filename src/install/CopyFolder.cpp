@@ -16,42 +16,54 @@ std::wstring SetAsideName(const std::wstring& dll) {
   return aside;
 }
 
+// The size and time of a file of the installation set, asked once per batch.
+bool SourceStamp(CInstallContext& context, const std::wstring& source, FileStamp& stamp) {
+  if (!context.m_Source) return StampFile(source, stamp);
+  auto found = context.m_Source->stamps.find(source);
+  if (found != context.m_Source->stamps.end()) {
+    stamp = found->second;
+    return true;
+  }
+  if (!StampFile(source, stamp)) return false;
+  context.m_Source->stamps.emplace(source, stamp);
+  return true;
+}
+
 // The destination already holds the file: same size and write time (a copy keeps
 // the source's time), else the same MD5 digest; only files that differ in size or
 // time are hashed.
-bool SameFile(const std::wstring& source, const std::wstring& destination) {
-  WIN32_FILE_ATTRIBUTE_DATA a, b;
-  if (!GetFileAttributesExW(ApiPath(source).c_str(), GetFileExInfoStandard, &a) ||
-      !GetFileAttributesExW(ApiPath(destination).c_str(), GetFileExInfoStandard, &b) ||
-      (b.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || IsDeviceName(destination))
-    return false;
-  if (a.nFileSizeHigh != b.nFileSizeHigh || a.nFileSizeLow != b.nFileSizeLow) return false;
-  if (CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime) == 0) return true;
+bool SameFile(CInstallContext& context, const std::wstring& source, const std::wstring& destination) {
+  FileStamp a, b;
+  if (!SourceStamp(context, source, a) || IsDeviceName(destination) || !StampFile(destination, b)) return false;
+  if (a.size != b.size) return false;
+  if (a == b) return true;
   return g_checksum.GetFileMD5(source) == g_checksum.GetFileMD5(destination);
 }
 
 // The source folder's files that match the mask, listed once per batch when the
-// context keeps the batch's listings.
+// context keeps what the batch learnt of the set.
 const StringList& SourceFiles(CInstallContext& context, const std::wstring& folder, const std::wstring& mask,
                               StringList& own) {
-  std::map<std::wstring, StringList>* lists = context.m_SourceLists;
-  std::wstring key = ToLower(folder) + L"|" + mask;
-  if (lists) {
-    auto found = lists->find(key);
-    if (found != lists->end()) return found->second;
+  std::wstring key = folder + L"|" + mask;
+  if (context.m_Source) {
+    auto found = context.m_Source->lists.find(key);
+    if (found != context.m_Source->lists.end()) return found->second;
   }
-  StringList& files = lists ? (*lists)[key] : own;
+  StringList& files = context.m_Source ? context.m_Source->lists[key] : own;
   if (!mask.empty()) g_file.ListFiles(folder, files, false, mask);
   return files;
 }
 
+// A tree that has a "Libraries" folder is an MQL4/MQL5 tree; the old MetaTrader 4
+// layout keeps libraries and indicators under "experts".
+bool IsMqlTree(const std::wstring& targetRoot) { return g_file.IsFolderExist(WithSlash(targetRoot) + L"Libraries"); }
+
 // Where `folder` of the installation set goes below a tree, spelt as the terminals
 // spell their folders, so that the file system (Wine above all) finds each path at
-// once: "Experts", "Libraries" and "Indicators" in an MQL4/MQL5 tree. The old
-// MetaTrader 4 layout (no libraries folder) keeps libraries and indicators under "experts".
-std::wstring TargetRelative(const std::wstring& targetRoot, const std::wstring& folder) {
+// once: "Experts", "Libraries" and "Indicators" in an MQL tree.
+std::wstring TargetRelative(bool mqlTree, const std::wstring& folder) {
   std::wstring relative = L"\\" + ToLower(folder) + L"\\";
-  if (g_file.IsFolderExist(WithSlash(targetRoot) + L"Libraries")) {
+  if (mqlTree) {
     for (const wchar_t* name : {L"Experts", L"Libraries", L"Indicators"})
       relative = ReplaceAll(relative, L"\\" + ToLower(name) + L"\\", L"\\" + std::wstring(name) + L"\\");
   } else {
@@ -68,7 +80,7 @@ void ClearSetAsideDlls(const std::wstring& mqlRoot) {
   if (mqlRoot.empty()) return;
   // Only where the install puts the DLLs.
   StringList held;
-  g_file.ListFiles(WithSlash(mqlRoot) + TargetRelative(mqlRoot, L"libraries"), held, false, kSetAsideMask);
+  g_file.ListFiles(WithSlash(mqlRoot) + TargetRelative(IsMqlTree(mqlRoot), L"libraries"), held, false, kSetAsideMask);
   for (const auto& file : held) DeleteFileW(ApiPath(file).c_str());
 }
 
@@ -92,7 +104,11 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
   if (name == L"experts") mask = context.m_ExpertsMask;
   if (name == L"libraries" || name == L"experts\\libraries") mask = context.m_LibrariesMask;
   std::wstring source = WithSlash(sourceRoot) + folder + L"\\";
-  std::wstring target = WithSlash(targetRoot) + TargetRelative(targetRoot, folder);
+  if (context.m_TargetRoot != targetRoot) {
+    context.m_TargetRoot = targetRoot;
+    context.m_bMqlTree = IsMqlTree(targetRoot);
+  }
+  std::wstring target = WithSlash(targetRoot) + TargetRelative(context.m_bMqlTree, folder);
   StringList own;
   const StringList& files = SourceFiles(context, source, mask, own);
   if (context.m_bTrace) g_log.Write(Format(L"IF:%d#%ls,%ls", static_cast<int>(files.size()), target.c_str(), mask.c_str()));
@@ -106,7 +122,7 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
     if (name == L"experts") context.m_Eas.push_back(fileName);
     else if (name == L"indicators") context.m_Indicators.push_back(fileName);
     else if (name == L"templates") context.m_Templates.push_back(fileName);
-    if (SameFile(file, destination)) continue;
+    if (SameFile(context, file, destination)) continue;
     bool isDll = isDllFolder || EndsWith(ToLower(fileName), L".dll");
     // A DLL that a running terminal holds can be renamed though not overwritten: it
     // is set aside and the new one put in its place; the terminal loads it at its

@@ -4,8 +4,16 @@
 #include <string>
 
 #include "util/FileCtrl.h"
+#include "util/ReadCache.h"
+
+// The installation set's listings by folder and mask, and its files' sizes and times.
+struct CSourceCache {
+  std::map<std::wstring, StringList> lists;
+  std::map<std::wstring, FileStamp> stamps;
+};
 
 // What one install of one terminal carries from copy to copy.
+
 struct CInstallContext {
   int m_Kind = 0;               // MetaTrader 4 or 5 (0 until known): files of the other kind are not copied
   std::wstring m_ExpertsMask;   // the role's EA files
@@ -16,9 +24,13 @@ struct CInstallContext {
   bool m_bRestart = false;      // a held DLL was set aside: the terminal loads the new one at its next start
   StringList m_Failed;          // other files that could not be put in place
   FileFault m_Fault;            // the first of them, with the system's reason
-  // The installation set's listings by folder and mask, kept for a whole batch
-  // (the set does not change meanwhile); none: each copy lists afresh.
-  std::map<std::wstring, StringList>* m_SourceLists = nullptr;
+  // What was learnt of the installation set, kept for a whole batch (the set does
+  // not change meanwhile); none: each copy looks afresh.
+  CSourceCache* m_Source = nullptr;
+  // The tree last copied into, and whether it spells its folders as an MQL tree
+  // does: a terminal's layout is looked at once, not for every folder copied.
+  std::wstring m_TargetRoot;
+  bool m_bMqlTree = false;
 };
 
 // The folder that holds the terminal's chart templates, for the folder that

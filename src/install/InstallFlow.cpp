@@ -138,7 +138,7 @@ std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const
   if (IsProgramFolder(install)) return L"Invalid MTPath!";
   std::wstring exe = LocateTerminalExe(install);
   if (context.m_Kind == 0) context.m_Kind = GetTerminalKind(install);
-  if (!context.m_SourceLists) context.m_SourceLists = &batch.m_SourceLists;
+  if (!context.m_Source) context.m_Source = &batch.m_Source;
   std::wstring closedExe;
   bool running = IsTerminalRunning(exe);
   if (AppInfo.m_bMainMode && running) {

@@ -12,7 +12,7 @@
 struct CInstallBatch {
   bool m_bAskOnce = true;
   int m_Answer = 0;  // IDYES or IDNO once asked
-  std::map<std::wstring, StringList> m_SourceLists;  // the installation set, listed once per batch
+  CSourceCache m_Source;  // the installation set, looked at once per batch
 };
 
 // An install message (0 to 12) in the current language.

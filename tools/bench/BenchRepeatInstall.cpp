@@ -20,10 +20,10 @@
 namespace {
 int InstallAll(const DemoMachine& machine, const std::wstring& source, const std::wstring& masks) {
   int handled = 0;
-  std::map<std::wstring, StringList> sourceLists;  // listed once per batch, as the buttons do
+  CSourceCache sourceSet;  // looked at once per batch, as the buttons do
   for (const auto& t : machine.terminals) {
     CInstallContext context;
-    context.m_SourceLists = &sourceLists;
+    context.m_Source = &sourceSet;
     context.m_ExpertsMask = masks;
     context.m_LibrariesMask = L"dravo*.dll";
     for (const wchar_t* folder : {L"experts", L"libraries", L"indicators"})
@@ -79,6 +79,18 @@ int wmain() {
     walkTime = std::min(walkTime, Seconds() - start);
   }
 
+  // The part of a repeat install that does not grow with the terminals: the
+  // installation set's three folders listed once for the batch.
+  double listTime = 1e9;
+  for (int round = 0; round < 3; ++round) {
+    start = Seconds();
+    StringList some;
+    g_file.ListFiles(source + L"experts\\", some, false, masks);
+    g_file.ListFiles(source + L"libraries\\", some, false, L"dravo*.dll");
+    g_file.ListFiles(source + L"indicators\\", some, false, L"*");
+    listTime = std::min(listTime, Seconds() - start);
+  }
+
   // The same bytes hashed: every source file and its copy, once per terminal.
   StringList files;
   for (const wchar_t* folder : {L"experts", L"libraries", L"indicators"}) {
@@ -99,6 +111,8 @@ int wmain() {
   printf("first install into %d terminals:  %.3f s (%d files)\n", kCount, firstTime, first);
   printf("repeat install (nothing copied):  %.3f s (%d files)\n", repeatTime, repeat);
   printf("attribute walk of the same files: %.3f s (%d pairs), ratio %.2f\n", walkTime, walked, repeatTime / walkTime);
+  printf("  of the repeat, listing the set once per batch: %.3f s; the rest to the walk: ratio %.2f\n", listTime,
+         (repeatTime - listTime) / walkTime);
   printf("hashing the same bytes:           %.3f s (%.1f MB)\n", hashTime, bytes / (1 << 20));
   g_file.RemoveFolderTree(work);
   return 0;
