@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "app/Lang.h"
+#include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalLayout.h"
 #include "util/FileCtrl.h"
@@ -109,6 +110,7 @@ bool StartTerminal(const std::wstring& exePath, const std::wstring& extraArgs) {
 
 void LaunchTerminals(ITerminalList& list) {
   if (RefuseWhileBusy(list)) return;
+  CDataFolderScope scope;  // each start looks for its data folder
   int mark = list.SelectedRow();
   bool any = false;
   for (int row = 0; row < list.RowCount(); ++row) {

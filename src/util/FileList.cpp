@@ -13,13 +13,21 @@ struct ListOutputs {
   StringList* folders;
 };
 
+bool MatchesEverything(const std::wstring& mask) { return mask == L"*" || mask == L"*.*"; }
+
+// The masks, repeats dropped; just "*" when one of them matches every name anyway.
 std::vector<std::wstring> SplitMasks(const std::wstring& mask) {
   std::wstring text = mask.empty() ? L"*" : mask;
   text = ReplaceAll(ReplaceAll(text, L",", L";"), L"\uFF0C", L";");
-  return SplitNonEmpty(text, L';');
+  std::vector<std::wstring> masks;
+  for (const auto& one : SplitNonEmpty(text, L';')) {
+    if (MatchesEverything(one)) return {L"*"};
+    bool seen = false;
+    for (const auto& kept : masks) seen = seen || EqualsNoCase(kept, one);
+    if (!seen) masks.push_back(one);
+  }
+  return masks;
 }
-
-bool MatchesEverything(const std::wstring& mask) { return mask == L"*" || mask == L"*.*"; }
 
 // The name matches one of the masks, by the system's wildcard rules (any case).
 bool MatchesAny(const wchar_t* name, const std::vector<std::wstring>& masks) {

@@ -1,7 +1,7 @@
 // Installing the receiver into 10, 50 and 100 terminals (the install worker, as the
 // button runs it for each ticked row), beside the floor: the same files copied and
 // the same settings and chart profile written directly into a twin set of terminals.
-// Each figure is the best of three rounds, as the disk here is shared and noisy.
+// Each figure is the median of several rounds, as the disk here is shared and noisy.
 #include <windows.h>
 #include <algorithm>
 #include <cstdio>
@@ -101,21 +101,22 @@ int wmain() {
   std::wstring work = FreshWorkFolder(L"pelorin-bench-batch");
   AppInfo.m_TempDir = work + L"Temp\\";
   AppInfo.m_DocDir = work + L"Documents\\";
-  printf("receiver install, best of 3 rounds (ms per terminal)\n");
+  printf("receiver install, median of %d rounds (ms per terminal)\n", kRounds);
   for (int count : {10, 50, 100}) {
-    Round best;
-    best.install = best.floor = 1e9;
-    for (int r = 0; r < 3; ++r) {
+    std::vector<double> installs, floors, ratios;
+    int succeeded = 0;
+    for (int r = 0; r < kRounds; ++r) {
       Round round = RunRound(work, count);
-      best.install = std::min(best.install, round.install);
-      best.floor = std::min(best.floor, round.floor);
-      best.succeeded = round.succeeded;
+      installs.push_back(round.install);
+      floors.push_back(round.floor);
+      ratios.push_back(round.install / round.floor);
+      succeeded = round.succeeded;
       g_file.RemoveFolderTree(work);
       g_file.CreateFolder(work);
     }
+    double install = Median(installs), floor = Median(floors);
     printf("%3d terminals: install %.3f s (%.1f ms each, %d succeeded), floor %.3f s (%.1f ms each), ratio %.2f\n",
-           count, best.install, best.install * 1000 / count, best.succeeded, best.floor, best.floor * 1000 / count,
-           best.install / best.floor);
+           count, install, install * 1000 / count, succeeded, floor, floor * 1000 / count, Median(ratios));
   }
   g_file.RemoveFolderTree(work);
   return 0;

@@ -1,7 +1,9 @@
-// What the benchmarks share: a clock and a fresh work folder.
+// What the benchmarks share: a clock, the median of rounds and a fresh work folder.
 #pragma once
 #include <windows.h>
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "DemoMachine.h"
 #include "app/AppInfo.h"
@@ -12,6 +14,18 @@ inline double Seconds() {
   QueryPerformanceCounter(&now);
   QueryPerformanceFrequency(&freq);
   return static_cast<double>(now.QuadPart) / freq.QuadPart;
+}
+
+// The disk here is shared and its speed drifts by the second: each benchmark runs
+// this many rounds, measures a figure and its floor side by side in each, and
+// prints the median of the rounds' figures and of their ratios.
+const int kRounds = 5;
+
+inline double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  size_t middle = values.size() / 2;
+  return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 // `count` terminals below `root`, their data folders under work + "AppData\", where

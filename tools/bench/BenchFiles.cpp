@@ -55,22 +55,29 @@ int wmain() {
   std::wstring root = FreshWorkFolder(L"pelorin-bench");
   MakeTree(root, 200, 100);
 
-  // Best of three rounds each, taken in turns: the disk here is shared and noisy.
-  StringList files;
+  // The listings and the walk taken in turns, round by round: four masks of which
+  // one matches every name, and four that each match a part.
+  const wchar_t* const kMaskSets[] = {L"*.ex4;*.ex5,*.dll;*.*", L"*.ex4;*.ex5,*.dll;*.set"};
+  StringList files[2];
   size_t walked = 0;
-  double listTime = 1e9, walkTime = 1e9, start;
-  for (int round = 0; round < 3; ++round) {
-    start = Seconds();
-    g_file.ListFiles(root, files, true, L"*.ex4;*.ex5,*.dll;*.*");
-    listTime = std::min(listTime, Seconds() - start);
+  std::vector<double> lists[2], walks, ratios[2];
+  double start;
+  for (int round = 0; round < kRounds; ++round) {
+    for (int set = 0; set < 2; ++set) {
+      start = Seconds();
+      g_file.ListFiles(root, files[set], true, kMaskSets[set]);
+      lists[set].push_back(Seconds() - start);
+    }
     start = Seconds();
     walked = PlainWalk(TrimRightChars(root, L"\\"));
-    walkTime = std::min(walkTime, Seconds() - start);
+    walks.push_back(Seconds() - start);
+    for (int set = 0; set < 2; ++set) ratios[set].push_back(lists[set].back() / walks.back());
   }
-  printf("ListFiles, 4 masks, recursive: %zu files in %.3f s = %.0f files/s\n", files.size(), listTime,
-         files.size() / listTime);
-  printf("plain directory walk:          %zu files in %.3f s = %.0f files/s, ratio %.2f\n", walked, walkTime,
-         walked / walkTime, listTime / walkTime);
+  double walkTime = Median(walks);
+  printf("plain directory walk:          %zu files in %.3f s = %.0f files/s\n", walked, walkTime, walked / walkTime);
+  for (int set = 0; set < 2; ++set)
+    printf("ListFiles \"%ls\": %zu files in %.3f s, ratio %.2f\n", kMaskSets[set], files[set].size(),
+           Median(lists[set]), Median(ratios[set]));
 
   std::wstring big = root + L"big.bin";
   {

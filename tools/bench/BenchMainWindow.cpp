@@ -124,11 +124,10 @@ void Measure(int count) {
   g_config.Write(L"PATH", stored);
 
   std::wstring appPath = g_file.GetAppFolder() + L"Installer.exe";
-  // Best of three rounds: the disk here is shared and noisy.
-  double startup = 1e9, refresh = 1e9, startupFloor = 1e9, walk = 1e9;
+  std::vector<double> startups, refreshes, startupFloors, walks, startupRatios, refreshRatios;
   int rows = 0;
   size_t entries = 0;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < kRounds; ++round) {
     CDlgInstMulti window(StartupInputs{appPath, L"\"" + appPath + L"\""});
     // A start-up reads every journal and "origin.txt" afresh.
     ForgetJournalsSeen();
@@ -136,22 +135,24 @@ void Measure(int count) {
     double start = Seconds();
     window.Create();
     PumpUntil(window, [&] { return window.StartDone() && !window.SearchPending(); });
-    startup = std::min(startup, Seconds() - start);
+    startups.push_back(Seconds() - start);
     rows = window.List().RowCount();
+    startupFloors.push_back(StartupFloor(machine, AppInfo.m_DataDir + L"tcinst.cfg", window.Handle()));
+    startupRatios.push_back(startups.back() / startupFloors.back());
 
     start = Seconds();
     window.OnRefresh();
-    refresh = std::min(refresh, Seconds() - start);
-
-    startupFloor = std::min(startupFloor, StartupFloor(machine, AppInfo.m_DataDir + L"tcinst.cfg", window.Handle()));
+    refreshes.push_back(Seconds() - start);
     start = Seconds();
     entries = SearchWalk();
-    walk = std::min(walk, Seconds() - start);
+    walks.push_back(Seconds() - start);
+    refreshRatios.push_back(refreshes.back() / walks.back());
     DestroyWindow(window.Handle());
   }
   printf("%3d terminals: start-up %.3f s (%d rows), floor %.3f s, ratio %.2f; Refresh %.3f s, walk %.3f s (%zu entries), "
          "ratio %.2f\n",
-         count, startup, rows, startupFloor, startup / startupFloor, refresh, walk, entries, refresh / walk);
+         count, Median(startups), rows, Median(startupFloors), Median(startupRatios), Median(refreshes), Median(walks),
+         entries, Median(refreshRatios));
   g_file.RemoveFolderTree(L"D:\\Many");
   g_file.RemoveFolderTree(work);
 }

@@ -1,6 +1,6 @@
 // A repeat install of the copier's files into 50 terminals that already hold
 // them (every file skipped by its size and time), beside an attribute walk of the
-// same files and beside hashing the same bytes. Best of three rounds.
+// same files and beside hashing the same bytes. Medians of several rounds.
 #include <windows.h>
 #include <algorithm>
 #include <cstdio>
@@ -44,13 +44,6 @@ int wmain() {
   double start = Seconds();
   int first = InstallAll(machine, source, masks);
   double firstTime = Seconds() - start;
-  int repeat = 0;
-  double repeatTime = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    start = Seconds();
-    repeat = InstallAll(machine, source, masks);
-    repeatTime = std::min(repeatTime, Seconds() - start);
-  }
 
   // The attributes of every source file and of its copy in each terminal.
   std::vector<std::pair<std::wstring, std::wstring>> places;
@@ -63,11 +56,8 @@ int wmain() {
     for (const auto& file : some)
       if (!SkipForKind(4, file)) places.push_back({file, folder[1] + g_file.GetFileName(file)});
   }
-  double walkTime = 1e9;
-  int walked = 0;
-  for (int round = 0; round < 3; ++round) {
-    walked = 0;
-    start = Seconds();
+  auto walk = [&] {
+    int walked = 0;
     for (const auto& t : machine.terminals)
       for (const auto& place : places) {
         WIN32_FILE_ATTRIBUTE_DATA a, b;
@@ -76,20 +66,33 @@ int wmain() {
                       ? 1
                       : 0;
       }
-    walkTime = std::min(walkTime, Seconds() - start);
-  }
-
+    return walked;
+  };
   // The part of a repeat install that does not grow with the terminals: the
   // installation set's three folders listed once for the batch.
-  double listTime = 1e9;
-  for (int round = 0; round < 3; ++round) {
-    start = Seconds();
+  auto listSet = [&] {
     StringList some;
     g_file.ListFiles(source + L"experts\\", some, false, masks);
     g_file.ListFiles(source + L"libraries\\", some, false, L"dravo*.dll");
     g_file.ListFiles(source + L"indicators\\", some, false, L"*");
-    listTime = std::min(listTime, Seconds() - start);
+  };
+
+  int repeat = 0, walked = 0;
+  std::vector<double> repeats, walks, lists, ratios, perTerminalRatios;
+  for (int round = 0; round < kRounds; ++round) {
+    start = Seconds();
+    repeat = InstallAll(machine, source, masks);
+    repeats.push_back(Seconds() - start);
+    start = Seconds();
+    walked = walk();
+    walks.push_back(Seconds() - start);
+    start = Seconds();
+    listSet();
+    lists.push_back(Seconds() - start);
+    ratios.push_back(repeats.back() / walks.back());
+    perTerminalRatios.push_back((repeats.back() - lists.back()) / walks.back());
   }
+  double repeatTime = Median(repeats), walkTime = Median(walks), listTime = Median(lists);
 
   // The same bytes hashed: every source file and its copy, once per terminal.
   StringList files;
@@ -110,9 +113,9 @@ int wmain() {
 
   printf("first install into %d terminals:  %.3f s (%d files)\n", kCount, firstTime, first);
   printf("repeat install (nothing copied):  %.3f s (%d files)\n", repeatTime, repeat);
-  printf("attribute walk of the same files: %.3f s (%d pairs), ratio %.2f\n", walkTime, walked, repeatTime / walkTime);
+  printf("attribute walk of the same files: %.3f s (%d pairs), ratio %.2f\n", walkTime, walked, Median(ratios));
   printf("  of the repeat, listing the set once per batch: %.3f s; the rest to the walk: ratio %.2f\n", listTime,
-         (repeatTime - listTime) / walkTime);
+         Median(perTerminalRatios));
   printf("hashing the same bytes:           %.3f s (%.1f MB)\n", hashTime, bytes / (1 << 20));
   g_file.RemoveFolderTree(work);
   return 0;
