@@ -66,8 +66,15 @@ struct CAppInfo {
 
 extern CAppInfo AppInfo;
 
-// Builds the whole profile (every step, in order) into `info`.
-void InitProfile(CAppInfo& info);
+// The edition code this program was built as: "trykvd" for the default edition,
+// "trymain" for the main-program edition.
+extern const wchar_t kBuildEdition[];
+// The edition code of the main-program edition.
+extern const wchar_t kMainEditionCode[];
+
+// Builds the whole profile (every step, in order) into `info`, as the edition
+// `editionCode` (the build's own when null).
+void InitProfile(CAppInfo& info, const wchar_t* editionCode = nullptr);
 // The data folders from m_DataDirType, m_BrandDir, m_ShortName and the user folders;
 // an unknown type shows "INVDATADIRTYPE" and leaves m_DataDir empty.
 void ComputeDataFolders(CAppInfo& info);

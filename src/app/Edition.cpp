@@ -25,21 +25,29 @@ struct EditionRow {
   const wchar_t* receiverMasks;
   bool marginRatio;
   bool noHelp;
+  bool mainMode;  // the main-program edition: the EAs' console and their monitor
 };
 
 const wchar_t kDefaultCode[] = L"trykvd";
+}  // namespace
+
+extern const wchar_t kMainEditionCode[] = L"trymain";
+
+namespace {
 
 // Tried in this order; the first row whose code matches applies. The default row is first.
 const EditionRow kEditions[] = {
     {kDefaultCode, {L"", L"", L""}, false, false, false, L"", L"", false, L"", L"", L"", L"", L"", L"", L"", L"",
-     L"", false, false},
+     L"", false, false, false},
+    {kMainEditionCode, {L"", L"", L""}, false, false, true, L"", L"", false, L"", L"", L"", L"", L"", L"", L"", L"",
+     L"", false, false, true},
     {L"201801", {L"Orbis Trade Copier", L"Orbis跟单系统", L"Orbis跟單系統"}, true, true, false, L"", L"", true,
      L"master", L"slave", L" - 服务端", L" - 客户端", L"从单", L"安装从单系统", L"从单系统", L"Orbis*Master*.ex?",
-     L"Orbis*Slave*.ex?", true, false},
+     L"Orbis*Slave*.ex?", true, false, false},
     {L"209310", {L"", L"", L""}, false, false, true, L"安装", L"", false, L"", L"", L"", L"", L"", L"", L"", L"", L"",
-     false, true},
+     false, true, false},
     {L"agent07", {L"", L"", L""}, true, false, false, L"", L"1626485F7DDCEBCB", false, L"", L"", L"", L"", L"", L"",
-     L"", L"", L"", false, false},
+     L"", L"", L"", false, false, false},
 };
 
 const EditionRow& FindEdition(const std::wstring& code) {
@@ -73,6 +81,7 @@ void ApplyEdition(CAppInfo& info) {
   info.m_ReceiverMasks = row.receiverMasks;
   info.m_bMarginRatio = row.marginRatio;
   info.m_bNoHelp = row.noHelp;
+  if (row.mainMode) info.m_bMainMode = true;
 
   // Only the "201" and "209" families carry a tag.
   std::wstring family = info.m_EditionCode.substr(0, 3);

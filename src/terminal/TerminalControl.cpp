@@ -145,7 +145,8 @@ void OpenTerminalFolder(ITerminalList& list) {
 void LaunchOrRaiseRow(ITerminalList& list, int row) {
   if (row < 0 || row >= list.RowCount()) return;
   std::wstring exe = FindTerminalExe(WithSlash(list.GetCell(row, kColInstallDir)));
-  HWND window = FindTerminalWindow(exe);
+  HWND window = list.ReportedWindow(row);
+  if (!window) window = FindTerminalWindow(exe);
   if (window) {
     RaiseWindow(window);
     return;

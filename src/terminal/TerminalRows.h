@@ -57,6 +57,8 @@ class ITerminalList {
   // The user picked a terminal that is already listed: the list may offer to
   // duplicate it for another account.
   virtual void OfferDuplication(const std::wstring& installDir) = 0;
+  // The terminal's main window as its EA last reported it (main-program mode); null when none.
+  virtual HWND ReportedWindow(int row) const = 0;
 };
 
 // While a search runs, says "Searching, please wait..." and returns true: the

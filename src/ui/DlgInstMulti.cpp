@@ -16,6 +16,9 @@
 #include "terminal/TerminalControl.h"
 #include "terminal/TerminalStore.h"
 #include "ui/DlgLogin.h"
+#include "ui/MTData.h"
+#include "ui/Monitor.h"
+#include "util/DateTime.h"
 #include "util/FileCtrl.h"
 #include "util/MessagePump.h"
 #include "util/Prompt.h"
@@ -112,9 +115,16 @@ void CDlgInstMulti::WriteInstanceRecord() {
   g_reg.WriteRegString(key, L"v", g_file.GetFileVersion(m_Inputs.appPath));
   g_reg.WriteRegString(key, L"p", m_AppFolder);
   g_reg.WriteRegString(key, L"h", WindowHandleText(m_Wnd));
-  // The copier's version is its helper DLL's; the lowest EA version accepted is not known yet.
+  // The copier's version is its helper DLL's.
   g_reg.WriteRegString(key, L"vea", m_InstallSet.m_DllVersion);
-  g_reg.WriteRegString(key, L"vem", L"");
+  g_reg.WriteRegString(key, L"vem", kMinEaVersion);
+}
+
+void CDlgInstMulti::AnnounceToOnlineEas() {
+  std::wstring record = Format(L"{apph:'%ls',appver:'%ls',eaver:'%ls',mineaver:'%ls'}", WindowHandleText(m_Wnd).c_str(),
+                               g_file.GetModuleVersion().c_str(), m_InstallSet.m_DllVersion.c_str(), kMinEaVersion);
+  for (const auto& account : SplitNonEmpty(g_mtData.GetOnlineAccounts(), L','))
+    g_mtData.PostToAccount(account, L"apprun", record);
 }
 
 void CDlgInstMulti::ShowLanguageHint() {
@@ -191,7 +201,9 @@ BOOL CDlgInstMulti::OnInitDialog() {
   m_InstallSet.DiscoverEAs(kRoleProvider);
   m_InstallSet.DiscoverEAs(kRoleReceiver);
   m_ListView.RebuildKeyIndex();
+  m_Feed.Attach(&m_ListView, Item(IDC_STATUS_LINE), m_InstallSet.m_DllVersion);
   WriteInstanceRecord();
+  AnnounceToOnlineEas();
   if (AppInfo.m_CmdArg == L"clear") PurgeOrphanDataFolders();
   SetTimer(m_Wnd, kMonitorTimer, 1000, nullptr);
   SetTimer(m_Wnd, kUpdateTimer, 1000, nullptr);
@@ -298,7 +310,7 @@ void CDlgInstMulti::OnTimer(UINT_PTR id) {
   switch (id) {
     case kMonitorTimer:
       // The monitor of the running EAs works in main-program mode only.
-      if (!AppInfo.m_bMainMode) return;
+      if (AppInfo.m_bMainMode) MonitorPass(m_ListView, NowText());
       return;
     case kUpdateTimer:
       KillTimer(m_Wnd, kUpdateTimer);
@@ -344,9 +356,14 @@ bool CDlgInstMulti::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
     case kTrayMessage:
       OnTray(lParam);
       return true;
+    case kReportMessage:
+      // Reports reach the list in the main-program edition only; the message then
+      // goes on to the default handling, as every message does.
+      if (AppInfo.m_bMainMode && AppInfo.m_bMainExtras) m_Feed.OnReportMessage(wParam);
+      return false;
     case WM_CTLCOLORSTATIC:
       if (reinterpret_cast<HWND>(lParam) != Item(IDC_STATUS_LINE)) return false;
-      SetTextColor(reinterpret_cast<HDC>(wParam), m_StatusColor);
+      SetTextColor(reinterpret_cast<HDC>(wParam), m_Feed.LineColor());
       SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
       result = reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
       return true;

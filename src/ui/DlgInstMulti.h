@@ -6,6 +6,7 @@
 
 #include "install/InstallSet.h"
 #include "ui/Dialog.h"
+#include "ui/StatusFeed.h"
 #include "ui/TerminalListView.h"
 
 // What the main window learns from the process at start: its own file and its
@@ -24,6 +25,7 @@ class CDlgInstMulti : public CDialog {
   explicit CDlgInstMulti(const StartupInputs& inputs = StartupInputs::FromProcess());
 
   CTerminalListView& List() { return m_ListView; }
+  CStatusFeed& Feed() { return m_Feed; }
   // The installation set found at start-up (EA names, helper DLL).
   const CInstallSet& InstallSet() const { return m_InstallSet; }
   int Role() const { return m_Role; }
@@ -50,6 +52,8 @@ class CDlgInstMulti : public CDialog {
   void DecideRole();
   bool CheckInstance();
   void WriteInstanceRecord();
+  // Tells the running EAs of the online accounts where to report, and which versions run.
+  void AnnounceToOnlineEas();
   void ShowLanguageHint();
   void CheckArchive();
   // Closes during start-up, without saving anything.
@@ -74,7 +78,7 @@ class CDlgInstMulti : public CDialog {
   bool m_bMinimized = false;
   bool m_bTrayEnabled = false;
   bool m_bSearchPending = false;
-  COLORREF m_StatusColor = RGB(0, 0, 0);
+  CStatusFeed m_Feed;
   int m_LayoutCount = 0;
   std::wstring m_AppFolder;
 };

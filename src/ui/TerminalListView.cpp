@@ -1,5 +1,8 @@
 #include "ui/TerminalListView.h"
 
+#include "terminal/MTAssist.h"
+#include "ui/StatusFeed.h"
+
 #include <algorithm>
 
 #include "app/AppInfo.h"
@@ -169,8 +172,8 @@ void CTerminalListView::RebuildKeyIndex() {
   m_KeyIndex.clear();
   size_t rows = static_cast<size_t>(RowCount()) + 10;
   m_ReportTimes.assign(rows, L"");
-  m_ReportStates.assign(rows, L"");
-  m_ReportTexts.assign(rows, L"");
+  m_ChartWindows.assign(rows, L"");
+  m_TermWindows.assign(rows, L"");
   for (int row = 0; row < RowCount();) {
     std::wstring folder = KeyFolderText(GetCell(row, kColInstallDir));
     if (folder.size() < 3) {
@@ -215,8 +218,8 @@ void CTerminalListView::OnClick(int, int position) {
     if (g_config.Read(L"PCAC") == L"1") return;
     if (AskYesNo(FillPlaceholders(g_lang.GetText(148), account), L"", m_Owner)) g_config.Write(L"PCAC", L"1");
   } else if (position == m_Positions[kColStatus] || position == m_Positions[kColMemo]) {
-    std::wstring text = GetCell(row, position == m_Positions[kColStatus] ? kColStatus : kColMemo);
-    if (!text.empty()) ShowMessage(text, m_Owner);
+    std::wstring details = CellDetails(*this, row, position == m_Positions[kColStatus] ? kColStatus : kColMemo);
+    if (!details.empty()) ShowMessage(details, m_Owner);
   }
 }
 
@@ -233,6 +236,12 @@ void CTerminalListView::SetBusy(bool busy) {
   ShowWindow(m_List.Handle(), SW_SHOW);
   // Widths only ever grow to fit: a list whose texts did not change fits already.
   if (!m_bFitted) FitColumns();
+}
+
+HWND CTerminalListView::ReportedWindow(int row) const {
+  if (row < 0 || static_cast<size_t>(row) >= m_TermWindows.size()) return nullptr;
+  HWND window = WindowFromHandleText(m_TermWindows[row]);
+  return window && IsWindow(window) ? window : nullptr;
 }
 
 void CTerminalListView::OfferDuplication(const std::wstring&) {

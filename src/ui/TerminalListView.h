@@ -51,9 +51,12 @@ class CTerminalListView : public ITerminalList {
   bool IsBusy() const override { return m_bBusy; }
   HWND OwnerWindow() const override { return m_Owner; }
   void OfferDuplication(const std::wstring& installDir) override;
+  HWND ReportedWindow(int row) const override;
 
-  // Per-row texts that the status feed keeps beside the key index.
-  std::vector<std::wstring> m_ReportTimes, m_ReportStates, m_ReportTexts;
+  // Per row, kept by the status feed beside the key index (emptied when it is rebuilt):
+  // the time of the last "acinfo" report, the EA's chart window and the terminal's main
+  // window, both as decimal handle texts.
+  std::vector<std::wstring> m_ReportTimes, m_ChartWindows, m_TermWindows;
 
  private:
   void AutoFitColumns();

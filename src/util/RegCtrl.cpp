@@ -39,14 +39,14 @@ std::optional<DWORD> CRegCtrl::ReadRegDword(HKEY key, const std::wstring& name) 
   return value;
 }
 
-bool CRegCtrl::WriteRegString(const std::wstring& keyPath, const std::wstring& name, const std::wstring& text) const {
+bool CRegCtrl::WriteRegString(const std::wstring& keyPath, const std::wstring& name, const std::wstring& text,
+                              bool withZero) const {
   HKEY raw = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &raw, nullptr) !=
       ERROR_SUCCESS)
     return false;
   CScopedKey key(raw);
-  // Stored with its terminating zero, so that every reader finds the end.
-  DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
+  DWORD bytes = static_cast<DWORD>((text.size() + (withZero ? 1 : 0)) * sizeof(wchar_t));
   return RegSetValueExW(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), bytes) ==
          ERROR_SUCCESS;
 }

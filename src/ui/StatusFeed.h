@@ -1,0 +1,47 @@
+// CStatusFeed: the reports of the running copier EAs (window message 2712, the
+// text in a global atom or, for long texts, in a "regdat" registry value) shown
+// in the cells of the terminal list, and the "Online Accounts" line that sums
+// them up. Main-program mode only.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "ui/TerminalListView.h"
+
+// The message the EAs post to the main window: wParam is a global atom holding the report.
+const UINT kReportMessage = 2712;
+
+class CStatusFeed {
+ public:
+  // The list the reports go to, the "Online Accounts" line, and the copier version
+  // of the installation set (against which "eamismatch" reports are judged).
+  void Attach(CTerminalListView* list, HWND onlineLine, const std::wstring& copierVersion);
+
+  // Reads and deletes the report's atom, resolves "regdat", and handles the text.
+  void OnReportMessage(WPARAM atom);
+  // One report text; malformed reports, unknown keys and unknown types change nothing.
+  void HandleReport(const std::wstring& text);
+
+  // Refreshes the "Online Accounts" line, at most every 500 ms unless the pacing was reset.
+  void RefreshOnlineLine();
+  void ResetPacing() { m_LastLine = 0; }
+  // The colour the line's text is painted in: red while the profit sum is negative.
+  COLORREF LineColor() const { return m_LineColor; }
+
+ private:
+  void HandleAcinfo(const std::wstring& time, const std::wstring& payload);
+  void HandleSignal(int row, const std::wstring& data);
+  void SetWarning(int row, int status, const std::wstring& memo);
+  void EmptyCells(int row, std::initializer_list<TerminalColumn> columns);
+
+  CTerminalListView* m_List = nullptr;
+  HWND m_Line = nullptr;
+  std::wstring m_CopierVersion;
+  ULONGLONG m_LastLine = 0;
+  COLORREF m_LineColor = RGB(0, 0, 255);
+};
+
+// The details of a Status or Memo cell, as the click on it shows them; empty when
+// that cell has none worth showing.
+std::wstring CellDetails(const ITerminalList& list, int row, TerminalColumn column);
