@@ -71,6 +71,5 @@ std::wstring CMTData::PostToAccount(const std::wstring& account, const std::wstr
   // gives way to the new one.
   for (const auto& entry : SplitNonEmpty(pending, L'|'))
     if (!Contains(entry, L"@" + sender + L"@")) text = entry + L"|" + text;
-  return g_reg.WriteRegString(DataKey(), Format(L"%lld", AccountNumber(account)), text, false) ? L"succ"
-                                                                                                : L"ERR#MSG#POST";
+  return g_reg.WriteRegString(DataKey(), Format(L"%lld", AccountNumber(account)), text) ? L"succ" : L"ERR#MSG#POST";
 }

@@ -39,14 +39,15 @@ std::optional<DWORD> CRegCtrl::ReadRegDword(HKEY key, const std::wstring& name) 
   return value;
 }
 
-bool CRegCtrl::WriteRegString(const std::wstring& keyPath, const std::wstring& name, const std::wstring& text,
-                              bool withZero) const {
+bool CRegCtrl::WriteRegString(const std::wstring& keyPath, const std::wstring& name, const std::wstring& text) const {
   HKEY raw = nullptr;
   if (RegCreateKeyExW(HKEY_CURRENT_USER, keyPath.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &raw, nullptr) !=
       ERROR_SUCCESS)
     return false;
   CScopedKey key(raw);
-  DWORD bytes = static_cast<DWORD>((text.size() + (withZero ? 1 : 0)) * sizeof(wchar_t));
+  // Stored with its terminating zero, so that every reader finds the end (the
+  // system adds it anyway to a string whose next character is a zero).
+  DWORD bytes = static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t));
   return RegSetValueExW(key.Get(), name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), bytes) ==
          ERROR_SUCCESS;
 }

@@ -16,10 +16,7 @@ class CRegCtrl {
   // A 32-bit number from an open key; nothing when the value is missing or no number.
   std::optional<DWORD> ReadRegDword(HKEY key, const std::wstring& name) const;
   // Writes a REG_SZ value under HKEY_CURRENT_USER, creating the key; false on failure.
-  // Stored with its terminating zero unless `withZero` is false (the size is then
-  // the characters' bytes alone, as the copier EAs expect their messages).
-  bool WriteRegString(const std::wstring& keyPath, const std::wstring& name, const std::wstring& text,
-                      bool withZero = true) const;
+  bool WriteRegString(const std::wstring& keyPath, const std::wstring& name, const std::wstring& text) const;
   // All value names of an open key in enumeration order (names up to 1023 characters).
   std::vector<std::wstring> ListRegValueNames(HKEY key) const;
 };

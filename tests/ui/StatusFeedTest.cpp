@@ -1,0 +1,451 @@
+// The main-program edition: the running EAs' reports (posted by ea-sim, a separate
+// process, through atoms and the registry) in the list and the online line, the
+// registry exchange, and the monitor that restarts a terminal whose EA fell silent.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "EaReports.h"
+#include "FakeProcess.h"
+#include "MainWindowFixture.h"
+#include "app/Lang.h"
+#include "app/Log.h"
+#include "terminal/MTAssist.h"
+#include "terminal/TerminalControl.h"
+#include "terminal/TerminalLayout.h"
+#include "ui/MTData.h"
+#include "ui/Monitor.h"
+#include "ui/StatusFeed.h"
+#include "ui/TerminalListView.h"
+#include "util/DateTime.h"
+#include "util/Encrypt.h"
+#include "util/FileCtrl.h"
+#include "util/RegCtrl.h"
+#include "util/Text.h"
+
+namespace {
+
+std::wstring T(int index) { return g_lang.GetText(index); }
+
+int g_probeTicks = 0;
+
+class MainEdition : public MainWindow {
+ protected:
+  void SetUp() override {
+    MainWindow::SetUp();
+    if (HasFatalFailure()) return;
+    CAppInfo folders = AppInfo;
+    InitProfile(AppInfo, kMainEditionCode);
+    AppInfo.m_AppDataDir = folders.m_AppDataDir;
+    AppInfo.m_DataDir = folders.m_DataDir;
+    AppInfo.m_DocDir = folders.m_DocDir;
+    AppInfo.m_TempDir = folders.m_TempDir;
+    g_controlTiming.closeWaitMs = 50;
+    ClearExchange();
+  }
+  void TearDown() override {
+    for (auto& started : m_Started) started.reset();
+    ClearExchange();
+    g_controlTiming = ControlTiming();
+    MainWindow::TearDown();
+  }
+  static void ClearExchange() {
+    RegDeleteTreeW(HKEY_CURRENT_USER, g_mtData.StatusKey().c_str());
+    RegDeleteTreeW(HKEY_CURRENT_USER, g_mtData.DataKey().c_str());
+  }
+
+  // Runs ea-sim against the open window, keeping the window's messages flowing
+  // while it posts; its exit code (-1 when it did not start or end).
+  int RunEa(const std::vector<std::wstring>& args, std::string* output = nullptr) {
+    std::wstring commandLine = L"\"" + g_file.GetAppFolder() + L"ea-sim.exe\" --window " +
+                               WindowHandleText(window->Handle());
+    for (const auto& arg : args) commandLine += L" \"" + arg + L"\"";
+    std::wstring outFile = dir / Format(L"ea-sim-%d.txt", ++m_Runs);
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE out = CreateFileW(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = startup.hStdError = out;
+    PROCESS_INFORMATION info = {};
+    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(0);
+    BOOL started = CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr,
+                                  &startup, &info);
+    CloseHandle(out);
+    if (!started) return -1;
+    bool ended = PumpUntil([&] { return WaitForSingleObject(info.hProcess, 0) == WAIT_OBJECT_0; }, 60000);
+    if (!ended) TerminateProcess(info.hProcess, 1);
+    DWORD code = 1;
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+    PumpUntil([] { return false; }, 30);  // what ea-sim posted last
+    if (output) *output = ReadBytes(outFile);
+    return ended ? static_cast<int>(code) : -1;
+  }
+
+  // The row of the demo terminal `index`, and the folder ea-sim names it by.
+  int Row(size_t index) { return RowOf(Shown(machine.terminals[index])); }
+  std::wstring Folder(size_t index) { return Shown(machine.terminals[index]); }
+
+  std::map<TerminalColumn, std::wstring> Cells(int row) {
+    std::map<TerminalColumn, std::wstring> cells;
+    for (int c = kColInstallDir; c < kColCount; ++c) cells[static_cast<TerminalColumn>(c)] = Cell(row, static_cast<TerminalColumn>(c));
+    return cells;
+  }
+
+  std::vector<std::unique_ptr<CFakeProcess>> m_Started;
+  int m_Runs = 0;
+};
+
+}  // namespace
+
+TEST_F(MainEdition, AcinfoFillsTheCellsByTheFieldRules) {
+  Open();
+  ASSERT_GE(machine.terminals.size(), 5u);
+  struct Case {
+    const wchar_t* fields;  // after the key
+    const wchar_t* status;
+    std::wstring type, name, order, lots, equity, profit, history, margin, signals;
+  } cases[] = {
+      // 11 fields: ignored.
+      {L"0*0*2*51234567*Demo*3/0*0.10/0.00*1100*100", L"", L"", L"", L"", L"", L"", L"", L"", L"", L""},
+      // 12 fields: no history cell.
+      {L"0*0*2*51234567*Demo*3/0*0.10/0.00*1100*100*250*1.5", L"online", T(10), L"Demo", L"3", L"0.10", L"1100",
+       L"100 (10.0%)", L"", L"250%", L""},
+      // 13 fields: still none.
+      {L"0*1*1*5123*张三*2/1*1.00/0.50*900*-50*80.5*2*7", L"paused", T(9), L"张三", L"2/1", L"1.00/0.5", L"900",
+       L"-50 (-5.3%)", L"", L"80.5%", L" /"},
+      // 14 fields: history profit / lots / number.
+      {L"0*2*3*8812*Both*0/0*0.00/0.00*500*0*0*1.5*3*20", L"closed", T(9) + L"+" + T(10), L"Both", L"0", L"0",
+       L"500", L"0", L"20 / 1.5 / 3", L"0%", L""},
+      {L"0*7*Custom*77*x@y*1/0*0.01/0.00*100*10*5*0*0", L"online", L"Custom", L"x@y", L"1", L"0.01", L"100",
+       L"10 (11.1%)", L"", L"5%", L""},
+  };
+  std::vector<std::wstring> args;
+  for (size_t i = 0; i < ARRAYSIZE(cases); ++i) {
+    args.push_back(L"terminal " + Folder(i));
+    // ea-sim fills every field it is not given: a short report goes as it is.
+    if (*cases[i].status) args.push_back(std::wstring(L"acinfo ") + cases[i].fields);
+    else args.push_back(L"raw 2024-05-01 09:30:05@acinfo@" + TerminalKey(Folder(i)) + L"*" + cases[i].fields);
+  }
+  ASSERT_EQ(RunEa(args), 0);
+  for (size_t i = 0; i < ARRAYSIZE(cases); ++i) {
+    const Case& c = cases[i];
+    int row = Row(i);
+    SCOPED_TRACE(c.fields);
+    std::wstring status = std::wstring(c.status) == L"online"   ? T(63)
+                          : std::wstring(c.status) == L"paused" ? T(65) + L"..."
+                          : std::wstring(c.status) == L"closed" ? T(69)
+                                                                : L"";
+    EXPECT_EQ(Cell(row, kColStatus), status);
+    if (status.empty()) continue;
+    EXPECT_EQ(Cell(row, kColType), c.type);
+    EXPECT_EQ(Cell(row, kColName), c.name);
+    EXPECT_EQ(Cell(row, kColOrder), c.order);
+    EXPECT_EQ(Cell(row, kColLots), c.lots);
+    EXPECT_EQ(Cell(row, kColEquity), c.equity);
+    EXPECT_EQ(Cell(row, kColProfit), c.profit);
+    EXPECT_EQ(Cell(row, kColHistory), c.history);
+    EXPECT_EQ(Cell(row, kColMarginLevel), c.margin);
+    EXPECT_EQ(Cell(row, kColSignals), c.signals);
+    EXPECT_EQ(Cell(row, kColMemo), T(111));
+    EXPECT_FALSE(window->List().m_ReportTimes[row].empty());
+  }
+}
+
+TEST_F(MainEdition, StatusLogoutAndVersionReports) {
+  Open();
+  std::wstring copier = window->InstallSet().m_DllVersion;
+  ASSERT_FALSE(copier.empty());
+  ASSERT_EQ(RunEa({L"terminal " + Folder(0), L"acinfo 0*0*2*51234567*Demo*3/0*0.10/0.00*1100*100*250*1.5*3",
+                   L"status 1|自定义状态|备注 - 说明", L"terminal " + Folder(1), L"acinfo 0*0*2*5*D*1/0*1*1*1*1*1*1",
+                   L"status 2||", L"terminal " + Folder(2), L"raw 2024-05-01 09:30:05@status@" +
+                       TerminalKey(Folder(2)) + L":" + Scramble(L"no record"),
+                   L"terminal " + Folder(3), L"acinfo 0*0*1*9*D*1/0*1*1*1*1*1*1", L"logout"}),
+            0);
+  EXPECT_EQ(Cell(Row(0), kColStatus), L"自定义状态");
+  EXPECT_EQ(Cell(Row(0), kColMemo), L"备注 - 说明");
+  for (TerminalColumn c : {kColOrder, kColLots, kColEquity, kColProfit, kColHistory, kColMarginLevel})
+    EXPECT_EQ(Cell(Row(0), c), L"") << c;
+  EXPECT_EQ(Cell(Row(0), kColType), T(10));  // what the status record does not name stays
+  EXPECT_EQ(Cell(Row(1), kColStatus), T(68) + L"...");
+  EXPECT_EQ(Cell(Row(2), kColStatus), T(45));
+  EXPECT_EQ(Cell(Row(2), kColMemo), T(47));
+  EXPECT_EQ(Cell(Row(3), kColStatus), T(66));
+  for (TerminalColumn c : {kColSignals, kColOrder, kColLots, kColEquity, kColProfit, kColMemo})
+    EXPECT_EQ(Cell(Row(3), c), L"") << c;
+
+  // Versions: an EA older than the installation set, one newer, and a program too old.
+  ASSERT_EQ(RunEa({L"terminal " + Folder(0), L"eamismatch 1.0.0.1", L"terminal " + Folder(1),
+                   L"eamismatch 99.0.0.1", L"terminal " + Folder(2), L"minappver 9.9.9.9", L"terminal " + Folder(3),
+                   L"mineaver"}),
+            0);
+  EXPECT_EQ(Cell(Row(0), kColStatus), T(45));
+  EXPECT_EQ(Cell(Row(0), kColMemo), T(47));
+  EXPECT_EQ(Cell(Row(1), kColStatus), T(46));
+  EXPECT_EQ(Cell(Row(1), kColMemo), FillPlaceholders(T(48), L"99.0.0.1"));
+  EXPECT_EQ(Cell(Row(2), kColStatus), T(46));
+  EXPECT_EQ(Cell(Row(2), kColMemo), FillPlaceholders(T(50), L"9.9.9.9"));
+  EXPECT_EQ(Cell(Row(3), kColStatus), T(45));
+}
+
+TEST_F(MainEdition, SignalReports) {
+  Open();
+  // Providers 5123 and 8812, and a receiver.
+  ASSERT_EQ(RunEa({L"terminal " + Folder(0), L"acinfo 0*0*1*5123*P*0/0*0*1*0*0*0*0", L"terminal " + Folder(1),
+                   L"acinfo 0*0*1*8812*P*0/0*0*1*0*0*0*0", L"terminal " + Folder(2),
+                   L"acinfo 0*0*2*7001*R*0/0*0*1*0*0*0*0", L"signal 1|*"}),
+            0);
+  EXPECT_EQ(Cell(Row(2), kColSignals), T(97));
+  EXPECT_TRUE(prompt.Texts().empty());
+  ASSERT_EQ(RunEa({L"terminal " + Folder(2), L"signal 0|5123,12"}), 0);
+  EXPECT_EQ(Cell(Row(2), kColSignals), L"5123, 12");
+  EXPECT_TRUE(prompt.Texts().empty());  // "single" 0: not checked
+  ASSERT_EQ(RunEa({L"terminal " + Folder(2), L"signal 1|5123,12,8812"}), 0);
+  EXPECT_EQ(Cell(Row(2), kColSignals), L"5123, 12, 8812");
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{FillPlaceholders(T(99), L"7001", L"12")}));
+  // A plain list is checked too.
+  ASSERT_EQ(RunEa({L"terminal " + Folder(2), L"signal 13"}), 0);
+  EXPECT_EQ(prompt.Texts().back(), FillPlaceholders(T(99), L"7001", L"13"));
+}
+
+TEST_F(MainEdition, LongReportsThroughTheRegistryAndMalformedOnesDropped) {
+  Open();
+  std::wstring longName(300, L'n');
+  ASSERT_EQ(RunEa({L"terminal " + Folder(0), L"acinfo 0*0*2*51234567*" + longName + L"*1/0*0*1*0*0*0*0",
+                   L"terminal " + Folder(1), L"regdat acinfo 0*0*2*42*Short*1/0*0*1*0*0*0*0"}),
+            0);
+  EXPECT_EQ(Cell(Row(0), kColName), longName);
+  EXPECT_EQ(Cell(Row(1), kColName), L"Short");
+
+  std::vector<std::map<TerminalColumn, std::wstring>> before;
+  for (int row = 0; row < window->List().RowCount(); ++row) before.push_back(Cells(row));
+  std::wstring key = TerminalKey(Folder(2));
+  ASSERT_EQ(RunEa({L"raw @@", L"raw 2024-05-01 09:30:05@status", L"raw x@logout@" + key,
+                   L"raw x@logout@" + std::wstring(32, L'f') + L":--", L"raw x@unknown@" + key + L":data",
+                   L"raw x@acinfo@" + std::wstring(32, L'0') + L"*0*0*2*1*x*0*0*0*0*0*0*0", L"raw x@acinfo@***",
+                   L"regdat raw x@logout@" + key, L"raw regdatNoSuchValue"}),
+            0);
+  for (int row = 0; row < window->List().RowCount(); ++row) EXPECT_EQ(Cells(row), before[row]) << row;
+}
+
+TEST_F(MainEdition, OnlineLineSumsItsRowsAndIsPaced) {
+  Open();
+  HWND line = GetDlgItem(window->Handle(), IDC_STATUS_LINE);
+  auto lineText = [&] {
+    wchar_t text[512] = L"";
+    GetWindowTextW(line, text, ARRAYSIZE(text));
+    return std::wstring(text);
+  };
+  // Three rows report at once: the line is refreshed for the first and then waits half a second.
+  ASSERT_EQ(RunEa({L"terminal " + Folder(0), L"acinfo 0*0*2*1*A*3/1*0.30/0.10*1100*100*0*0*0", L"terminal " + Folder(1),
+                   L"acinfo 0*2*2*2*B*2/0*0.20/0.00*900*-300*0*0*0", L"terminal " + Folder(2),
+                   L"acinfo 0*1*2*3*C*5/0*1.00/0.00*5000*9*0*0*0"}),
+            0);
+  EXPECT_TRUE(IsWindowVisible(line));
+  EXPECT_EQ(lineText(), Format(L"%ls: 1,  %ls: 3/1,  %ls: 0.30/0.10,  %ls: 1100,  %ls: 100 (10.0%%)", T(129).c_str(),
+                               T(82).c_str(), T(83).c_str(), T(85).c_str(), T(86).c_str()));
+  EXPECT_EQ(window->Feed().LineColor(), RGB(0, 0, 255));
+  // A logout shows at once.
+  ASSERT_EQ(RunEa({L"terminal " + Folder(3), L"logout"}), 0);
+  // Online and market-closed rows count; the paused one does not.
+  EXPECT_EQ(lineText(), Format(L"%ls: 2,  %ls: 5/1,  %ls: 0.50/0.10,  %ls: 2000,  %ls: -200 (-9.1%%)", T(129).c_str(),
+                               T(82).c_str(), T(83).c_str(), T(85).c_str(), T(86).c_str()));
+  EXPECT_EQ(window->Feed().LineColor(), RGB(255, 0, 0));
+}
+
+TEST_F(MainEdition, CellDetailsOnClick) {
+  Open();
+  CTerminalListView& list = window->List();
+  int row = Row(0);
+  std::wstring head = L"#" + Cell(row, kColAccount) + L" - " + Cell(row, kColInstallDir) + L"\n";
+  struct Case {
+    std::wstring status, memo;
+    TerminalColumn column;
+    std::wstring shown;
+  } cases[] = {
+      {T(45), L"a#b - c{d}", kColStatus, head + L"a\nb:\ncd"},
+      {T(22), L"why", kColStatus, head + L"why"},
+      {T(63), L"why", kColStatus, L""},
+      {T(45), L"", kColStatus, L""},
+      {T(63), L"some - reason", kColMemo, head + L"some:\nreason"},
+      {T(63), g_lang.GetText(111, kLangEnglish), kColMemo, L""},
+      {T(63), L"x " + g_lang.GetText(21, kLangEnglish), kColMemo, L""},
+      {T(63), g_lang.GetText(28, kLangTraditional), kColMemo, L""},
+  };
+  for (const auto& c : cases) {
+    list.SetCell(row, kColStatus, c.status);
+    list.SetCell(row, kColMemo, c.memo);
+    EXPECT_EQ(CellDetails(list, row, c.column), c.shown) << c.status << L" / " << c.memo;
+  }
+}
+
+TEST_F(MainEdition, PostToAccountEscapesReplacesAndWaitsForTheEa) {
+  EXPECT_EQ(g_mtData.PostToAccount(L"0", L"s", L"m"), L"ERR#MSG#POST#1");
+  EXPECT_EQ(g_mtData.PostToAccount(L"-5", L"s", L"m"), L"ERR#MSG#POST#1");
+  EXPECT_EQ(g_mtData.PostToAccount(L"7001", L"s", L""), L"ERR#MSG#POST#2");
+  EXPECT_EQ(g_mtData.ReadAccountData(L"7001"), L"");
+
+  EXPECT_EQ(g_mtData.PostToAccount(L"7001", L"apprun", L"a@b|c"), L"succ");
+  std::wstring first = g_mtData.ReadAccountData(L"7001");
+  EXPECT_TRUE(EndsWith(first, L"@apprun@a#{AT}#b#{SP}#c")) << first;
+  // Stored with its terminating zero.
+  HKEY key = nullptr;
+  ASSERT_EQ(RegOpenKeyExW(HKEY_CURRENT_USER, g_mtData.DataKey().c_str(), 0, KEY_READ, &key), ERROR_SUCCESS);
+  DWORD bytes = 0;
+  RegQueryValueExW(key, L"7001", nullptr, nullptr, nullptr, &bytes);
+  RegCloseKey(key);
+  EXPECT_EQ(bytes, (first.size() + 1) * 2);
+
+  // Not taken yet: the window keeps working through the wait, and the same
+  // sender's entry is replaced while another sender's stays.
+  g_reg.WriteRegString(g_mtData.DataKey(), L"7001", first + L"|2024-01-01 00:00:00@other@keep");
+  WNDCLASSW probeClass = {};
+  probeClass.lpfnWndProc = [](HWND wnd, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+    if (msg == WM_TIMER) ++g_probeTicks;
+    return DefWindowProcW(wnd, msg, w, l);
+  };
+  probeClass.lpszClassName = L"PelorinWaitProbe";
+  RegisterClassW(&probeClass);
+  HWND probe = CreateWindowExW(0, L"PelorinWaitProbe", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  SetTimer(probe, 1, 10, nullptr);
+  g_probeTicks = 0;
+  ULONGLONG start = GetTickCount64();
+  EXPECT_EQ(g_mtData.PostToAccount(L"7001", L"apprun", L"second"), L"succ");
+  EXPECT_GE(GetTickCount64() - start, 150u);
+  EXPECT_GE(g_probeTicks, 3);  // the thread's windows were served while it waited
+  DestroyWindow(probe);
+  std::wstring now = g_mtData.ReadAccountData(L"7001");
+  EXPECT_TRUE(StartsWith(now, L"2024-01-01 00:00:00@other@keep|")) << now;
+  EXPECT_TRUE(EndsWith(now, L"@apprun@second")) << now;
+  EXPECT_EQ(now.find(L"a#{AT}#b"), std::wstring::npos);
+  // Already waiting: nothing written.
+  EXPECT_EQ(g_mtData.PostToAccount(L"7001", L"x", L"second"), L"succ");
+  EXPECT_EQ(g_mtData.ReadAccountData(L"7001"), now);
+}
+
+TEST_F(MainEdition, OnlineAccountsByHeartbeatAndTheStartAnnouncement) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, g_mtData.StatusKey().c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &key,
+                            nullptr),
+            ERROR_SUCCESS);
+  auto beat = [&](const wchar_t* name, DWORD value) {
+    RegSetValueExW(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof(value));
+  };
+  DWORD now = GetTickCount();
+  beat(L"A7001", now - 1000);
+  beat(L"A7002", now - 30000);  // 30 s old: gone
+  beat(L"A7003", 0);
+  beat(L"B7004", now);
+  RegCloseKey(key);
+  EXPECT_EQ(g_mtData.GetOnlineAccounts(), L"7001,7004");
+
+  Open();
+  std::wstring record = Format(L"{apph:'%ls',appver:'%ls',eaver:'%ls',mineaver:'%ls'}",
+                               WindowHandleText(window->Handle()).c_str(), g_file.GetModuleVersion().c_str(),
+                               window->InstallSet().m_DllVersion.c_str(), kMinEaVersion);
+  for (const wchar_t* account : {L"7001", L"7004"})
+    EXPECT_TRUE(EndsWith(g_mtData.ReadAccountData(account), L"@apprun@" + ReplaceAll(record, L"@", L"#{AT}#")))
+        << account;
+  EXPECT_EQ(g_mtData.ReadAccountData(L"7002"), L"");
+  EXPECT_EQ(g_reg.ReadRegString(HKEY_CURRENT_USER, AppInfo.m_AppDir, L"vem"), kMinEaVersion);
+
+  // An EA that takes its messages learns where to report.
+  std::string output;
+  ASSERT_EQ(RunEa({L"--account", L"7001", L"consume 200"}, &output), 0);
+  EXPECT_NE(output.find("@apprun@{apph:'"), std::string::npos) << output;
+  EXPECT_EQ(g_mtData.ReadAccountData(L"7001"), L"");
+}
+
+TEST_F(MainEdition, MonitorMarksSilentRowsAndRestartsAfterFiveMinutes) {
+  Open();
+  ASSERT_EQ(RunEa({L"terminal " + Folder(0), L"acinfo 0*0*2*1*A*1/0*0*1*0*0*0*0", L"terminal " + Folder(1),
+                   L"acinfo 0*0*2*2*B*1/0*0*1*0*0*0*0", L"terminal " + Folder(2), L"acinfo 0*0*2*3*C*1/0*0*1*0*0*0*0"}),
+            0);
+  CTerminalListView& list = window->List();
+  // Of the first two terminals, the earlier row has lost its window and the later
+  // one runs: the earlier must not keep the later from being restarted.
+  size_t lost = Row(0) < Row(1) ? 0 : 1, live = 1 - lost;
+  int gone = Row(lost), restarted = Row(live), ahead = Row(2);
+  m_Started.push_back(std::make_unique<CFakeProcess>(machine.terminals[live].exePath));
+  ASSERT_TRUE(m_Started.back()->Started());
+  HWND terminal = m_Started.back()->Window();
+  list.m_TermWindows[restarted] = WindowHandleText(terminal);
+  list.m_TermWindows[gone] = L"12345678";
+  std::wstring reported = list.m_ReportTimes[restarted];
+  SYSTEMTIME base;
+  ASSERT_TRUE(ParseDateTime(reported, base));
+  auto at = [&](long long seconds) {
+    FILETIME ft;
+    SystemTimeToFileTime(&base, &ft);
+    ULARGE_INTEGER t = {{ft.dwLowDateTime, ft.dwHighDateTime}};
+    t.QuadPart += static_cast<ULONGLONG>(seconds * 10000000LL);
+    ft = {t.LowPart, t.HighPart};
+    SYSTEMTIME shifted;
+    FileTimeToSystemTime(&ft, &shifted);
+    return DateTimeText(shifted);
+  };
+  list.m_ReportTimes[gone] = reported;
+  list.m_ReportTimes[ahead] = at(70);  // reported 40 s ahead of the pass at 30 s
+
+  MonitorPass(list, at(30));
+  EXPECT_EQ(Cell(restarted, kColStatus), T(63));
+  MonitorPass(list, at(31));
+  EXPECT_EQ(Cell(restarted, kColStatus), T(64));
+  EXPECT_EQ(Cell(gone, kColStatus), T(64));
+  EXPECT_EQ(Cell(restarted, kColOrder), L"");
+  EXPECT_EQ(Cell(restarted, kColMemo), L"");
+  EXPECT_EQ(Cell(ahead, kColStatus), T(64));  // a clock set back counts as silence too
+
+  MonitorPass(list, at(300));
+  EXPECT_EQ(Cell(restarted, kColStatus), T(64));
+  EXPECT_TRUE(IsWindow(terminal));
+
+  std::wstring log = g_log.ResolvePath();
+  MonitorPass(list, at(301));
+  EXPECT_EQ(Cell(gone, kColStatus), T(64));
+  EXPECT_EQ(Cell(restarted, kColStatus), T(67));
+  EXPECT_TRUE(WaitFor([&] { return !IsWindow(terminal); }));
+  // Started again: a new window of the same program.
+  HWND again = nullptr;
+  std::wstring exe = FindTerminalExe(machine.terminals[live].installDir);
+  EXPECT_TRUE(WaitFor([&] { return (again = FindTerminalWindow(exe)) != nullptr; }));
+  if (again) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(again, &pid);
+    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+    TerminateProcess(process, 0);
+    WaitForSingleObject(process, 5000);
+    CloseHandle(process);
+  }
+  std::string text = ReadBytes(log), account = live == 0 ? "1" : "2";
+  size_t first = text.find("------" + account + " is offline, need a restart!------");
+  size_t closed = text.find(account + " has been closed, restarting...");
+  size_t started = text.find(account + " started!");
+  EXPECT_EQ(text.find("is offline", closed), std::string::npos);  // one restart, of the live one
+  ASSERT_NE(first, std::string::npos) << text;
+  EXPECT_LT(first, closed);
+  EXPECT_LT(closed, started);
+  EXPECT_NE(started, std::string::npos);
+}
+
+TEST_F(MainWindow, DefaultEditionIgnoresReports) {
+  Open();
+  ASSERT_FALSE(AppInfo.m_bMainMode);
+  int row = RowOf(Shown(machine.terminals[0]));
+  std::wstring account = Cell(row, kColAccount);
+  std::wstring report =
+      AcinfoReport(NowText(), TerminalKey(Shown(machine.terminals[0])), ParseFigures(L"0*0*2*1*A*1/0*0*1*0*0*0*0"));
+  ATOM atom = GlobalAddAtomW(report.c_str());
+  SendMessageW(window->Handle(), kReportMessage, atom, 0);
+  EXPECT_EQ(Cell(row, kColAccount), account);
+  EXPECT_EQ(Cell(row, kColMemo), L"");
+  EXPECT_TRUE(window->List().m_ReportTimes[row].empty());
+  // Left for the default handling: the atom is not taken.
+  wchar_t name[256];
+  EXPECT_GT(GlobalGetAtomNameW(atom, name, ARRAYSIZE(name)), 0u);
+  GlobalDeleteAtom(atom);
+}
