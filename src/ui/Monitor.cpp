@@ -34,7 +34,7 @@ void MonitorPass(CTerminalListView& list, const std::wstring& now) {
   if (g_inPass) return;
   g_inPass = true;
   const std::wstring online = g_lang.GetText(63), processing = g_lang.GetText(64);
-  bool restarted = false;
+  bool restarted = false, marked = false;
   for (size_t i = 0; i < list.m_ReportTimes.size(); ++i) {
     int row = static_cast<int>(i);
     if (row >= list.RowCount() || list.m_ReportTimes[i].empty()) continue;
@@ -47,10 +47,14 @@ void MonitorPass(CTerminalListView& list, const std::wstring& now) {
       Restart(list, row, window);
       restarted = true;
     } else if (status == online && (silence > kOnlineSilenceSeconds || silence < -kOnlineSilenceSeconds)) {
+      // Many rows may fall silent at once (the network went): the list is painted once for all.
+      if (!marked) list.SetRedraw(false);
+      marked = true;
       list.SetCell(row, kColStatus, processing);
       for (TerminalColumn column : {kColOrder, kColLots, kColEquity, kColProfit, kColHistory, kColMarginLevel, kColMemo})
         list.SetCell(row, column, L"");
     }
   }
+  if (marked) list.SetRedraw(true);
   g_inPass = false;
 }

@@ -171,7 +171,7 @@ bool CEaSim::Flood(int count) {
       wchar_t name[256];
       if (GlobalGetAtomNameW(m_Posted.front(), name, ARRAYSIZE(name)) == 0) m_Posted.pop_front();
       else if (!IsWindow(m_Window)) return false;
-      else Sleep(0);
+      else Sleep(1);  // each look is a call to the system: leave the window the time
     }
   }
   return Drain(60000);
