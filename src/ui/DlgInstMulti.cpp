@@ -95,9 +95,12 @@ bool CDlgInstMulti::CheckInstance() {
     }
   }
   HWND running = WindowFromHandleText(handle);
-  // A recorded handle may by now belong to another program's window: only a
-  // window of a program with our own file name is taken for an earlier copy.
-  bool ours = running && running != m_Wnd && IsWindow(running) &&
+  // A recorded handle may by now belong to another window, our own process's among
+  // them (handles are given out again): only a window of another process with our
+  // own file name is taken for an earlier copy.
+  DWORD owner = 0;
+  if (running && IsWindow(running)) GetWindowThreadProcessId(running, &owner);
+  bool ours = owner != 0 && owner != GetCurrentProcessId() &&
               EqualsNoCase(g_file.GetFileName(GetWindowExePath(running)), g_file.GetFileName(m_Inputs.appPath));
   if (ours) {
     if (recordedNewer) {

@@ -16,6 +16,9 @@
 //   "drain"             waits until the window has taken every report posted so far
 //   "terminal FOLDER"   the terminal of the following reports
 //   "print STEP"        prints the step's report instead of posting it
+//   "figures FIELDS"    the figures "live" reports (as "acinfo" takes them), nothing posted
+//   "live SECONDS"      runs as an EA does for that long: beats, reports the figures of the
+//                       last "figures" or "acinfo" step (moving a little) every 2 s, takes its messages
 // --time "Y-M-D H:M:S" fixes the report time (for worked examples).
 // Without --window the main window is the one the program's instance record names.
 // Exit code: 0 done, 1 a report could not be posted or was not taken, 2 a usage error.
@@ -79,6 +82,9 @@ class CEaSim {
   bool Heartbeat(DWORD age);
   void Consume(DWORD ms);
   bool Flood(int count);
+  void Live(int seconds);
+
+  AcinfoFigures m_Figures;  // of the last "acinfo" step
 
   std::deque<ATOM> m_Posted;  // atoms the window may not have taken yet
   std::vector<std::wstring> m_DataValues;
@@ -131,6 +137,25 @@ bool CEaSim::Heartbeat(DWORD age) {
   DWORD beat = GetTickCount() - age;
   return RegSetValueExW(key.Get(), (L"A" + m_Account).c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&beat),
                         sizeof(beat)) == ERROR_SUCCESS;
+}
+
+void CEaSim::Live(int seconds) {
+  ULONGLONG end = GetTickCount64() + static_cast<ULONGLONG>(seconds) * 1000;
+  double equity = _wtof(m_Figures.equity.c_str()), profit = _wtof(m_Figures.profit.c_str());
+  std::wstring key = m_Keys.empty() ? L"" : m_Keys.front();
+  for (int beat = 0; GetTickCount64() < end; ++beat) {
+    if (!m_Window) m_Window = WindowFromHandleText(g_reg.ReadRegString(HKEY_CURRENT_USER, AppInfo.m_AppDir, L"h"));
+    Heartbeat(0);
+    AcinfoFigures figures = m_Figures;
+    double move = ((beat * 37) % 21 - 10) * 0.5;  // the market moves a little
+    figures.equity = Format(L"%.2f", equity + move);
+    figures.profit = Format(L"%.2f", profit + move);
+    if (m_Window && IsWindow(m_Window)) {
+      Post(AcinfoReport(TimeText(0), key, figures), false);
+      Drain(2000);
+    }
+    Consume(2000);
+  }
 }
 
 void CEaSim::Consume(DWORD ms) {
@@ -195,6 +220,15 @@ bool CEaSim::Run(const std::wstring& step) {
   }
   if (word == L"drain") return Drain(20000);
   if (word == L"flood") return Flood(static_cast<int>(ToInt(rest)));
+  if (word == L"live") {
+    Live(static_cast<int>(ToInt(rest)));
+    return true;
+  }
+  if (word == L"figures") {
+    m_Figures = ParseFigures(rest);
+    return true;
+  }
+  if (word == L"acinfo") m_Figures = ParseFigures(rest);
   if (word == L"terminal") {
     m_Keys.insert(m_Keys.begin(), TerminalKey(rest));
     return true;
