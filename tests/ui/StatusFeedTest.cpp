@@ -3,6 +3,9 @@
 // registry exchange, and the monitor that restarts a terminal whose EA fell silent.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commctrl.h>
+
 #include <map>
 #include <vector>
 
@@ -448,4 +451,69 @@ TEST_F(MainWindow, DefaultEditionIgnoresReports) {
   wchar_t name[256];
   EXPECT_GT(GlobalGetAtomNameW(atom, name, ARRAYSIZE(name)), 0u);
   GlobalDeleteAtom(atom);
+}
+
+namespace {
+
+struct ProcessWindow {
+  DWORD pid;
+  HWND found;
+};
+
+BOOL CALLBACK FindDialogOf(HWND wnd, LPARAM lParam) {
+  auto* search = reinterpret_cast<ProcessWindow*>(lParam);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(wnd, &pid);
+  wchar_t windowClass[16] = L"";
+  GetClassNameW(wnd, windowClass, ARRAYSIZE(windowClass));
+  if (pid != search->pid || wcscmp(windowClass, L"#32770") != 0 || !GetDlgItem(wnd, IDC_TERMINAL_LIST)) return TRUE;
+  search->found = wnd;
+  return FALSE;
+}
+
+}  // namespace
+
+TEST_F(MainWindow, EachEditionsProgramStartsAsThatEdition) {
+  // The default edition shows no EA figures; the main edition shows them all.
+  for (const auto& [exe, columns] : {std::pair<const wchar_t*, int>{L"Installer.exe", 5}, {L"InstallerMain.exe", 14}}) {
+    SCOPED_TRACE(exe);
+    std::wstring path = g_file.GetAppFolder() + exe;
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION info = {};
+    std::wstring commandLine = L"\"" + path + L"\"";
+    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(0);
+    ASSERT_TRUE(CreateProcessW(path.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                               &info));
+    ProcessWindow search = {info.dwProcessId, nullptr};
+    EXPECT_TRUE(WaitFor([&] {
+      EnumWindows(FindDialogOf, reinterpret_cast<LPARAM>(&search));
+      return search.found != nullptr;
+    }, 30000));
+    if (search.found) {
+      HWND header = reinterpret_cast<HWND>(SendMessageW(GetDlgItem(search.found, IDC_TERMINAL_LIST), LVM_GETHEADER, 0, 0));
+      EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), columns);
+      PostMessageW(search.found, WM_CLOSE, 0, 0);
+    }
+    if (WaitForSingleObject(info.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 1);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+  }
+}
+
+TEST_F(MainEdition, DoubleClickRaisesTheWindowTheEaReported) {
+  Open();
+  // The EA's report names a window that a search by program path would not find
+  // (here another terminal's): that window is raised, and nothing is started.
+  m_Started.push_back(std::make_unique<CFakeProcess>(machine.terminals[1].exePath));
+  ASSERT_TRUE(m_Started.back()->Started());
+  HWND reported = m_Started.back()->Window();
+  ShowWindow(reported, SW_HIDE);
+  int row = Row(0);
+  window->List().m_TermWindows[row] = WindowHandleText(reported);
+  LaunchOrRaiseRow(window->List(), row);
+  EXPECT_TRUE(IsWindowVisible(reported));
+  PumpUntil([] { return false; }, 500);
+  EXPECT_EQ(FindTerminalWindow(FindTerminalExe(machine.terminals[0].installDir)), nullptr);
 }
