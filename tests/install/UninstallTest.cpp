@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "DemoFixture.h"
+#include "FakeProcess.h"
 #include "install/ChartProfile.h"
 #include "install/UninstallFlow.h"
 #include "util/FileCtrl.h"
@@ -22,12 +23,7 @@ bool EndStartedUninstaller() {
   HWND started = nullptr;
   for (int i = 0; i < 200 && !started; ++i, Sleep(25)) started = FindWindowW(L"MetaQuotes::MetaTrader::4.00", nullptr);
   if (!started) return false;
-  DWORD pid = 0;
-  GetWindowThreadProcessId(started, &pid);
-  HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-  TerminateProcess(process, 0);
-  WaitForSingleObject(process, 5000);
-  CloseHandle(process);
+  EndOwnerProcess(started);
   return true;
 }
 

@@ -6,16 +6,17 @@ namespace {
 
 struct Search {
   DWORD pid;
+  const wchar_t* classPrefix;
   HWND found;
 };
 
-BOOL CALLBACK FindProcessWindow(HWND wnd, LPARAM lParam) {
+BOOL CALLBACK FindInProcess(HWND wnd, LPARAM lParam) {
   Search* search = reinterpret_cast<Search*>(lParam);
   DWORD pid = 0;
   GetWindowThreadProcessId(wnd, &pid);
   wchar_t windowClass[64] = L"";
   GetClassNameW(wnd, windowClass, 64);
-  if (pid == search->pid && wcsncmp(windowClass, L"MetaQuotes::MetaTrader", 22) == 0) {
+  if (pid == search->pid && wcsncmp(windowClass, search->classPrefix, wcslen(search->classPrefix)) == 0) {
     search->found = wnd;
     return FALSE;
   }
@@ -23,6 +24,22 @@ BOOL CALLBACK FindProcessWindow(HWND wnd, LPARAM lParam) {
 }
 
 }  // namespace
+
+HWND FindProcessWindow(DWORD pid, const wchar_t* classPrefix) {
+  Search search = {pid, classPrefix, nullptr};
+  EnumWindows(FindInProcess, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+void EndOwnerProcess(HWND window) {
+  DWORD pid = 0;
+  GetWindowThreadProcessId(window, &pid);
+  HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
+  if (!process) return;
+  TerminateProcess(process, 0);
+  WaitForSingleObject(process, 5000);
+  CloseHandle(process);
+}
 
 CFakeProcess::CFakeProcess(const std::wstring& exe, const std::wstring& args) {
   std::wstring commandLine = L"\"" + exe + L"\"" + (args.empty() ? L"" : L" " + args);
@@ -34,12 +51,7 @@ CFakeProcess::CFakeProcess(const std::wstring& exe, const std::wstring& args) {
   if (!CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
                       &m_Info))
     return;
-  WaitFor([this] {
-    Search search = {m_Info.dwProcessId, nullptr};
-    EnumWindows(FindProcessWindow, reinterpret_cast<LPARAM>(&search));
-    m_Window = search.found;
-    return m_Window != nullptr;
-  });
+  WaitFor([this] { return (m_Window = FindProcessWindow(m_Info.dwProcessId, L"MetaQuotes::MetaTrader")) != nullptr; });
 }
 
 void CFakeProcess::End() {

@@ -22,6 +22,11 @@ class CFakeProcess {
   HWND m_Window = nullptr;
 };
 
+// The first top-level window of that process whose class begins with `classPrefix`; null when none.
+HWND FindProcessWindow(DWORD pid, const wchar_t* classPrefix);
+// Ends the process that owns the window and waits (bounded) until it is gone.
+void EndOwnerProcess(HWND window);
+
 // Polls `condition` every 20 ms until it holds or `ms` pass; whether it held.
 template <typename Condition>
 bool WaitFor(Condition condition, DWORD ms = 10000) {

@@ -416,14 +416,7 @@ TEST_F(MainEdition, MonitorMarksSilentRowsAndRestartsAfterFiveMinutes) {
   HWND again = nullptr;
   std::wstring exe = FindTerminalExe(machine.terminals[live].installDir);
   EXPECT_TRUE(WaitFor([&] { return (again = FindTerminalWindow(exe)) != nullptr; }));
-  if (again) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(again, &pid);
-    HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid);
-    TerminateProcess(process, 0);
-    WaitForSingleObject(process, 5000);
-    CloseHandle(process);
-  }
+  if (again) EndOwnerProcess(again);
   std::string text = ReadBytes(log), account = live == 0 ? "1" : "2";
   size_t first = text.find("------" + account + " is offline, need a restart!------");
   size_t closed = text.find(account + " has been closed, restarting...");
@@ -453,26 +446,6 @@ TEST_F(MainWindow, DefaultEditionIgnoresReports) {
   GlobalDeleteAtom(atom);
 }
 
-namespace {
-
-struct ProcessWindow {
-  DWORD pid;
-  HWND found;
-};
-
-BOOL CALLBACK FindDialogOf(HWND wnd, LPARAM lParam) {
-  auto* search = reinterpret_cast<ProcessWindow*>(lParam);
-  DWORD pid = 0;
-  GetWindowThreadProcessId(wnd, &pid);
-  wchar_t windowClass[16] = L"";
-  GetClassNameW(wnd, windowClass, ARRAYSIZE(windowClass));
-  if (pid != search->pid || wcscmp(windowClass, L"#32770") != 0 || !GetDlgItem(wnd, IDC_TERMINAL_LIST)) return TRUE;
-  search->found = wnd;
-  return FALSE;
-}
-
-}  // namespace
-
 TEST_F(MainWindow, EachEditionsProgramStartsAsThatEdition) {
   // The default edition shows no EA figures; the main edition shows them all.
   for (const auto& [exe, columns] : {std::pair<const wchar_t*, int>{L"Installer.exe", 5}, {L"InstallerMain.exe", 14}}) {
@@ -486,15 +459,13 @@ TEST_F(MainWindow, EachEditionsProgramStartsAsThatEdition) {
     buffer.push_back(0);
     ASSERT_TRUE(CreateProcessW(path.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                &info));
-    ProcessWindow search = {info.dwProcessId, nullptr};
-    EXPECT_TRUE(WaitFor([&] {
-      EnumWindows(FindDialogOf, reinterpret_cast<LPARAM>(&search));
-      return search.found != nullptr;
-    }, 30000));
-    if (search.found) {
-      HWND header = reinterpret_cast<HWND>(SendMessageW(GetDlgItem(search.found, IDC_TERMINAL_LIST), LVM_GETHEADER, 0, 0));
+    // The main window: the program's one dialog.
+    HWND found = nullptr;
+    EXPECT_TRUE(WaitFor([&] { return (found = FindProcessWindow(info.dwProcessId, L"#32770")) != nullptr; }, 30000));
+    if (found) {
+      HWND header = reinterpret_cast<HWND>(SendMessageW(GetDlgItem(found, IDC_TERMINAL_LIST), LVM_GETHEADER, 0, 0));
       EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), columns);
-      PostMessageW(search.found, WM_CLOSE, 0, 0);
+      PostMessageW(found, WM_CLOSE, 0, 0);
     }
     if (WaitForSingleObject(info.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 1);
     CloseHandle(info.hProcess);
