@@ -49,14 +49,12 @@ class ITerminalList {
   // Stops painting while many rows are added (false); true paints the list once.
   virtual void SetRedraw(bool on) = 0;
   virtual void RebuildKeyIndex() = 0;
-  // A terminal search runs: the list is hidden behind the busy text.
-  virtual void SetBusy(bool busy) = 0;
+  // A long action runs (a search, a duplication): the list is hidden behind `text`
+  // (UI text 55, "Searching...", when empty).
+  virtual void SetBusy(bool busy, const std::wstring& text = std::wstring()) = 0;
   virtual bool IsBusy() const = 0;
   // The window that owns the message boxes.
   virtual HWND OwnerWindow() const = 0;
-  // The user picked a terminal that is already listed: the list may offer to
-  // duplicate it for another account.
-  virtual void OfferDuplication(const std::wstring& installDir) = 0;
   // The terminal's main window as its EA last reported it (main-program mode); null when none.
   virtual HWND ReportedWindow(int row) const = 0;
 };

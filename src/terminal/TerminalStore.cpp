@@ -9,6 +9,7 @@
 #include "terminal/Config.h"
 #include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
+#include "terminal/TerminalDuplicate.h"
 #include "terminal/TerminalLayout.h"
 #include "terminal/TerminalSearch.h"
 #include "util/FileCtrl.h"
@@ -140,7 +141,8 @@ void AddTerminal(ITerminalList& list) {
   }
   for (int row = 0; row < list.RowCount(); ++row) {
     if (!SameFolder(list.GetCell(row, kColInstallDir), folder)) continue;
-    list.OfferDuplication(list.GetCell(row, kColInstallDir));
+    // Listed already: another account of the same broker needs a copy of its own.
+    if (AskYesNo(g_lang.GetText(70), L"", list.OwnerWindow())) DuplicateTerminal(list, list.GetCell(row, kColInstallDir));
     return;
   }
   TerminalRecord record;

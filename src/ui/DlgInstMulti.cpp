@@ -14,6 +14,7 @@
 #include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalControl.h"
+#include "terminal/TerminalDuplicate.h"
 #include "terminal/TerminalStore.h"
 #include "ui/DlgLogin.h"
 #include "ui/MTData.h"
@@ -87,10 +88,7 @@ bool CDlgInstMulti::CheckInstance() {
       if (!g_file.IsFileExist(newer)) continue;
       if (!AskYesNo(g_lang.GetText(78) + L"\n" + folder, L"", m_Wnd)) break;
       g_file.RunProgram(newer, L"", SW_SHOWNORMAL);
-      for (int i = 0; i < 1000; ++i) {
-        PumpMessages();
-        Sleep(1);
-      }
+      PumpMessagesFor(1000);
       return false;
     }
   }
@@ -261,6 +259,9 @@ bool CDlgInstMulti::OnCommand(int id, int code) {
       return true;
     case IDC_ADD:
       AddTerminal(m_ListView);
+      return true;
+    case IDC_DUPLICATE:
+      DuplicateSelectedTerminal(m_ListView);
       return true;
     case IDC_DELETE:
       RemoveTerminals(m_ListView);

@@ -59,10 +59,7 @@ std::wstring CMTData::PostToAccount(const std::wstring& account, const std::wstr
   if (!pending.empty() && Contains(pending, message)) return L"succ";
   // The EA takes its messages within a beat or two: wait for it, keeping the window alive.
   for (int round = 0; round < 2 && !pending.empty(); ++round) {
-    for (int i = 0; i < 100; ++i) {
-      Sleep(1);
-      PumpMessages();
-    }
+    PumpMessagesFor(100);
     pending = ReadAccountData(account);
   }
   std::wstring escaped = ReplaceAll(ReplaceAll(message, L"@", L"#{AT}#"), L"|", L"#{SP}#");

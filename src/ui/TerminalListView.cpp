@@ -223,10 +223,10 @@ void CTerminalListView::OnClick(int, int position) {
   }
 }
 
-void CTerminalListView::SetBusy(bool busy) {
+void CTerminalListView::SetBusy(bool busy, const std::wstring& text) {
   m_bBusy = busy;
   if (busy) {
-    SetWindowTextW(m_BusyLabel, g_lang.GetText(55).c_str());
+    SetWindowTextW(m_BusyLabel, (text.empty() ? g_lang.GetText(55) : text).c_str());
     ShowWindow(m_List.Handle(), SW_HIDE);
     ShowWindow(m_BusyLabel, SW_SHOW);
     PumpMessages();  // let the window repaint once before the search blocks it
@@ -244,7 +244,3 @@ HWND CTerminalListView::ReportedWindow(int row) const {
   return window && IsWindow(window) ? window : nullptr;
 }
 
-void CTerminalListView::OfferDuplication(const std::wstring&) {
-  // Duplicating a terminal for a further account is not offered yet: picking a
-  // listed terminal again changes nothing.
-}

@@ -47,10 +47,9 @@ class CTerminalListView : public ITerminalList {
   void FitColumns() override;
   void SetRedraw(bool on) override;
   void RebuildKeyIndex() override;
-  void SetBusy(bool busy) override;
+  void SetBusy(bool busy, const std::wstring& text = std::wstring()) override;
   bool IsBusy() const override { return m_bBusy; }
   HWND OwnerWindow() const override { return m_Owner; }
-  void OfferDuplication(const std::wstring& installDir) override;
   HWND ReportedWindow(int row) const override;
 
   // Per row, kept by the status feed beside the key index (emptied when it is rebuilt):

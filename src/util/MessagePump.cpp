@@ -14,3 +14,11 @@ bool PumpMessages() {
   }
   return false;
 }
+
+void PumpMessagesFor(unsigned long ms) {
+  ULONGLONG end = GetTickCount64() + ms;
+  do {
+    if (PumpMessages()) return;
+    Sleep(1);
+  } while (GetTickCount64() < end);
+}

@@ -5,3 +5,6 @@
 // message is posted again and ends the pumping, so the outer loop still ends the
 // program. True when a quit message was met.
 bool PumpMessages();
+// Keeps dispatching this thread's messages for about `ms` milliseconds, so that a
+// window stays alive during a wait; a quit message ends the wait early.
+void PumpMessagesFor(unsigned long ms);

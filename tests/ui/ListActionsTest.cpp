@@ -20,13 +20,16 @@ TEST_F(MainWindow, AddTakesATerminalFolderFromThePicker) {
   prompt.folders = {dir / L"data\\"};
   Click(IDC_ADD);
   EXPECT_EQ(prompt.shown.back().text, g_lang.GetText(41) + L"\n" + dir / L"data\\");
-  // Already listed (in another spelling): nothing is added.
+  // Already listed (in another spelling): a duplicate is offered; No adds nothing.
   prompt.folders = {ToLower(deep.installDir) + L"/"};
+  prompt.answers = {IDNO};
   Click(IDC_ADD);
+  EXPECT_EQ(prompt.shown.back().text, g_lang.GetText(70));
   // Cancelled picker: nothing happens.
   Click(IDC_ADD);
   EXPECT_EQ(window->List().RowCount(), rows + 1);
-  EXPECT_EQ(prompt.shown.size(), 1u);
+  EXPECT_EQ(prompt.shown.size(), 2u);
+  EXPECT_EQ(g_file.GetPathType(TrimRightChars(deep.installDir, L"\\") + L"_C01"), kPathNone);
 }
 
 TEST_F(MainWindow, RemoveWithNoKeepsTheFolders) {

@@ -117,9 +117,14 @@ bool BuildTerminal(const std::wstring& root, const std::wstring& appData, const 
     ok = g_file.CreateFolder(t.dataDir + L"templates") && ok;
     ok = WriteProfiles(t.dataDir, plan.kind) && ok;
     ok = WriteJournal(t.dataDir + L"logs\\", plan.kind, t.account, t.server) && ok;
-    // The installation folder has an MQL tree of its own too (used when it runs portable).
+    // The installation folder has an MQL tree of its own too (used when it runs portable),
+    // and an MT4 keeps the profiles and templates folders its installer laid out.
     for (const wchar_t* sub : {L"Experts", L"Indicators", L"Libraries"})
       ok = g_file.CreateFolder(t.installDir + mql + sub) && ok;
+    if (plan.kind == 4) {
+      ok = g_file.CreateFolder(t.installDir + L"profiles") && ok;
+      ok = g_file.CreateFolder(t.installDir + L"templates") && ok;
+    }
   }
   return WriteFakeSettings(t) && ok;
 }

@@ -1,0 +1,121 @@
+#include "terminal/TerminalDuplicate.h"
+
+#include <cwctype>
+
+#include "app/Lang.h"
+#include "terminal/DataFolders.h"
+#include "terminal/TerminalLayout.h"
+#include "terminal/TerminalSearch.h"
+#include "terminal/TerminalStore.h"
+#include "util/DateTime.h"
+#include "util/FileCtrl.h"
+#include "util/Prompt.h"
+#include "util/Text.h"
+
+namespace {
+
+// What a duplicate carries, each as a whole tree; missing ones are passed over.
+const wchar_t* const kCopiedFolders[] = {L"\\config",           L"\\profiles",         L"\\MQL4\\Experts",
+                                         L"\\MQL4\\Indicators", L"\\MQL4\\Libraries", L"\\Sounds",
+                                         L"\\templates"};
+const wchar_t kProgramFiles[] = L"*.exe,*.dll,*.ico";
+
+// Copies the files directly inside `from` that match `mask` into `to`; the error
+// text for the first that fails, else empty.
+std::wstring CopyFilesOf(const std::wstring& from, const std::wstring& to, const std::wstring& mask) {
+  StringList files;
+  g_file.ListFiles(from, files, false, mask);
+  for (const auto& file : files) {
+    std::wstring target = WithSlash(to) + g_file.GetFileName(file);
+    int code = g_file.CopyFileTo(file, target, true);
+    if (code != kCopyDone) return g_lang.GetText(76) + Format(L"#%d\n%ls\n%ls", code, file.c_str(), target.c_str());
+  }
+  return std::wstring();
+}
+
+// The settings a terminal that runs from its data folder last used: that folder's
+// "config" when its "terminal.ini" is newer than the installation folder's. The
+// duplicate has no data folder of its own and starts portable, so it needs them.
+std::wstring CopyDataSettings(const std::wstring& source, const std::wstring& target) {
+  std::wstring data = FindDataFolder(source);
+  if (data.empty() || !g_file.IsFileExist(data + L"config\\terminal.ini")) return std::wstring();
+  std::wstring own = g_file.GetFileTimeText(source + L"\\config\\terminal.ini", 0);
+  if (own.empty()) own = L"2001-01-01";
+  if (SecondsBetween(own, g_file.GetFileTimeText(data + L"config\\terminal.ini", 0)) < 1) return std::wstring();
+  return CopyFilesOf(data + L"config", target + L"\\config", L"");
+}
+
+// Copies what a duplicate carries from `source` into `target`; the error text, else empty.
+std::wstring CopyTerminal(const std::wstring& source, const std::wstring& target) {
+  std::wstring error = CopyFilesOf(source, target, kProgramFiles);
+  if (!error.empty()) return error;
+  for (const wchar_t* folder : kCopiedFolders) {
+    std::wstring from = source + folder, to = target + folder;
+    if (!g_file.IsFolderExist(from)) continue;
+    int code = g_file.CopyFolderTo(from, to, true);
+    if (code != kCopyDone) return Format(L"Failed to copy folder#%d\n%ls\n%ls", code, from.c_str(), to.c_str());
+  }
+  return CopyDataSettings(source, target);
+}
+
+std::wstring Duplicate(ITerminalList& list, const std::wstring& folder) {
+  std::wstring source = TrimRightChars(folder, L"\\");
+  if (!g_file.IsFolderExist(source + L"\\config") || !g_file.IsFolderExist(source + L"\\profiles"))
+    return L"Invalid MT4 directory!\n" + folder;
+  std::wstring target = DuplicateFolderName(source);
+  if (target.empty()) return g_lang.GetText(209) + L"\n" + source;
+  std::wstring error = CopyTerminal(source, target);
+  if (!error.empty()) {
+    // The new folder is ours alone: a half copy goes again.
+    g_file.RemoveFolderTree(target);
+    return error;
+  }
+  ShowMessage(g_lang.GetText(74) + L"\n" + target, list.OwnerWindow());
+  TerminalRecord record;
+  record.m_InstallDir = ListFolderText(target);
+  list.AddRow(record);
+  SaveTerminalList(list);
+  g_file.RunProgram(FindTerminalExe(WithSlash(target)), L"", SW_SHOWNORMAL);
+  return std::wstring();
+}
+
+}  // namespace
+
+std::wstring DuplicateFolderName(const std::wstring& source) {
+  std::wstring base = TrimRightChars(source, L"\\");
+  int counter = 1;
+  size_t n = base.size();
+  if (n > 4 && base.compare(n - 4, 2, L"_C") == 0 && iswdigit(base[n - 2]) && iswdigit(base[n - 1])) {
+    counter = static_cast<int>(ToInt(base.substr(n - 2))) + 1;
+    base.resize(n - 4);
+  }
+  for (; counter < 1000; ++counter) {
+    std::wstring candidate = Format(L"%ls_C%02d", base.c_str(), counter);
+    if (g_file.GetPathType(candidate) == kPathNone) return candidate;
+  }
+  return std::wstring();
+}
+
+void DuplicateSelectedTerminal(ITerminalList& list) {
+  if (RefuseWhileBusy(list)) return;
+  int row = list.SelectedRow();
+  if (row < 0) {
+    ShowMessage(g_lang.GetText(71), list.OwnerWindow());
+    return;
+  }
+  std::wstring folder = list.GetCell(row, kColInstallDir);
+  if (folder.size() < 4) {
+    ShowMessage(L"Can't Copy From Disk Root Directory!", list.OwnerWindow());
+    return;
+  }
+  if (AskYesNo(g_lang.GetText(72) + L"\n" + folder, L"", list.OwnerWindow())) DuplicateTerminal(list, folder);
+}
+
+std::wstring DuplicateTerminal(ITerminalList& list, const std::wstring& folder) {
+  list.SetBusy(true, g_lang.GetText(73));
+  CDataFolderScope scope;
+  std::wstring result = Duplicate(list, folder);
+  list.SetBusy(false);
+  if (!result.empty()) ShowMessage(result, list.OwnerWindow());
+  return result;
+}
