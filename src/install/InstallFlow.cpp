@@ -212,6 +212,31 @@ std::wstring RoleWorker(const CInstallSet& set, CInstallContext& context, CInsta
   return InstallWorker(context, batch, source, terminalFolder, false, mt5 ? ea5 : ea4, role);
 }
 
+bool IsPlainProvider(int role) { return role == kRoleProvider && !AppInfo.m_bMainMode; }
+
+std::wstring RoleWord(int role) {
+  if (IsPlainProvider(role)) return L"EA";
+  return g_lang.GetText(role == kRoleProvider ? 9 : 10);
+}
+
+std::wstring InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder) {
+  CInstallContext context;
+  bool plain = IsPlainProvider(role);
+  context.m_LibrariesMask = Unscramble(plain ? kProviderLibrariesMask : kLibrariesMask);
+  std::wstring result;
+  if (plain) {
+    // The default edition installs the provider without the role checks.
+    context.m_ExpertsMask = set.EaMasks(role);
+    context.m_Kind = GetTerminalKind(WithSlash(folder));
+    result = !g_file.IsFolderExist(folder) ? L"Invalid MTPath!"
+                                           : InstallWorker(context, batch, set.SourceFolder(role), folder, false,
+                                                           set.EaName(role, context.m_Kind == 5 ? 5 : 4), role);
+  } else {
+    result = RoleWorker(set, context, batch, role, folder);
+  }
+  return ReplaceAll(ReplaceAll(result, L"\r\n", L"#"), L"\n", L"#");
+}
+
 void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&)) {
   if (RefuseWhileBusy(list)) return;
   CInstallBatch batch;
@@ -221,31 +246,15 @@ void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onA
   }
   // One reading of the data folders serves the whole batch.
   CDataFolderScope scope;
-  bool batchProvider = role == kRoleProvider && !AppInfo.m_bMainMode;
-  std::wstring librariesMask = Unscramble(batchProvider ? kProviderLibrariesMask : kLibrariesMask);
+  bool batchProvider = IsPlainProvider(role);
   std::vector<int> rows = CheckedOrSelectedRows(list);
   std::wstring summary;
   for (int row : rows) {
     list.SetCell(row, kColMemo, g_lang.GetText(25));
     PumpMessages();
     std::wstring account = list.GetCell(row, kColAccount), folder = list.GetCell(row, kColInstallDir);
-    CInstallContext context;
-    context.m_LibrariesMask = librariesMask;
-    std::wstring result;
-    if (batchProvider) {
-      // The default edition installs the provider from the program's own folder.
-      context.m_ExpertsMask = set.EaMasks(role);
-      context.m_Kind = GetTerminalKind(WithSlash(folder));
-      bool mt5 = context.m_Kind == 5;
-      result = !g_file.IsFolderExist(folder) ? L"Invalid MTPath!"
-                                             : InstallWorker(context, batch, set.SourceFolder(role), folder, false,
-                                                             set.EaName(role, mt5 ? 5 : 4), role);
-      list.SetCell(row, kColType, L"EA");
-    } else {
-      result = RoleWorker(set, context, batch, role, folder);
-      list.SetCell(row, kColType, g_lang.GetText(role == kRoleProvider ? 9 : 10));
-    }
-    result = ReplaceAll(ReplaceAll(result, L"\r\n", L"#"), L"\n", L"#");
+    std::wstring result = InstallRole(set, batch, role, folder);
+    list.SetCell(row, kColType, RoleWord(role));
     if (StartsWith(result, L"SUCC")) {
       if (!batchProvider) {
         g_log.Write(Format(role == kRoleProvider ? L"------#%ls provider installed @%ls------"

@@ -25,6 +25,15 @@ std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const
 std::wstring RoleWorker(const CInstallSet& set, CInstallContext& context, CInstallBatch& batch, int role,
                         const std::wstring& terminalFolder);
 
+// The default edition installs its provider as a plain "EA": all of the copier's
+// DLLs are not needed, and the row's type reads "EA".
+bool IsPlainProvider(int role);
+// The type cell of a row the role was installed into: "EA", UI text 9 or 10.
+std::wstring RoleWord(int role);
+// Installs the role into one terminal as the install buttons do; "SUCC..." or why
+// not, on one line.
+std::wstring InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder);
+
 // The Install Signal Provider / Install Signal Receiver buttons. `onAdd` runs the
 // Add command when the user agrees to choose a terminal first.
 void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&));

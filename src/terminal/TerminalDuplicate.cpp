@@ -45,8 +45,9 @@ std::wstring CopyDataSettings(const std::wstring& source, const std::wstring& ta
   return CopyFilesOf(data + L"config", target + L"\\config", L"");
 }
 
-// Copies what a duplicate carries from `source` into `target`; the error text, else empty.
-std::wstring CopyTerminal(const std::wstring& source, const std::wstring& target) {
+}  // namespace
+
+std::wstring CopyTerminalFiles(const std::wstring& source, const std::wstring& target) {
   std::wstring error = CopyFilesOf(source, target, kProgramFiles);
   if (!error.empty()) return error;
   for (const wchar_t* folder : kCopiedFolders) {
@@ -58,13 +59,15 @@ std::wstring CopyTerminal(const std::wstring& source, const std::wstring& target
   return CopyDataSettings(source, target);
 }
 
+namespace {
+
 std::wstring Duplicate(ITerminalList& list, const std::wstring& folder) {
   std::wstring source = TrimRightChars(folder, L"\\");
   if (!g_file.IsFolderExist(source + L"\\config") || !g_file.IsFolderExist(source + L"\\profiles"))
     return L"Invalid MT4 directory!\n" + folder;
   std::wstring target = DuplicateFolderName(source);
   if (target.empty()) return g_lang.GetText(209) + L"\n" + source;
-  std::wstring error = CopyTerminal(source, target);
+  std::wstring error = CopyTerminalFiles(source, target);
   if (!error.empty()) {
     // The new folder is ours alone: a half copy goes again.
     g_file.RemoveFolderTree(target);

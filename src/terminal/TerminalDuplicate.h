@@ -12,6 +12,13 @@
 // when every counter below 1000 is taken.
 std::wstring DuplicateFolderName(const std::wstring& source);
 
+// Copies what a duplicate carries from the terminal in `source` into the new folder
+// `target` (both without a trailing backslash): the top-level program files, the
+// settings, profiles, experts, sounds and templates folders, and the data folder's
+// newer settings. Empty, else the error text of the first copy that failed (the
+// copying stops there; what was copied stays).
+std::wstring CopyTerminalFiles(const std::wstring& source, const std::wstring& target);
+
 // The Copy button: asks, then duplicates the selected terminal.
 void DuplicateSelectedTerminal(ITerminalList& list);
 

@@ -9,6 +9,7 @@
 #include "app/Log.h"
 #include "resource.h"
 #include "terminal/Config.h"
+#include "install/AutoUpdate.h"
 #include "install/InstallFlow.h"
 #include "install/UninstallFlow.h"
 #include "terminal/DataFolders.h"
@@ -317,7 +318,11 @@ void CDlgInstMulti::OnTimer(UINT_PTR id) {
       if (AppInfo.m_bMainMode) MonitorPass(m_ListView, NowText());
       return;
     case kUpdateTimer:
+      // The first search fills the list first; the update waits for it.
+      if (m_bSearchPending || m_ListView.IsBusy()) return;
       KillTimer(m_Wnd, kUpdateTimer);
+      RunAutoUpdate(m_ListView, m_InstallSet);
+      m_bUpdateDone = true;
       return;
     case kSearchTimer:
       KillTimer(m_Wnd, kSearchTimer);

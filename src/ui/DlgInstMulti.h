@@ -32,6 +32,8 @@ class CDlgInstMulti : public CDialog {
   bool StartDone() const { return m_bStartDone; }
   // The first search is waiting for its timer.
   bool SearchPending() const { return m_bSearchPending; }
+  // The copier's update, one second after the window opened, has run.
+  bool UpdateDone() const { return m_bUpdateDone; }
   bool Minimized() const { return m_bMinimized; }
   // How many times the controls were laid out (the layout runs on start, maximise and restore).
   int LayoutCount() const { return m_LayoutCount; }
@@ -78,6 +80,7 @@ class CDlgInstMulti : public CDialog {
   bool m_bMinimized = false;
   bool m_bTrayEnabled = false;
   bool m_bSearchPending = false;
+  bool m_bUpdateDone = false;
   CStatusFeed m_Feed;
   int m_LayoutCount = 0;
   std::wstring m_AppFolder;

@@ -35,6 +35,15 @@ void MainWindow::TearDown() {
   g_config.SetPath(L"");
 }
 
+void MainWindow::UseMainEdition() {
+  CAppInfo folders = AppInfo;
+  InitProfile(AppInfo, kMainEditionCode);
+  AppInfo.m_AppDataDir = folders.m_AppDataDir;
+  AppInfo.m_DataDir = folders.m_DataDir;
+  AppInfo.m_DocDir = folders.m_DocDir;
+  AppInfo.m_TempDir = folders.m_TempDir;
+}
+
 CDlgInstMulti& MainWindow::Open(const std::wstring& appPath) {
   window.reset();
   std::wstring path = appPath.empty() ? g_file.GetAppFolder() + L"Installer.exe" : appPath;
@@ -69,10 +78,11 @@ int MainWindow::RowOf(const std::wstring& folder) {
 std::wstring MainWindow::Shown(const DemoTerminal& t) { return ListFolderText(t.installDir); }
 
 std::wstring MainWindow::Stored(const std::wstring& key) const {
-  return CIniFile(ConfigPath()).Read(L"EA", key);
+  return CIniFile(ConfigPath()).Read(AppInfo.m_Section, key);
 }
 
 void MainWindow::Store(const std::wstring& key, const std::wstring& value) const {
-  g_file.CreateFolder(dir / L"data");
-  CIniFile(ConfigPath()).Write(L"EA", key, value);
+  // Started as the program starts it (UTF-16), so that folder names in any language are kept.
+  g_config.SetPath(ConfigPath());
+  CIniFile(ConfigPath()).Write(AppInfo.m_Section, key, value);
 }

@@ -19,6 +19,8 @@ class MainWindow : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
+  // The main-program edition's profile from here on, with the test's folders kept.
+  void UseMainEdition();
   // Opens the main window as the program at `appPath` would, and waits until its
   // start-up (and a first search, when one runs) is over.
   CDlgInstMulti& Open(const std::wstring& appPath = std::wstring());
@@ -37,6 +39,7 @@ class MainWindow : public ::testing::Test {
   // The folder text a demo terminal shows in the list.
   static std::wstring Shown(const DemoTerminal& t);
   std::wstring ConfigPath() const { return dir / L"data\\tcinst.cfg"; }
+  // A key of the edition's section of the settings file.
   std::wstring Stored(const std::wstring& key) const;
   void Store(const std::wstring& key, const std::wstring& value) const;
 

@@ -38,12 +38,7 @@ class MainEdition : public MainWindow {
   void SetUp() override {
     MainWindow::SetUp();
     if (HasFatalFailure()) return;
-    CAppInfo folders = AppInfo;
-    InitProfile(AppInfo, kMainEditionCode);
-    AppInfo.m_AppDataDir = folders.m_AppDataDir;
-    AppInfo.m_DataDir = folders.m_DataDir;
-    AppInfo.m_DocDir = folders.m_DocDir;
-    AppInfo.m_TempDir = folders.m_TempDir;
+    UseMainEdition();
     g_controlTiming.closeWaitMs = 50;
     ClearExchange();
   }
@@ -459,9 +454,11 @@ TEST_F(MainWindow, EachEditionsProgramStartsAsThatEdition) {
     buffer.push_back(0);
     ASSERT_TRUE(CreateProcessW(path.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                                &info));
-    // The main window: the program's one dialog.
+    // The main window: the program's one dialog, shown once its start-up is over.
     HWND found = nullptr;
-    EXPECT_TRUE(WaitFor([&] { return (found = FindProcessWindow(info.dwProcessId, L"#32770")) != nullptr; }, 30000));
+    EXPECT_TRUE(WaitFor(
+        [&] { return (found = FindProcessWindow(info.dwProcessId, L"#32770")) != nullptr && IsWindowVisible(found); },
+        30000));
     if (found) {
       HWND header = reinterpret_cast<HWND>(SendMessageW(GetDlgItem(found, IDC_TERMINAL_LIST), LVM_GETHEADER, 0, 0));
       EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), columns);

@@ -1,7 +1,7 @@
 # Lays out the sample installation set in OUT: one folder per role (named as the
 # Simplified-Chinese interface names them), each with experts, libraries,
 # indicators and templates, and the stamp file beside the program.
-# Usage: cmake -DOUT=<folder> -DDLL4=<dravo4.dll> -DDLL5=<dravo5.dll> -P MakeSet.cmake
+# Usage: cmake -DOUT=<folder> -DVERSION=<a.b.c.d> -DDLL4=<dravo4.dll> -DDLL5=<dravo5.dll> -P MakeSet.cmake
 
 function(placeholder path kilobytes what)
   string(REPEAT "Placeholder ${what} of the sample installation set; not a MetaTrader program.\n" 12 block)
@@ -11,7 +11,7 @@ function(placeholder path kilobytes what)
   file(WRITE "${path}" "${text}")
 endfunction()
 
-file(WRITE "${OUT}/dravo.sin" "[copier]\r\nset=sample\r\nversion=5.2.0.18\r\n")
+file(WRITE "${OUT}/dravo.sin" "[copier]\r\nset=sample\r\nversion=${VERSION}\r\n")
 foreach(role provider receiver)
   if(role STREQUAL "provider")
     set(folder "${OUT}/喊单系统")

@@ -1,0 +1,137 @@
+#include "install/AutoUpdate.h"
+
+#include "app/AppInfo.h"
+#include "app/Lang.h"
+#include "install/CopyFolder.h"
+#include "install/InstallFlow.h"
+#include "terminal/Config.h"
+#include "terminal/DataFolders.h"
+#include "terminal/TerminalLayout.h"
+#include "util/DateTime.h"
+#include "util/MessagePump.h"
+#include "util/Prompt.h"
+#include "util/Text.h"
+
+namespace {
+
+const double kMaxUpdateLogBytes = 1024000;
+const wchar_t kRule[] = L"-------------------------";
+
+void LogLine(const std::wstring& text) { g_file.AppendLine(AutoUpdateLogPath(), NowText() + text); }
+
+// The role a row's type cell names; 0 for a row without one. The default edition
+// installs its provider as "EA": that row is brought up to date as a provider.
+int RoleOfRow(const std::wstring& type) {
+  if (type == g_lang.GetText(9) || type == L"EA") return kRoleProvider;
+  if (type == g_lang.GetText(10)) return kRoleReceiver;
+  return 0;
+}
+
+// The set ships EA files for at least one role.
+bool ShipsEas(const CInstallSet& set) {
+  for (int role : {kRoleProvider, kRoleReceiver}) {
+    StringList files;
+    g_file.ListFiles(set.SourceFolder(role) + L"experts", files, false, L"*.ex4,*.ex5");
+    if (!files.empty()) return true;
+  }
+  return false;
+}
+
+// The helper DLL `name` in a tree's libraries folder (the old layout keeps it under
+// "experts"); empty when it is not there.
+std::wstring InstalledDll(const std::wstring& tree, const std::wstring& name) {
+  if (tree.empty()) return std::wstring();
+  for (const wchar_t* folder : {L"Libraries\\", L"experts\\libraries\\"})
+    if (g_file.IsFileExist(tree + folder + name)) return tree + folder + name;
+  return std::wstring();
+}
+
+struct RowState {
+  bool m_bPassedOver = true;  // nothing of this copier to look after in the terminal
+  bool m_bOutdated = false;
+  std::wstring m_Version;     // of the installed DLL last found
+};
+
+// How the copier installed in a terminal stands against the shipped one.
+RowState CheckTerminal(const CInstallSet& set, const std::wstring& install, const std::wstring& shipped) {
+  RowState state;
+  int kind = GetTerminalKind(install);
+  if (kind == 5 && (set.m_Provider5.empty() || set.m_Receiver5.empty())) return state;
+  std::wstring name = set.DllName(kind);
+  // An older release shipped one DLL for both kinds: "dravo.dll" for "dravo4.dll".
+  std::wstring older = ReplaceAll(name, kind == 5 ? L"5." : L"4.", L".");
+  bool otherKind = SkipForKind(kind, name);
+  state.m_bPassedOver = otherKind;
+  for (const std::wstring& tree : {GetMqlRoot(install), FindDataMqlFolder(install)}) {
+    std::wstring dll = otherKind ? std::wstring() : InstalledDll(tree, name);
+    if (dll.empty() && older != name) {
+      dll = InstalledDll(tree, older);
+      if (!dll.empty()) state.m_bOutdated = true, state.m_bPassedOver = false;
+    }
+    if (dll.empty()) continue;
+    state.m_Version = g_file.GetFileVersion(dll);
+    if (!state.m_Version.empty() && g_file.CompareVersion(state.m_Version, shipped) == 1) state.m_bOutdated = true;
+  }
+  return state;
+}
+
+// Installs the row's role again and shows how it went; true on success.
+bool UpdateRow(ITerminalList& list, const CInstallSet& set, CInstallBatch& batch, int row, int role) {
+  std::wstring type = list.GetCell(row, kColType), folder = list.GetCell(row, kColInstallDir);
+  list.SetCell(row, kColStatus, g_lang.GetText(155));
+  PumpMessagesFor(100);
+  std::wstring result = InstallRole(set, batch, role, folder);
+  bool done = StartsWith(result, L"SUCC");
+  list.SetCell(row, kColStatus, g_lang.GetText(done ? 153 : 154));
+  list.SetCell(row, kColMemo, g_lang.GetText(done ? 151 : 152));
+  LogLine(L" " + type + L"@" + folder + L"#" + result);
+  PumpMessagesFor(100);
+  return done;
+}
+
+}  // namespace
+
+std::wstring AutoUpdateLogPath() { return WithSlash(AppInfo.m_TempDir) + L"kvor_autoupdate.log"; }
+
+void RunAutoUpdate(ITerminalList& list, const CInstallSet& set) {
+  std::wstring shipped = set.m_DllVersion, recorded = g_config.Read(L"V");
+  if (shipped.empty()) return;
+  if (!recorded.empty() && g_file.CompareVersion(recorded, shipped) != 1) return;
+  LogLine(L" Start" + std::wstring(kRule) + recorded + L"->" + shipped);
+  bool noEas = set.m_Provider4.empty() && set.m_Provider5.empty() && set.m_Receiver4.empty() && set.m_Receiver5.empty();
+  if (set.m_DllPath.empty() || noEas || !ShipsEas(set)) return;
+
+  bool updateAll = g_config.Read(L"UPDATE") == L"1";
+  CDataFolderScope scope;
+  CInstallBatch batch;
+  bool asked = false;
+  int succeeded = 0, failed = 0;
+  for (int row = 0; row < list.RowCount(); ++row) {
+    int role = RoleOfRow(list.GetCell(row, kColType));
+    if (role == 0) continue;
+    std::wstring folder = list.GetCell(row, kColInstallDir);
+    RowState state = CheckTerminal(set, WithSlash(folder), shipped);
+    if (state.m_bPassedOver) continue;
+    if (!updateAll && !state.m_bOutdated) {
+      LogLine(L" Skip" + std::wstring(kRule) + folder + L"#" + state.m_Version);
+      continue;
+    }
+    if (!asked) {
+      asked = true;
+      if (!AskYesNo(g_lang.GetText(37), L"", list.OwnerWindow())) {
+        LogLine(L" Cancel" + std::wstring(kRule));
+        return;
+      }
+    }
+    (UpdateRow(list, set, batch, row, role) ? succeeded : failed)++;
+  }
+  if (failed > 0) {
+    ShowMessage(g_lang.GetText(152), list.OwnerWindow());
+  } else {
+    if (succeeded > 0) ShowMessage(g_lang.GetText(38), list.OwnerWindow());
+    g_config.Write(L"V", shipped);
+    g_config.Write(L"DIR", set.m_AppFolder);
+  }
+  if (g_file.GetFileSize(AutoUpdateLogPath()) > kMaxUpdateLogBytes) g_file.RemoveFile(AutoUpdateLogPath());
+  LogLine(L" Done" + std::wstring(kRule));
+}
