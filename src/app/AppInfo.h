@@ -62,6 +62,7 @@ struct CAppInfo {
   std::wstring m_ReceiverMasks;
   bool m_bMarginRatio = false;
   bool m_bNoHelp = false;
+  std::wstring m_PartnerUrl;          // a no-help edition's own contact page
 };
 
 extern CAppInfo AppInfo;

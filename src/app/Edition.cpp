@@ -1,6 +1,7 @@
 // The edition table: captions and switches by edition code.
 #include "app/AppInfo.h"
 #include "app/Lang.h"
+#include "util/Encrypt.h"
 #include "util/Text.h"
 
 namespace {
@@ -26,6 +27,7 @@ struct EditionRow {
   bool marginRatio;
   bool noHelp;
   bool mainMode;  // the main-program edition: the EAs' console and their monitor
+  const wchar_t* partnerPage;  // scrambled; what Contact us opens in a no-help edition
 };
 
 const wchar_t kDefaultCode[] = L"trykvd";
@@ -45,7 +47,7 @@ const EditionRow kEditions[] = {
      L"master", L"slave", L" - 服务端", L" - 客户端", L"从单", L"安装从单系统", L"从单系统", L"Orbis*Master*.ex?",
      L"Orbis*Slave*.ex?", true, false, false},
     {L"209310", {L"", L"", L""}, false, false, true, L"安装", L"", false, L"", L"", L"", L"", L"", L"", L"", L"", L"",
-     false, true, false},
+     false, true, false, L"3F3559417ACBF4D3F30D311A5B8089B4C9F411650E7B92B182C9F91C6E5A6CCAB8D3EDF865354D7091"},
     {L"agent07", {L"", L"", L""}, true, false, false, L"", L"1626485F7DDCEBCB", false, L"", L"", L"", L"", L"", L"",
      L"", L"", L"", false, false, false},
 };
@@ -81,7 +83,12 @@ void ApplyEdition(CAppInfo& info) {
   info.m_ReceiverMasks = row.receiverMasks;
   info.m_bMarginRatio = row.marginRatio;
   info.m_bNoHelp = row.noHelp;
-  if (row.mainMode) info.m_bMainMode = true;
+  info.m_PartnerUrl = row.partnerPage ? Unscramble(row.partnerPage) : L"";
+  if (row.mainMode) {
+    // The main program as built: its console and monitor, and no banner.
+    info.m_bMainMode = true;
+    info.m_bShowBanner = false;
+  }
 
   // Only the "201" and "209" families carry a tag.
   std::wstring family = info.m_EditionCode.substr(0, 3);

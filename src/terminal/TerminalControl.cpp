@@ -139,7 +139,7 @@ void OpenTerminalFolder(ITerminalList& list) {
     ShowMessage(g_lang.GetText(2), list.OwnerWindow());
     return;
   }
-  Prompt().OpenInShell(list.GetCell(row, kColInstallDir), SW_SHOWMAXIMIZED);
+  OpenInShell(list.GetCell(row, kColInstallDir), SW_SHOWMAXIMIZED);
 }
 
 void LaunchOrRaiseRow(ITerminalList& list, int row) {

@@ -17,7 +17,9 @@
 #include "terminal/TerminalControl.h"
 #include "terminal/TerminalDuplicate.h"
 #include "terminal/TerminalStore.h"
+#include "ui/DlgAbout.h"
 #include "ui/DlgLogin.h"
+#include "ui/HyperLink.h"
 #include "ui/MTData.h"
 #include "ui/Monitor.h"
 #include "util/DateTime.h"
@@ -134,7 +136,7 @@ void CDlgInstMulti::ShowLanguageHint() {
   if (AppInfo.m_EditionCode != L"trykvd" || g_lang.GetIndex() != kLangSimplified) return;
   if (language != 1028 && language != 3076) return;
   ShowMessage(kTraditionalHint, m_Wnd);
-  Prompt().OpenInShell(kTraditionalDownload);
+  OpenInShell(kTraditionalDownload);
 }
 
 void CDlgInstMulti::CheckArchive() {
@@ -196,6 +198,7 @@ BOOL CDlgInstMulti::OnInitDialog() {
     SetTimer(m_Wnd, kSearchTimer, 100, nullptr);
   }
   LayoutControls();
+  if (AppInfo.m_bShowBanner) m_Banner.Show(Item(IDC_BANNER), AppInfo.m_BannerUrl);
   m_bStartDone = true;
   ShowLanguageHint();
   CheckArchive();
@@ -218,11 +221,28 @@ void CDlgInstMulti::OnRefresh() {
   RefreshTerminalList(m_ListView, true);
 }
 
+void CDlgInstMulti::OnHelp() {
+  // An edition without the maker's help has nothing to open here.
+  if (AppInfo.m_bNoHelp) return;
+  Prompt().ShellOpen(L"IEXPLORE", AppInfo.m_HelpUrl, SW_SHOWNORMAL);
+}
+
+void CDlgInstMulti::OnContact() {
+  if (AppInfo.m_bNoHelp) {
+    // Such an edition's contacts are its own page.
+    if (!AppInfo.m_PartnerUrl.empty()) OpenAddress(AppInfo.m_PartnerUrl);
+    return;
+  }
+  CDlgAbout about;
+  about.DoModal(m_Wnd);
+}
+
 void CDlgInstMulti::OnExit() {
   // A list that could not be remembered (a full disk, a read-only file) is said so.
   FileFault saved = SaveTerminalList(m_ListView);
   if (saved.Failed()) ShowMessage(g_lang.GetText(207) + L"\n" + saved.m_Path + L"\n" + ErrorReason(saved.m_Error), m_Wnd);
   SaveWindowSize();
+  m_Banner.Close();
   if (m_bTrayEnabled) {
     NOTIFYICONDATAW tray = {};
     tray.cbSize = sizeof(tray);
@@ -257,6 +277,12 @@ bool CDlgInstMulti::OnCommand(int id, int code) {
       return true;
     case IDC_REFRESH:
       OnRefresh();
+      return true;
+    case IDC_HELP_BUTTON:
+      OnHelp();
+      return true;
+    case IDC_CONTACT:
+      OnContact();
       return true;
     case IDC_ADD:
       AddTerminal(m_ListView);

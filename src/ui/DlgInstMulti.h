@@ -8,6 +8,7 @@
 #include "ui/Dialog.h"
 #include "ui/StatusFeed.h"
 #include "ui/TerminalListView.h"
+#include "ui/WebBanner.h"
 
 // What the main window learns from the process at start: its own file and its
 // command line. Tests give their own.
@@ -40,7 +41,11 @@ class CDlgInstMulti : public CDialog {
 
   // Command handlers, as a click runs them.
   void OnRefresh();
+  void OnHelp();
+  // Contact us: the About box, modal.
+  void OnContact();
   void OnExit();
+  const CWebBanner& Banner() const { return m_Banner; }
 
  protected:
   bool PreTranslateMessage(MSG& msg) override;
@@ -82,6 +87,7 @@ class CDlgInstMulti : public CDialog {
   bool m_bSearchPending = false;
   bool m_bUpdateDone = false;
   CStatusFeed m_Feed;
+  CWebBanner m_Banner;
   int m_LayoutCount = 0;
   std::wstring m_AppFolder;
 };

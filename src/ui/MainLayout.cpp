@@ -182,6 +182,7 @@ void CDlgInstMulti::LayoutControls() {
         Width(busy), Height(busy));
 
   Place(Item(IDC_BANNER), margin, client.bottom - bannerH, right - margin, std::max(bannerH - margin, 0));
+  m_Banner.Resize();
   m_ListView.FitColumns();
   InvalidateRect(m_Wnd, nullptr, TRUE);
 }

@@ -3,6 +3,8 @@
 #include <shlobj.h>
 #include <shellapi.h>
 
+#include <vector>
+
 #include "util/FileCtrl.h"
 #include "util/ScopedWin.h"
 
@@ -46,9 +48,28 @@ class CWin32Prompt : public IUserPrompt {
     return folder;
   }
 
-  bool OpenInShell(const std::wstring& target, int show) override {
-    HINSTANCE result = ShellExecuteW(nullptr, L"open", target.c_str(), nullptr, nullptr, show);
-    return reinterpret_cast<INT_PTR>(result) > 32;
+  INT_PTR ShellOpen(const std::wstring& file, const std::wstring& params, int show) override {
+    HINSTANCE result =
+        ShellExecuteW(nullptr, L"open", file.c_str(), params.empty() ? nullptr : params.c_str(), nullptr, show);
+    return reinterpret_cast<INT_PTR>(result);
+  }
+
+  UINT RunCommandLine(const std::wstring& commandLine, int show) override {
+    // As WinExec runs it, in wide characters so that any address survives.
+    std::vector<wchar_t> buffer(commandLine.begin(), commandLine.end());
+    buffer.push_back(0);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = static_cast<WORD>(show);
+    PROCESS_INFORMATION info = {};
+    if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+      DWORD error = GetLastError();
+      return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_BAD_FORMAT ? error : 0;
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+    return 33;
   }
 };
 
@@ -64,6 +85,8 @@ IUserPrompt* SetPrompt(IUserPrompt* prompt) {
   g_prompt = prompt;
   return old;
 }
+
+bool OpenInShell(const std::wstring& target, int show) { return Prompt().ShellOpen(target, L"", show) > 32; }
 
 std::wstring MessageTitle() { return g_file.GetFileName(g_file.GetAppPath(), false); }
 

@@ -12,9 +12,16 @@ class IUserPrompt {
   virtual int Message(HWND owner, const std::wstring& text, const std::wstring& title, UINT type) = 0;
   // The shell's folder picker; the chosen folder with a trailing backslash, or empty when cancelled.
   virtual std::wstring PickFolder(HWND owner, const std::wstring& title, const std::wstring& initial) = 0;
-  // Opens a web address or a folder with the shell; false when the shell refused.
-  virtual bool OpenInShell(const std::wstring& target, int show = SW_SHOWNORMAL) = 0;
+  // The shell's "open" of `file` (a program, a document, a folder or an address) with
+  // `params`: the shell's result code, above 32 on success.
+  virtual INT_PTR ShellOpen(const std::wstring& file, const std::wstring& params, int show) = 0;
+  // Starts a whole command line: above 31 on success, else 0 or the reason (2, 3, 11),
+  // as the system's command runner answers.
+  virtual UINT RunCommandLine(const std::wstring& commandLine, int show) = 0;
 };
+
+// Opens a web address or a folder with the shell; false when the shell refused.
+bool OpenInShell(const std::wstring& target, int show = SW_SHOWNORMAL);
 
 // The prompt in use (the Win32 one unless a test installed another).
 IUserPrompt& Prompt();

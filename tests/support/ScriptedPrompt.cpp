@@ -22,10 +22,21 @@ std::wstring CScriptedPrompt::PickFolder(HWND, const std::wstring&, const std::w
   return folder;
 }
 
-bool CScriptedPrompt::OpenInShell(const std::wstring& target, int show) {
-  opened.push_back(target);
+INT_PTR CScriptedPrompt::ShellOpen(const std::wstring& file, const std::wstring& params, int show) {
+  opened.push_back(params.empty() ? file : file + L" " + params);
   openedShows.push_back(show);
-  return true;
+  if (shellResults.empty()) return 33;
+  INT_PTR result = shellResults.front();
+  shellResults.pop_front();
+  return result;
+}
+
+UINT CScriptedPrompt::RunCommandLine(const std::wstring& commandLine, int) {
+  commands.push_back(commandLine);
+  if (commandResults.empty()) return 33;
+  UINT result = commandResults.front();
+  commandResults.pop_front();
+  return result;
 }
 
 std::vector<std::wstring> CScriptedPrompt::Texts() const {

@@ -20,15 +20,22 @@ class CScriptedPrompt : public IUserPrompt {
 
   int Message(HWND owner, const std::wstring& text, const std::wstring& title, UINT type) override;
   std::wstring PickFolder(HWND owner, const std::wstring& title, const std::wstring& initial) override;
-  bool OpenInShell(const std::wstring& target, int show) override;
+  INT_PTR ShellOpen(const std::wstring& file, const std::wstring& params, int show) override;
+  UINT RunCommandLine(const std::wstring& commandLine, int show) override;
 
   // Answers for the next message boxes (IDYES, IDNO...); an empty queue answers IDOK / IDYES.
   std::deque<int> answers;
   // Folders for the next folder pickers; an empty queue means "cancelled".
   std::deque<std::wstring> folders;
   std::vector<Shown> shown;
+  // What the shell was asked to open (file, and its parameters when any), and how shown.
   std::vector<std::wstring> opened;
   std::vector<int> openedShows;  // the show command of each
+  // The shell's answers to the next opens (above 32 succeeds); an empty queue answers 33.
+  std::deque<INT_PTR> shellResults;
+  // Command lines started, and the answers to the next ones (an empty queue answers 33).
+  std::vector<std::wstring> commands;
+  std::deque<UINT> commandResults;
   std::vector<std::wstring> pickerInitials;
 
   // The texts of everything shown, in order.

@@ -35,9 +35,17 @@ void MainWindow::TearDown() {
   g_config.SetPath(L"");
 }
 
-void MainWindow::UseMainEdition() {
+void MainWindow::UseEdition(const wchar_t* code, int language) {
   CAppInfo folders = AppInfo;
-  InitProfile(AppInfo, kMainEditionCode);
+  InitProfile(AppInfo, code);
+  if (language != g_lang.GetIndex()) {
+    // The program always speaks Simplified Chinese; the other tables are built alike.
+    g_lang.SetIndex(language);
+    AppInfo.m_bInfoSet = AppInfo.m_bWebReady = false;
+    ApplyEdition(AppInfo);
+    SetAppInfo(AppInfo);
+    PrepareWebFields(AppInfo);
+  }
   AppInfo.m_AppDataDir = folders.m_AppDataDir;
   AppInfo.m_DataDir = folders.m_DataDir;
   AppInfo.m_DocDir = folders.m_DocDir;

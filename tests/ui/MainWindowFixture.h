@@ -19,8 +19,9 @@ class MainWindow : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // The main-program edition's profile from here on, with the test's folders kept.
-  void UseMainEdition();
+  // The profile of the edition `code` in `language` from here on, with the test's folders kept.
+  void UseEdition(const wchar_t* code, int language = 1);
+  void UseMainEdition() { UseEdition(kMainEditionCode); }
   // Opens the main window as the program at `appPath` would, and waits until its
   // start-up (and a first search, when one runs) is over.
   CDlgInstMulti& Open(const std::wstring& appPath = std::wstring());

@@ -462,6 +462,20 @@ TEST_F(MainWindow, EachEditionsProgramStartsAsThatEdition) {
     if (found) {
       HWND header = reinterpret_cast<HWND>(SendMessageW(GetDlgItem(found, IDC_TERMINAL_LIST), LVM_GETHEADER, 0, 0));
       EXPECT_EQ(SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), columns);
+      // The default edition's banner strip is laid out, and nothing asks anything meanwhile
+      // (a browser engine's download prompt would be a window of its own).
+      bool banner = columns == 5;
+      EXPECT_EQ(IsWindowVisible(GetDlgItem(found, IDC_BANNER)) != FALSE, banner);
+      int boxes = 0;
+      EnumWindows(
+          [](HWND wnd, LPARAM count) {
+            wchar_t name[16] = L"";
+            GetClassNameW(wnd, name, 16);
+            if (IsWindowVisible(wnd) && lstrcmpW(name, L"#32770") == 0) ++*reinterpret_cast<int*>(count);
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&boxes));
+      EXPECT_EQ(boxes, 1);
       PostMessageW(found, WM_CLOSE, 0, 0);
     }
     if (WaitForSingleObject(info.hProcess, 30000) != WAIT_OBJECT_0) TerminateProcess(info.hProcess, 1);

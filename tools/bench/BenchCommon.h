@@ -8,6 +8,7 @@
 #include "DemoMachine.h"
 #include "app/AppInfo.h"
 #include "util/FileCtrl.h"
+#include "util/Prompt.h"
 
 inline double Seconds() {
   LARGE_INTEGER now, freq;
@@ -46,3 +47,12 @@ inline std::wstring FreshWorkFolder(const std::wstring& name) {
   g_file.CreateFolder(folder);
   return folder;
 }
+
+// Nobody sits at a benchmark: every box is answered with OK, nothing is opened.
+class CSilentPrompt : public IUserPrompt {
+ public:
+  int Message(HWND, const std::wstring&, const std::wstring&, UINT) override { return IDOK; }
+  std::wstring PickFolder(HWND, const std::wstring&, const std::wstring&) override { return L""; }
+  INT_PTR ShellOpen(const std::wstring&, const std::wstring&, int) override { return 33; }
+  UINT RunCommandLine(const std::wstring&, int) override { return 33; }
+};

@@ -27,14 +27,6 @@
 
 namespace {
 
-// Nobody sits at the benchmark: every box is answered with OK.
-class CSilentPrompt : public IUserPrompt {
- public:
-  int Message(HWND, const std::wstring&, const std::wstring&, UINT) override { return IDOK; }
-  std::wstring PickFolder(HWND, const std::wstring&, const std::wstring&) override { return L""; }
-  bool OpenInShell(const std::wstring&, int) override { return true; }
-};
-
 template <typename Done>
 void PumpUntil(CDlgInstMulti& window, Done done) {
   MSG msg;

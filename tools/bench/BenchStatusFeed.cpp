@@ -30,13 +30,6 @@ namespace {
 const int kTerminals = 200, kReports = 5000;
 const UINT kProbe = WM_APP + 77;
 
-class CSilentPrompt : public IUserPrompt {
- public:
-  int Message(HWND, const std::wstring&, const std::wstring&, UINT) override { return IDOK; }
-  std::wstring PickFolder(HWND, const std::wstring&, const std::wstring&) override { return L""; }
-  bool OpenInShell(const std::wstring&, int) override { return true; }
-};
-
 // The answer time of the thread's windows: a probe posted now and then, and how
 // long it waited behind the reports.
 double g_probeSent = 0, g_longestAnswer = 0;
