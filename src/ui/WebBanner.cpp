@@ -282,10 +282,10 @@ void CWebBanner::Paint(HWND wnd) {
     CScopedGdi brush(CreateSolidBrush(RGB(178 - i * 2, 28 + i / 4, 36 + i / 2)));
     FillRect(dc, &band, static_cast<HBRUSH>(brush.Get()));
   }
-  NONCLIENTMETRICSW metrics = {};
-  metrics.cbSize = sizeof(metrics);
-  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(metrics), &metrics, 0);
-  LOGFONTW font = metrics.lfMessageFont;
+  // The window's own font, which carries the interface's language, only larger.
+  LOGFONTW font = {};
+  HGDIOBJ own = reinterpret_cast<HGDIOBJ>(SendMessageW(wnd, WM_GETFONT, 0, 0));
+  GetObjectW(own ? own : GetStockObject(DEFAULT_GUI_FONT), sizeof(font), &font);
   int height = area.bottom - area.top;
   font.lfHeight = -std::max(12, height * 2 / 5);
   font.lfWeight = FW_BOLD;
