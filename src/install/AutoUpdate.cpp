@@ -75,8 +75,8 @@ RowState CheckTerminal(const CInstallSet& set, const std::wstring& install, cons
   return state;
 }
 
-// Installs the row's role again and shows how it went; true on success.
-bool UpdateRow(ITerminalList& list, const CInstallSet& set, CInstallBatch& batch, int row, int role) {
+// Installs the row's role again and shows how it went.
+RowOutcome UpdateRow(ITerminalList& list, const CInstallSet& set, CInstallBatch& batch, int row, int role) {
   std::wstring type = list.GetCell(row, kColType), folder = list.GetCell(row, kColInstallDir);
   list.SetCell(row, kColStatus, g_lang.GetText(155));
   PumpMessagesFor(100);
@@ -86,24 +86,30 @@ bool UpdateRow(ITerminalList& list, const CInstallSet& set, CInstallBatch& batch
   list.SetCell(row, kColMemo, g_lang.GetText(done ? 151 : 152));
   LogLine(L" " + type + L"@" + folder + L"#" + result);
   PumpMessagesFor(100);
-  return done;
+  return {row, result, done};
 }
 
 }  // namespace
 
+std::wstring InstalledDllVersion(const CInstallSet& set, const std::wstring& installDir) {
+  return CheckTerminal(set, WithSlash(installDir), set.m_DllVersion).m_Version;
+}
+
 std::wstring AutoUpdateLogPath() { return WithSlash(AppInfo.m_TempDir) + L"kvor_autoupdate.log"; }
 
-void RunAutoUpdate(ITerminalList& list, const CInstallSet& set) {
+std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& set, bool force, CInstallBatch* given) {
+  std::vector<RowOutcome> outcomes;
   std::wstring shipped = set.m_DllVersion, recorded = g_config.Read(L"V");
-  if (shipped.empty()) return;
-  if (!recorded.empty() && g_file.CompareVersion(recorded, shipped) != 1) return;
+  if (shipped.empty()) return outcomes;
+  if (!force && !recorded.empty() && g_file.CompareVersion(recorded, shipped) != 1) return outcomes;
   LogLine(L" Start" + std::wstring(kRule) + recorded + L"->" + shipped);
   bool noEas = set.m_Provider4.empty() && set.m_Provider5.empty() && set.m_Receiver4.empty() && set.m_Receiver5.empty();
-  if (set.m_DllPath.empty() || noEas || !ShipsEas(set)) return;
+  if (set.m_DllPath.empty() || noEas || !ShipsEas(set)) return outcomes;
 
-  bool updateAll = g_config.Read(L"UPDATE") == L"1";
+  bool updateAll = force || g_config.Read(L"UPDATE") == L"1";
   CDataFolderScope scope;
-  CInstallBatch batch;
+  CInstallBatch own;
+  CInstallBatch& batch = given ? *given : own;
   bool asked = false;
   int succeeded = 0, failed = 0;
   for (int row = 0; row < list.RowCount(); ++row) {
@@ -120,10 +126,11 @@ void RunAutoUpdate(ITerminalList& list, const CInstallSet& set) {
       asked = true;
       if (!AskYesNo(g_lang.GetText(37), L"", list.OwnerWindow())) {
         LogLine(L" Cancel" + std::wstring(kRule));
-        return;
+        return outcomes;
       }
     }
-    (UpdateRow(list, set, batch, row, role) ? succeeded : failed)++;
+    outcomes.push_back(UpdateRow(list, set, batch, row, role));
+    (outcomes.back().m_bDone ? succeeded : failed)++;
   }
   if (failed > 0) {
     ShowMessage(g_lang.GetText(152), list.OwnerWindow());
@@ -134,4 +141,5 @@ void RunAutoUpdate(ITerminalList& list, const CInstallSet& set) {
   }
   if (g_file.GetFileSize(AutoUpdateLogPath()) > kMaxUpdateLogBytes) g_file.RemoveFile(AutoUpdateLogPath());
   LogLine(L" Done" + std::wstring(kRule));
+  return outcomes;
 }

@@ -4,6 +4,7 @@
 // one question, with the outcome in their rows and in a small log of its own.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "install/InstallSet.h"
 #include "terminal/TerminalRows.h"
@@ -11,7 +12,16 @@
 // The update's own log, in the user's temporary folder.
 std::wstring AutoUpdateLogPath();
 
-// Runs the update over the list's rows. "V" and "DIR" of the settings record the
-// shipped version only after a run without a failure; a declined or failed run
-// leaves them, so that the next start offers it again.
-void RunAutoUpdate(ITerminalList& list, const CInstallSet& set);
+struct CInstallBatch;
+
+// The FileVersion of the copier's helper DLL installed in the terminal (the data
+// folder's, else the installation folder's); empty when it has none.
+std::wstring InstalledDllVersion(const CInstallSet& set, const std::wstring& installDir);
+
+// Runs the update over the list's rows; the rows it reinstalled and how. "V" and
+// "DIR" of the settings record the shipped version only after a run without a
+// failure; a declined or failed run leaves them, so that the next start offers it
+// again. `force` reinstalls every row with a role whatever the versions (as
+// "UPDATE"=1 does); `batch` carries answers given beforehand (the command line's).
+std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& set, bool force = false,
+                                      CInstallBatch* batch = nullptr);

@@ -81,7 +81,7 @@ void ClearSetAsideDlls(const std::wstring& mqlRoot) {
   // Only where the install puts the DLLs.
   StringList held;
   g_file.ListFiles(WithSlash(mqlRoot) + TargetRelative(IsMqlTree(mqlRoot), L"libraries"), held, false, kSetAsideMask);
-  for (const auto& file : held) DeleteFileW(ApiPath(file).c_str());
+  for (const auto& file : held) g_file.RemoveFile(file);
 }
 
 bool SkipForKind(int kind, const std::wstring& path) {

@@ -141,7 +141,7 @@ std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const
   if (!context.m_Source) context.m_Source = &batch.m_Source;
   std::wstring closedExe;
   bool running = IsTerminalRunning(exe);
-  if (AppInfo.m_bMainMode && running) {
+  if (running && (AppInfo.m_bMainMode || batch.m_bRestartRunning)) {
     if (batch.m_bAskOnce) {
       batch.m_Answer = AskYesNo(g_lang.GetText(36)) ? IDYES : IDNO;
       batch.m_bAskOnce = false;
@@ -237,25 +237,20 @@ std::wstring InstallRole(const CInstallSet& set, CInstallBatch& batch, int role,
   return ReplaceAll(ReplaceAll(result, L"\r\n", L"#"), L"\n", L"#");
 }
 
-void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&)) {
-  if (RefuseWhileBusy(list)) return;
-  CInstallBatch batch;
-  if (set.EaName(role, 4).empty() && set.EaName(role, 5).empty()) {
-    ShowMessage(g_lang.GetText(42), list.OwnerWindow());
-    return;
-  }
+std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set, int role, const std::vector<int>& rows,
+                                    CInstallBatch& batch) {
   // One reading of the data folders serves the whole batch.
   CDataFolderScope scope;
   bool batchProvider = IsPlainProvider(role);
-  std::vector<int> rows = CheckedOrSelectedRows(list);
-  std::wstring summary;
+  std::vector<RowOutcome> outcomes;
   for (int row : rows) {
     list.SetCell(row, kColMemo, g_lang.GetText(25));
     PumpMessages();
     std::wstring account = list.GetCell(row, kColAccount), folder = list.GetCell(row, kColInstallDir);
     std::wstring result = InstallRole(set, batch, role, folder);
     list.SetCell(row, kColType, RoleWord(role));
-    if (StartsWith(result, L"SUCC")) {
+    bool done = StartsWith(result, L"SUCC");
+    if (done) {
       if (!batchProvider) {
         g_log.Write(Format(role == kRoleProvider ? L"------#%ls provider installed @%ls------"
                                                  : L"------#%ls receiver installed @%ls------",
@@ -267,9 +262,19 @@ void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onA
     } else {
       if (!batchProvider) list.SetCell(row, kColStatus, g_lang.GetText(22));
       list.SetCell(row, kColMemo, result);
-      summary += folder + L"\n" + result + L"\n\n";
     }
+    outcomes.push_back({row, result, done});
   }
+  return outcomes;
+}
+
+void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&)) {
+  if (RefuseWhileBusy(list)) return;
+  if (set.EaName(role, 4).empty() && set.EaName(role, 5).empty()) {
+    ShowMessage(g_lang.GetText(42), list.OwnerWindow());
+    return;
+  }
+  std::vector<int> rows = CheckedOrSelectedRows(list);
   if (rows.empty()) {
     if (list.RowCount() == 0) {
       if (Prompt().Message(list.OwnerWindow(), g_lang.GetText(2), MessageTitle(), MB_OKCANCEL) == IDOK && onAdd)
@@ -279,5 +284,9 @@ void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onA
     }
     return;
   }
+  CInstallBatch batch;
+  std::wstring summary;
+  for (const auto& outcome : InstallRows(list, set, role, rows, batch))
+    if (!outcome.m_bDone) summary += list.GetCell(outcome.m_Row, kColInstallDir) + L"\n" + outcome.m_Result + L"\n\n";
   ShowMessage(summary.empty() ? g_lang.GetText(26) : Trim(summary), list.OwnerWindow());
 }

@@ -3,6 +3,7 @@
 // written, and the outcome shown in the terminal's row.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "install/CopyFolder.h"
 #include "install/InstallSet.h"
@@ -12,6 +13,9 @@
 struct CInstallBatch {
   bool m_bAskOnce = true;
   int m_Answer = 0;  // IDYES or IDNO once asked
+  // A running terminal is closed for the install and started again, in any edition
+  // (the main-program edition always asks).
+  bool m_bRestartRunning = false;
   CSourceCache m_Source;  // the installation set, looked at once per batch
 };
 
@@ -33,6 +37,11 @@ std::wstring RoleWord(int role);
 // Installs the role into one terminal as the install buttons do; "SUCC..." or why
 // not, on one line.
 std::wstring InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder);
+
+// Installs the role into each of `rows` as the install buttons do, each outcome
+// shown in its row (a done row is unticked) and logged.
+std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set, int role, const std::vector<int>& rows,
+                                    CInstallBatch& batch);
 
 // The Install Signal Provider / Install Signal Receiver buttons. `onAdd` runs the
 // Add command when the user agrees to choose a terminal first.

@@ -68,7 +68,8 @@ StringList KnownCopierEaNames() {
 
 std::wstring CInstallSet::SourceFolder(int role) const {
   std::wstring folder = WithSlash(m_AppFolder);
-  std::wstring sub = folder + g_lang.GetText(role == kRoleProvider ? 56 : 57) + L"\\";
+  int language = m_SourceLanguage < 0 ? g_lang.GetIndex() : m_SourceLanguage;
+  std::wstring sub = folder + g_lang.GetText(role == kRoleProvider ? 56 : 57, language) + L"\\";
   if (g_file.IsFolderExist(sub)) folder = sub;
   if (role == kRoleReceiver && g_file.IsFolderExist(folder + L"交易系统")) folder += L"交易系统\\";
   return folder;

@@ -20,6 +20,9 @@ class CInstallSet {
  public:
   // Where the set lies: the program's own folder.
   std::wstring m_AppFolder = g_file.GetAppFolder();
+  // The language whose role-folder names the set uses; -1 for the current one. The
+  // command line speaks the language asked for but finds the set as the window does.
+  int m_SourceLanguage = -1;
 
   // The role's source folder with a trailing backslash: the role's subfolder (UI text
   // 56 or 57) when it exists, else the program's folder.

@@ -136,17 +136,13 @@ std::wstring UninstallWorker(const CInstallSet& set, const std::wstring& termina
   return result.empty() ? L"1002" : result;
 }
 
-void OnUninstall(ITerminalList& list, const CInstallSet& set) {
-  if (RefuseWhileBusy(list)) return;
-  std::vector<int> rows = CheckedOrSelectedRows(list);
-  if (rows.empty()) {
-    ShowMessage(g_lang.GetText(31), list.OwnerWindow());
-    return;
-  }
+std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& set, const std::vector<int>& rows) {
+  std::vector<RowOutcome> outcomes;
   for (int row : rows) {
     std::wstring account = list.GetCell(row, kColAccount), folder = list.GetCell(row, kColInstallDir);
     if (list.GetCell(row, kColMemo) == g_lang.GetText(111)) {
       ShowMessage(account + L"::" + g_lang.GetText(35), list.OwnerWindow());
+      outcomes.push_back({row, g_lang.GetText(35), false});
       continue;
     }
     list.SetCell(row, kColMemo, g_lang.GetText(27));
@@ -164,7 +160,20 @@ void OnUninstall(ITerminalList& list, const CInstallSet& set) {
     list.SetCell(row, kColMemo, g_lang.GetText(text));
     list.SetChecked(row, false);
     g_log.Write(Format(L"------#%ls uninstalled @%ls------", account.c_str(), folder.c_str()));
+    // Nothing there to remove is no failure.
+    outcomes.push_back({row, code, code == L"1000" || code == L"1002"});
   }
+  return outcomes;
+}
+
+void OnUninstall(ITerminalList& list, const CInstallSet& set) {
+  if (RefuseWhileBusy(list)) return;
+  std::vector<int> rows = CheckedOrSelectedRows(list);
+  if (rows.empty()) {
+    ShowMessage(g_lang.GetText(31), list.OwnerWindow());
+    return;
+  }
+  UninstallRows(list, set, rows);
 }
 
 void RunOldUninstaller(std::wstring path) {

@@ -21,6 +21,9 @@ UninstallLists BuildUninstallLists(const CInstallSet& set);
 std::wstring RemoveCopierFiles(const std::wstring& folder, const UninstallLists& lists);
 // "1000", "1001", "1002" (nothing found) or "1111" (running, main-program mode).
 std::wstring UninstallWorker(const CInstallSet& set, const std::wstring& terminalFolder);
+// Uninstalls each of `rows` as the Uninstall button does, each outcome shown in its
+// row and logged; the worker's code as each result ("1000" and "1002" are done).
+std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& set, const std::vector<int>& rows);
 // The Uninstall button.
 void OnUninstall(ITerminalList& list, const CInstallSet& set);
 

@@ -6,6 +6,7 @@
 #include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalLayout.h"
+#include "util/DryRun.h"
 #include "util/FileCtrl.h"
 #include "util/MessagePump.h"
 #include "util/Prompt.h"
@@ -89,6 +90,10 @@ std::wstring CloseTerminalByPath(const std::wstring& text) {
   for (size_t i = 0; i < paths.size() && i < handles.size(); ++i) {
     HWND window = WindowFromHandleText(handles[i]);
     if (!Contains(ToLower(paths[i]), wanted) || !IsWindow(window)) continue;
+    if (CDryRun* dry = CDryRun::Active()) {
+      dry->Record(L"close", paths[i]);
+      return paths[i];
+    }
     if (CloseTerminalWindow(window)) return paths[i];
   }
   return std::wstring();
@@ -105,6 +110,10 @@ void CloseAllTerminals() {
 }
 
 bool StartTerminal(const std::wstring& exePath, const std::wstring& extraArgs) {
+  if (CDryRun* dry = CDryRun::Active()) {
+    dry->Record(L"start", exePath);
+    return true;
+  }
   return g_file.RunProgram(exePath, Trim(GetLaunchArgs(exePath) + extraArgs), SW_SHOWNORMAL);
 }
 

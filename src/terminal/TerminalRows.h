@@ -59,6 +59,13 @@ class ITerminalList {
   virtual HWND ReportedWindow(int row) const = 0;
 };
 
+// What a job on one row (an install, an uninstall, an update) came to.
+struct RowOutcome {
+  int m_Row;
+  std::wstring m_Result;  // the worker's result, on one line
+  bool m_bDone;
+};
+
 // While a search runs, says "Searching, please wait..." and returns true: the
 // caller's action waits for the search to end.
 bool RefuseWhileBusy(ITerminalList& list);

@@ -132,24 +132,34 @@ void PruneMissingRows(ITerminalList& list) {
 void AddTerminal(ITerminalList& list) {
   if (RefuseWhileBusy(list)) return;
   CDataFolderScope scope;
-  CRunningAccounts running;
   std::wstring folder = g_file.BrowseFolder(list.OwnerWindow(), g_lang.GetText(2), L"");
   if (folder.empty()) return;
   if (!IsTerminalFolder(folder)) {
     ShowMessage(g_lang.GetText(41) + L"\n" + folder, list.OwnerWindow());
     return;
   }
-  for (int row = 0; row < list.RowCount(); ++row) {
-    if (!SameFolder(list.GetCell(row, kColInstallDir), folder)) continue;
+  int listed = FindTerminalRow(list, folder);
+  if (listed >= 0) {
     // Listed already: another account of the same broker needs a copy of its own.
-    if (AskYesNo(g_lang.GetText(70), L"", list.OwnerWindow())) DuplicateTerminal(list, list.GetCell(row, kColInstallDir));
+    if (AskYesNo(g_lang.GetText(70), L"", list.OwnerWindow()))
+      DuplicateTerminal(list, list.GetCell(listed, kColInstallDir));
     return;
   }
+  AddTerminalRow(list, folder);
+  SaveTerminalList(list);
+}
+
+int FindTerminalRow(const ITerminalList& list, const std::wstring& folder) {
+  for (int row = 0; row < list.RowCount(); ++row)
+    if (SameFolder(list.GetCell(row, kColInstallDir), folder)) return row;
+  return -1;
+}
+
+int AddTerminalRow(ITerminalList& list, const std::wstring& folder) {
   TerminalRecord record;
   record.m_InstallDir = ListFolderText(folder);
-  record.m_Account = running.AccountOf(record.m_InstallDir);
-  list.AddRow(record);
-  SaveTerminalList(list);
+  record.m_Account = AccountOfTerminal(record.m_InstallDir);
+  return list.AddRow(record);
 }
 
 void RemoveTerminals(ITerminalList& list) {

@@ -14,6 +14,10 @@ void RefreshTerminalList(ITerminalList& list, bool showCompleted);
 void PruneMissingRows(ITerminalList& list);
 // The Add button: a folder from the picker, checked and added.
 void AddTerminal(ITerminalList& list);
+// The row that lists the terminal in `folder` (in any spelling), or -1.
+int FindTerminalRow(const ITerminalList& list, const std::wstring& folder);
+// Adds an unticked row for the terminal in `folder`, with its account; its index.
+int AddTerminalRow(ITerminalList& list, const std::wstring& folder);
 // The Remove button: the checked rows (else the selected one) are removed, and
 // with the user's Yes their folders go to the Recycle Bin.
 void RemoveTerminals(ITerminalList& list);

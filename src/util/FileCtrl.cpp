@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "util/DryRun.h"
 #include "util/ScopedWin.h"
 #include "util/Text.h"
 #include "util/UndoScope.h"
@@ -39,6 +40,9 @@ void FileFault::Record(const std::wstring& path) {
 int CFileCtrl::GetPathType(const std::wstring& path) const {
   std::wstring bare = TrimRightChars(TrimLeftChars(path, L"\""), L"\"");
   if (bare.empty() || IsDeviceName(bare)) return kPathNone;
+  if (CDryRun* dry = CDryRun::Active())
+    if (const CDryRun::Entry* entry = dry->Find(bare))
+      return entry->m_Kind == CDryRun::kGone ? kPathNone : entry->m_Kind == CDryRun::kFolder ? kPathFolder : kPathFile;
   DWORD attrs = GetFileAttributesW(ApiPath(bare).c_str());
   if (attrs == INVALID_FILE_ATTRIBUTES) return kPathNone;
   return (attrs & FILE_ATTRIBUTE_DIRECTORY) ? kPathFolder : kPathFile;
@@ -48,12 +52,18 @@ bool CFileCtrl::IsFolderExist(const std::wstring& path) const { return GetPathTy
 bool CFileCtrl::IsFileExist(const std::wstring& path) const { return GetPathType(path) == kPathFile; }
 
 bool CFileCtrl::IsReadOnlyFile(const std::wstring& path) const {
+  if (CDryRun* dry = CDryRun::Active())
+    if (dry->Find(path)) return false;  // made by this dry run
   DWORD attrs = GetFileAttributesW(ApiPath(path).c_str());
   return attrs != INVALID_FILE_ATTRIBUTES && !(attrs & FILE_ATTRIBUTE_DIRECTORY) && (attrs & FILE_ATTRIBUTE_READONLY);
 }
 
 bool CFileCtrl::CreateFolder(const std::wstring& path) const {
   if (path.empty() || GetPathType(path) != kPathNone) return true;
+  if (CDryRun* dry = CDryRun::Active()) {
+    dry->MadeFolder(path);
+    return true;
+  }
   std::wstring parent = GetParentFolder(path);
   if (parent == path) return true;
   if (!parent.empty() && !IsFolderExist(parent)) CreateFolder(parent);
@@ -82,6 +92,8 @@ bool CFileCtrl::MoveIntoPlace(const std::wstring& temp, const std::wstring& path
 }
 
 bool CFileCtrl::IsFileHeld(const std::wstring& path) const {
+  if (CDryRun* dry = CDryRun::Active())
+    if (dry->Find(path)) return false;
   if (!IsFileExist(path) || IsReadOnlyFile(path)) return false;
   CScopedFile file(CreateFileW(ApiPath(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, 0, nullptr));
@@ -95,6 +107,14 @@ int CFileCtrl::CopyFileTo(const std::wstring& source, const std::wstring& dest, 
   if (IsDeviceName(source) || IsDeviceName(dest)) return kCopyFailed;
   int type = GetPathType(dest);
   if (!overwrite && type == kPathFile) return kCopyDone;
+  if (CDryRun* dry = CDryRun::Active()) {
+    if (type == kPathFile && IsReadOnlyFile(dest)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return kCopyFailed;
+    }
+    dry->Copied(dest, source);
+    return kCopyDone;
+  }
   if (type == kPathNone) {
     CreateFolder(GetParentFolder(dest));
     // Nothing there to keep whole: the copy goes straight into place.
@@ -129,6 +149,10 @@ int CFileCtrl::MoveFileTo(const std::wstring& source, const std::wstring& dest, 
   if (IsDeviceName(source) || IsDeviceName(dest)) return kCopyFailed;
   if (!overwrite && IsFileExist(dest)) return kCopyDone;
   if (IsReadOnlyFile(dest)) return kCopyFailed;
+  if (CDryRun* dry = CDryRun::Active()) {
+    dry->Moved(dest, source);
+    return kCopyDone;
+  }
   // Replacing in one call keeps the old destination when the move fails.
   DWORD flags = MOVEFILE_COPY_ALLOWED | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
   return MoveFileExW(ApiPath(source).c_str(), ApiPath(dest).c_str(), flags) ? kCopyDone : kCopyFailed;
@@ -163,6 +187,10 @@ int CFileCtrl::CopyFolderTo(const std::wstring& source, const std::wstring& dest
 
 bool CFileCtrl::RenameFile(const std::wstring& source, const std::wstring& dest) const {
   if (IsDeviceName(source) || IsDeviceName(dest) || GetPathType(dest) != kPathNone) return false;
+  if (CDryRun* dry = CDryRun::Active()) {
+    dry->Moved(dest, source);
+    return true;
+  }
   // Without the replace flag the system refuses a destination that appeared meanwhile.
   if (!MoveFileExW(ApiPath(source).c_str(), ApiPath(dest).c_str(), 0)) return false;
   if (CUndoScope* undo = CUndoScope::Active()) undo->Renamed(source, dest);
@@ -171,6 +199,10 @@ bool CFileCtrl::RenameFile(const std::wstring& source, const std::wstring& dest)
 
 bool CFileCtrl::RemoveFile(const std::wstring& path) const {
   if (!IsFileExist(path)) return true;
+  if (CDryRun* dry = CDryRun::Active()) {
+    dry->Removed(path);
+    return true;
+  }
   CUndoScope* undo = CUndoScope::Active();
   if (!undo) return DeleteFileW(ApiPath(path).c_str()) != FALSE;
   // Within an undo scope the file is only moved aside until the scope commits.
@@ -183,6 +215,11 @@ bool CFileCtrl::RemoveFile(const std::wstring& path) const {
 bool CFileCtrl::RemoveFolderTree(const std::wstring& path) const {
   std::wstring folder = TrimRightChars(path, L"\\");
   if (folder.empty()) return false;
+  if (CDryRun* dry = CDryRun::Active()) {
+    if (GetPathType(folder) == kPathNone) return false;
+    dry->Removed(folder);
+    return true;
+  }
   WIN32_FIND_DATAW data;
   {
     CScopedFind find(FindFirstFileW(ApiPath(folder + L"\\*").c_str(), &data));
@@ -206,6 +243,11 @@ bool CFileCtrl::RemoveFolderTree(const std::wstring& path) const {
 
 bool CFileCtrl::RecycleFile(const std::wstring& path) const {
   if (path.empty()) return false;
+  if (CDryRun* dry = CDryRun::Active()) {
+    if (GetPathType(path) == kPathNone) return false;
+    dry->Removed(path);
+    return true;
+  }
   // The shell wants a list ending in two zero characters; any length is passed whole.
   std::vector<wchar_t> from(path.begin(), path.end());
   from.push_back(0);
@@ -220,6 +262,10 @@ bool CFileCtrl::RecycleFile(const std::wstring& path) const {
 }
 
 double CFileCtrl::GetFileSize(const std::wstring& path) const {
+  if (CDryRun* dry = CDryRun::Active()) {
+    std::string bytes;
+    if (dry->Find(path)) return dry->Content(path, bytes) ? static_cast<double>(bytes.size()) : -1;
+  }
   std::wstring api = ApiPath(path);
   CScopedFile file(CreateFileW(api.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr));

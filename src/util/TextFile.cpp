@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "util/DryRun.h"
 #include "util/FileCtrl.h"
 #include "util/ScopedWin.h"
 #include "util/Text.h"
@@ -79,6 +80,10 @@ bool ReplaceFileWith(const std::wstring& path, const std::string& bytes) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
+  if (CDryRun* dry = CDryRun::Active()) {
+    dry->Written(path, bytes);
+    return true;
+  }
   bool replacing = g_file.GetPathType(path) != kPathNone;
   if (!replacing) {
     if (WriteNewFile(path, bytes)) return true;
@@ -106,6 +111,10 @@ bool ReplaceFileWith(const std::wstring& path, const std::string& bytes) {
 
 bool AppendTo(const std::wstring& path, const std::string& bytes) {
   if (IsDeviceName(path)) return false;
+  if (CDryRun* dry = CDryRun::Active()) {
+    dry->Appended(path, bytes);
+    return true;
+  }
   CScopedFile file(CreateFileW(ApiPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   return file.IsValid() && WriteAll(file.Get(), bytes);
@@ -119,6 +128,14 @@ bool CFileCtrl::ReadBinaryFile(const std::wstring& path, std::string& bytes, siz
     SetLastError(ERROR_FILE_NOT_FOUND);
     return false;
   }
+  if (CDryRun* dry = CDryRun::Active()) {
+    if (dry->Find(path)) {
+      if (dry->Content(path, bytes) && bytes.size() <= maxBytes) return true;
+      bytes.clear();
+      SetLastError(ERROR_FILE_TOO_LARGE);
+      return false;
+    }
+  }
   if (ReadAllBytes(path, bytes, maxBytes)) return true;
   bytes.clear();
   return false;
@@ -127,6 +144,13 @@ bool CFileCtrl::ReadBinaryFile(const std::wstring& path, std::string& bytes, siz
 bool CFileCtrl::ReadFileHead(const std::wstring& path, std::string& bytes, size_t count) const {
   bytes.clear();
   if (!IsFileExist(path)) return false;
+  if (CDryRun* dry = CDryRun::Active()) {
+    if (dry->Find(path)) {
+      bool ok = dry->Content(path, bytes);
+      if (bytes.size() > count) bytes.resize(count);
+      return ok;
+    }
+  }
   CScopedFile file(CreateFileW(ApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                OPEN_EXISTING, 0, nullptr));
   bytes.resize(count);

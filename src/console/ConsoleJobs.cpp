@@ -1,0 +1,360 @@
+#include "console/ConsoleJobs.h"
+
+#include <windows.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "app/AppInfo.h"
+#include "app/Lang.h"
+#include "app/Log.h"
+#include "console/MemoryList.h"
+#include "install/AutoUpdate.h"
+#include "install/InstallFlow.h"
+#include "install/UninstallFlow.h"
+#include "terminal/Config.h"
+#include "terminal/DataFolders.h"
+#include "terminal/MTAssist.h"
+#include "terminal/TerminalLayout.h"
+#include "terminal/TerminalStore.h"
+#include "util/DryRun.h"
+#include "util/Prompt.h"
+#include "util/Text.h"
+
+namespace {
+
+// The command line's own texts, by language (English, Simplified, Traditional).
+enum ConsoleTextId { kUsage, kNoTerminals, kNotTerminal, kSummary, kDrySummary, kUpToDate, kListHeader, kBadArgument };
+const wchar_t* const kTexts[][kLangCount] = {
+    {L"Usage: InstallerCmd <command> [terminal folders...] [options]\n"
+     L"Commands:\n"
+     L"  list                      the terminals of the stored list (--search: search the drives first)\n"
+     L"  install provider|receiver install the copier's role\n"
+     L"  uninstall                 remove the copier\n"
+     L"  update                    bring an older copier up to date (--force: reinstall every role)\n"
+     L"Terminals: the folders named, --all for every listed terminal, else the ticked ones.\n"
+     L"Options: --dry-run  --restart  --json  --main  --lang en|zh-CN|zh-TW\n"
+     L"Exit code: 0 every terminal done, 1 a terminal failed, 2 the command was not understood.",
+     L"用法: InstallerCmd <命令> [交易软件目录...] [选项]\n"
+     L"命令:\n"
+     L"  list                      列出已保存的交易软件 (--search: 先搜索磁盘)\n"
+     L"  install provider|receiver 安装喊单或跟单系统\n"
+     L"  uninstall                 卸载跟单系统\n"
+     L"  update                    更新旧版跟单系统 (--force: 全部重新安装)\n"
+     L"交易软件: 指定的目录, --all 表示列表中的全部, 否则为已勾选的。\n"
+     L"选项: --dry-run  --restart  --json  --main  --lang en|zh-CN|zh-TW\n"
+     L"退出码: 0 全部成功, 1 有失败, 2 命令无法识别。",
+     L"用法: InstallerCmd <命令> [交易軟體目錄...] [選項]\n"
+     L"命令:\n"
+     L"  list                      列出已儲存的交易軟體 (--search: 先搜尋磁碟)\n"
+     L"  install provider|receiver 安裝喊單或跟單系統\n"
+     L"  uninstall                 卸載跟單系統\n"
+     L"  update                    更新舊版跟單系統 (--force: 全部重新安裝)\n"
+     L"交易軟體: 指定的目錄, --all 表示列表中的全部, 否則為已勾選的。\n"
+     L"選項: --dry-run  --restart  --json  --main  --lang en|zh-CN|zh-TW\n"
+     L"結束碼: 0 全部成功, 1 有失敗, 2 命令無法識別。"},
+    {L"No terminal chosen: name their folders, use --all, or tick them in the window.",
+     L"没有选择交易软件: 请指定目录, 使用 --all, 或在窗口中勾选。",
+     L"沒有選擇交易軟體: 請指定目錄, 使用 --all, 或在視窗中勾選。"},
+    {L"Not a MetaTrader terminal folder", L"不是MT交易软件目录", L"不是MT交易軟體目錄"},
+    {L"%d terminals: %d done, %d failed", L"%d 个交易软件: %d 个成功, %d 个失败", L"%d 個交易軟體: %d 個成功, %d 個失敗"},
+    {L"dry run, nothing was written. %d terminals: %d would be done, %d would fail",
+     L"试运行, 未写入任何文件。%d 个交易软件: %d 个将成功, %d 个将失败",
+     L"試執行, 未寫入任何檔案。%d 個交易軟體: %d 個將成功, %d 個將失敗"},
+    {L"up to date", L"已是最新", L"已是最新"},
+    {L"folder\tkind\tdata folder\taccount\trole\tcopier version\trunning",
+     L"目录\t类型\t数据目录\t账号\t角色\t跟单系统版本\t运行",
+     L"目錄\t類型\t資料目錄\t帳號\t角色\t跟單系統版本\t執行"},
+    {L"Not understood: ", L"无法识别: ", L"無法識別: "},
+};
+
+std::wstring Text(ConsoleTextId id) { return kTexts[id][g_lang.GetIndex()]; }
+
+struct Options {
+  std::wstring command;
+  int role = 0;
+  bool all = false, dryRun = false, json = false, restart = false, search = false, force = false;
+  int language = kLangSimplified;
+  StringList folders;
+  std::wstring error;  // what was not understood
+};
+
+Options ParseOptions(const std::vector<std::wstring>& args) {
+  Options o;
+  for (size_t i = 0; i < args.size() && o.error.empty(); ++i) {
+    const std::wstring& arg = args[i];
+    if (arg == L"--all") o.all = true;
+    else if (arg == L"--dry-run") o.dryRun = true;
+    else if (arg == L"--json") o.json = true;
+    else if (arg == L"--restart") o.restart = true;
+    else if (arg == L"--search") o.search = true;
+    else if (arg == L"--force") o.force = true;
+    else if (arg == L"--main") continue;  // the profile was chosen before
+    else if (arg == L"--lang" && i + 1 < args.size()) {
+      const std::wstring& name = args[++i];
+      if (name == L"en") o.language = kLangEnglish;
+      else if (name == L"zh-CN") o.language = kLangSimplified;
+      else if (name == L"zh-TW") o.language = kLangTraditional;
+      else o.error = L"--lang " + name;
+    } else if (StartsWith(arg, L"-")) o.error = arg;
+    else if (o.command.empty()) o.command = arg;
+    else if (o.command == L"install" && o.role == 0 && (arg == L"provider" || arg == L"receiver"))
+      o.role = arg == L"provider" ? kRoleProvider : kRoleReceiver;
+    // "D:\MT4\" arrives as D:\MT4" (a backslash before a quote escapes it): the quote is no part of it.
+    else o.folders.push_back(TrimRightChars(arg, L"\""));
+  }
+  if (!o.error.empty()) return o;
+  bool known = o.command == L"list" || o.command == L"install" || o.command == L"uninstall" || o.command == L"update";
+  if (!known) o.error = o.command.empty() ? L"(no command)" : o.command;
+  else if (o.command == L"install" && o.role == 0) o.error = L"install (provider|receiver)";
+  return o;
+}
+
+// Nobody answers on a command line: every question gets the answer that changes
+// nothing, except those the command line's own flags answered.
+class CConsolePrompt : public IUserPrompt {
+ public:
+  explicit CConsolePrompt(bool restart) : m_bRestart(restart), m_Previous(SetPrompt(this)) {}
+  ~CConsolePrompt() override { SetPrompt(m_Previous); }
+  int Message(HWND, const std::wstring& text, const std::wstring&, UINT type) override {
+    switch (type & MB_TYPEMASK) {
+      case MB_YESNO:
+      case MB_YESNOCANCEL:
+        if (text == g_lang.GetText(36)) return m_bRestart ? IDYES : IDNO;  // close running terminals
+        if (text == g_lang.GetText(37)) return IDYES;  // the update, which the command asked for
+        return IDNO;
+      case MB_OKCANCEL:
+        return IDCANCEL;
+      default:
+        return IDOK;
+    }
+  }
+  std::wstring PickFolder(HWND, const std::wstring&, const std::wstring&) override { return std::wstring(); }
+  INT_PTR ShellOpen(const std::wstring&, const std::wstring&, int) override { return SE_ERR_ACCESSDENIED; }
+  UINT RunCommandLine(const std::wstring&, int) override { return 0; }
+
+ private:
+  bool m_bRestart;
+  IUserPrompt* m_Previous;
+};
+
+std::wstring RoleToken(const std::wstring& type) {
+  if (type == g_lang.GetText(9)) return L"provider";
+  if (type == g_lang.GetText(10)) return L"receiver";
+  if (type == L"EA") return L"ea";
+  return std::wstring();
+}
+
+std::wstring Quoted(const std::wstring& text) { return L"\"" + JsonEscape(text) + L"\""; }
+
+// One terminal of the list, as `list` shows it.
+struct TerminalLine {
+  std::wstring folder, dataFolder, account, role, version;
+  int kind = 4;
+  bool running = false;
+};
+
+TerminalLine DescribeRow(const ITerminalList& list, int row, const CInstallSet& set) {
+  TerminalLine t;
+  t.folder = list.GetCell(row, kColInstallDir);
+  std::wstring install = WithSlash(t.folder);
+  t.kind = GetTerminalKind(install);
+  t.dataFolder = FindDataFolder(install);
+  t.account = list.GetCell(row, kColAccount);
+  t.role = RoleToken(list.GetCell(row, kColType));
+  t.version = InstalledDllVersion(set, t.folder);
+  t.running = IsTerminalRunning(FindTerminalExe(install));
+  return t;
+}
+
+void PrintList(const ITerminalList& list, const CInstallSet& set, bool json, IConsoleOut& out) {
+  std::wstring text = json ? L"{\"terminals\": [" : L"# " + Text(kListHeader) + L"\n";
+  for (int row = 0; row < list.RowCount(); ++row) {
+    TerminalLine t = DescribeRow(list, row, set);
+    if (json) {
+      text += std::wstring(row ? L"," : L"") + L"\n  {\"folder\": " + Quoted(t.folder) + Format(L", \"kind\": %d", t.kind) +
+              L", \"portable\": " + (t.dataFolder.empty() ? L"true" : L"false") + L", \"dataFolder\": " +
+              Quoted(t.dataFolder) + L", \"account\": " + Quoted(t.account) + L", \"role\": " + Quoted(t.role) +
+              L", \"version\": " + Quoted(t.version) + L", \"running\": " + (t.running ? L"true" : L"false") + L"}";
+    } else {
+      text += t.folder + Format(L"\tMT%d\t", t.kind) + (t.dataFolder.empty() ? L"portable" : t.dataFolder) + L"\t" +
+              t.account + L"\t" + t.role + L"\t" + t.version + L"\t" + (t.running ? L"running" : L"stopped") + L"\n";
+    }
+  }
+  out.Write(json ? text + L"\n]}\n" : text);
+}
+
+// What one terminal of a job came to, with the changes a dry run recorded for it.
+struct JobLine {
+  std::wstring folder, state, detail;  // state: "ok", "failed" or "skipped"
+  std::vector<CDryRun::Step> changes;
+};
+
+// The recorded changes below the terminal's installation or data folder.
+std::vector<CDryRun::Step> ChangesOf(const CDryRun* dry, const std::wstring& folder) {
+  std::vector<CDryRun::Step> changes;
+  if (!dry) return changes;
+  std::wstring install = ToLower(WithSlash(folder)), data = ToLower(FindDataFolder(WithSlash(folder)));
+  for (const auto& step : dry->Steps()) {
+    std::wstring path = ToLower(step.m_Path);
+    if (StartsWith(path, install) || (!data.empty() && StartsWith(path, data))) changes.push_back(step);
+  }
+  return changes;
+}
+
+int PrintJob(const Options& o, const std::vector<JobLine>& lines, IConsoleOut& out) {
+  int done = 0, failed = 0;
+  for (const auto& line : lines) (line.state == L"failed" ? failed : done)++;
+  std::wstring text;
+  if (o.json) {
+    text = L"{\"command\": " + Quoted(o.command) + L", \"dryRun\": " + (o.dryRun ? L"true" : L"false") +
+           L", \"terminals\": [";
+    for (size_t i = 0; i < lines.size(); ++i) {
+      const JobLine& l = lines[i];
+      text += std::wstring(i ? L"," : L"") + L"\n  {\"folder\": " + Quoted(l.folder) + L", \"result\": " +
+              Quoted(l.state) + L", \"detail\": " + Quoted(l.detail) + L", \"changes\": [";
+      for (size_t c = 0; c < l.changes.size(); ++c)
+        text += std::wstring(c ? L", " : L"") + L"{\"action\": " + Quoted(l.changes[c].m_Action) + L", \"path\": " +
+                Quoted(l.changes[c].m_Path) +
+                (l.changes[c].m_From.empty() ? L"" : L", \"from\": " + Quoted(l.changes[c].m_From)) + L"}";
+      text += L"]}";
+    }
+    text += Format(L"\n], \"done\": %d, \"failed\": %d}\n", done, failed);
+  } else {
+    for (const auto& l : lines) {
+      text += l.folder + L"\t" + ToUpperText(l.state) + L"\t" + ReplaceAll(l.detail, L"#", L" ") + L"\n";
+      for (const auto& c : l.changes)
+        text += L"  " + c.m_Action + L"\t" + c.m_Path + (c.m_From.empty() ? L"" : L"\t<-\t" + c.m_From) + L"\n";
+    }
+    text += L"# " + Format((o.dryRun ? Text(kDrySummary) : Text(kSummary)).c_str(), static_cast<int>(lines.size()),
+                           done, failed) + L"\n";
+  }
+  out.Write(text);
+  return failed ? kExitFailed : kExitDone;
+}
+
+// The rows the job works on; folders that are no terminal become failed lines.
+bool ChooseRows(const Options& o, ITerminalList& list, std::vector<int>& rows, std::vector<JobLine>& refused) {
+  if (o.all)
+    for (int row = 0; row < list.RowCount(); ++row) rows.push_back(row);
+  for (const auto& folder : o.folders) {
+    int row = FindTerminalRow(list, folder);
+    if (row < 0 && IsTerminalFolder(folder)) row = AddTerminalRow(list, folder);
+    if (row < 0) refused.push_back({folder, L"failed", Text(kNotTerminal), {}});
+    else if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
+  }
+  if (!o.all && o.folders.empty())
+    for (int row = 0; row < list.RowCount(); ++row)
+      if (list.IsChecked(row)) rows.push_back(row);
+  return !rows.empty() || !refused.empty();
+}
+
+// The update on the chosen rows only: the window's update runs over its whole list.
+std::vector<RowOutcome> UpdateRows(ITerminalList& list, const CInstallSet& set, const std::vector<int>& rows, bool force,
+                                   CInstallBatch& batch) {
+  CMemoryList chosen;
+  for (int row : rows) {
+    TerminalRecord record;
+    record.m_InstallDir = list.GetCell(row, kColInstallDir);
+    record.m_Role = list.GetCell(row, kColType);
+    record.m_Account = list.GetCell(row, kColAccount);
+    chosen.AddRow(record);
+  }
+  std::vector<RowOutcome> outcomes = RunAutoUpdate(chosen, set, force, &batch);
+  for (auto& outcome : outcomes) {
+    int row = rows[outcome.m_Row];
+    list.SetCell(row, kColMemo, chosen.GetCell(outcome.m_Row, kColMemo));
+    outcome.m_Row = row;
+  }
+  return outcomes;
+}
+
+int RunJob(const Options& o, ITerminalList& list, const CInstallSet& set, const CDryRun* dry, IConsoleOut& out) {
+  std::vector<int> rows;
+  std::vector<JobLine> lines;
+  if (!ChooseRows(o, list, rows, lines)) {
+    out.Write(Text(kNoTerminals) + L"\n");
+    return kExitUsage;
+  }
+  CInstallBatch batch;
+  // The window would ask whether to close running terminals; --restart is the answer.
+  batch.m_bAskOnce = false;
+  batch.m_Answer = o.restart ? IDYES : IDNO;
+  batch.m_bRestartRunning = o.restart;
+  std::vector<RowOutcome> outcomes;
+  if (o.command == L"install") outcomes = InstallRows(list, set, o.role, rows, batch);
+  else if (o.command == L"uninstall") outcomes = UninstallRows(list, set, rows);
+  else outcomes = UpdateRows(list, set, rows, o.force, batch);
+  for (int row : rows) {
+    JobLine line{list.GetCell(row, kColInstallDir), L"ok", Text(kUpToDate), {}};
+    for (const auto& outcome : outcomes) {
+      if (outcome.m_Row != row) continue;
+      line.state = outcome.m_bDone ? L"ok" : L"failed";
+      line.detail = list.GetCell(row, kColMemo);
+      if (line.detail.empty()) line.detail = outcome.m_Result;
+    }
+    line.changes = ChangesOf(dry, line.folder);
+    lines.push_back(line);
+  }
+  // Remembered as the window remembers its list when it closes.
+  if (!dry) SaveTerminalList(list);
+  return PrintJob(o, lines, out);
+}
+
+}  // namespace
+
+std::wstring JsonEscape(const std::wstring& text) {
+  std::wstring escaped;
+  for (wchar_t c : text) {
+    switch (c) {
+      case L'"': escaped += L"\\\""; break;
+      case L'\\': escaped += L"\\\\"; break;
+      case L'\n': escaped += L"\\n"; break;
+      case L'\r': escaped += L"\\r"; break;
+      case L'\t': escaped += L"\\t"; break;
+      default:
+        if (c < 0x20) escaped += Format(L"\\u%04x", static_cast<unsigned>(c));
+        else escaped += c;
+    }
+  }
+  return escaped;
+}
+
+int RunConsoleJob(const std::vector<std::wstring>& args, IConsoleOut& out) {
+  Options o = ParseOptions(args);
+  g_lang.SetIndex(o.language);
+  if (!o.error.empty()) {
+    out.Write(Text(kBadArgument) + o.error + L"\n" + Text(kUsage) + L"\n");
+    return kExitUsage;
+  }
+  CConsolePrompt prompt(o.restart);
+  // A dry run records every write from here on, the program's own settings and log too.
+  std::unique_ptr<CDryRun> dry(o.dryRun ? new CDryRun() : nullptr);
+  g_log.m_LogName = L"installer.log";
+  g_config.SetPath(AppInfo.m_DataDir + L"tcinst.cfg");
+  CInstallSet set;
+  set.m_SourceLanguage = kLangSimplified;  // the set is laid out for the window's language
+  set.ChooseHelperDll();
+  set.DiscoverEAs(kRoleProvider);
+  set.DiscoverEAs(kRoleReceiver);
+
+  CMemoryList list;
+  list.ApplyColumnWidths(g_config.Read(L"COLW"));
+  // As the window: a first search when nothing is stored yet.
+  if (!LoadTerminalList(list) || o.search) RefreshTerminalList(list, false);
+  if (o.command == L"list") {
+    PrintList(list, set, o.json, out);
+    return kExitDone;
+  }
+  std::wstring files = InstallStampFile(set.m_AppFolder);
+  if (!StartsWith(files, L"SUCC")) {
+    out.Write(files + L"\n");
+    return kExitFailed;
+  }
+  if (o.command == L"install" && set.EaName(o.role, 4).empty() && set.EaName(o.role, 5).empty()) {
+    out.Write(g_lang.GetText(42) + L"\n");
+    return kExitFailed;
+  }
+  return RunJob(o, list, set, dry.get(), out);
+}
