@@ -275,4 +275,33 @@ TEST_F(Console, ARunningTerminalStaysRunningUnlessRestartIsAsked) {
   EXPECT_EQ(run.code, 0) << run.out;
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(terminal.Window()); }));
   EXPECT_TRUE(WaitFor([&] { return ReadBytes(t.installDir + L"fake-terminal.started").size() > starts.size(); }));
+  HWND again = nullptr;
+  EXPECT_TRUE(WaitFor([&] { return (again = FindTerminalWindow(t.exePath)) != nullptr; }));
+  if (again) EndOwnerProcess(again);
+}
+
+TEST_F(Console, UpdateBringsAnOlderCopierUpToDateAndIsLogged) {
+  const DemoTerminal& t = machine.terminals[0];
+  std::wstring folder = TrimRightChars(t.installDir, L"\\");
+  ASSERT_EQ(RunCommand(L"install receiver \"" + folder + L"\"").code, 0);
+  // The installer's log has the job, as a job from the window.
+  std::string log = ReadBytes(AppInfo.m_DataDir + L"installer.log");
+  EXPECT_NE(log.find(" receiver installed @D:\\MetaTrader 4------"), std::string::npos) << log;
+
+  // An earlier release's DLL in the terminal: the update puts the shipped one in.
+  std::wstring bin = TrimRightChars(g_file.GetAppFolder(), L"\\");
+  std::wstring older = bin.substr(0, bin.rfind(L'\\') + 1) + L"sample-set-old\\跟单系统\\libraries\\dravo4.dll";
+  std::wstring dll = t.dataDir + L"MQL4\\Libraries\\dravo4.dll";
+  ASSERT_EQ(g_file.CopyFileTo(older, dll, true), kCopyDone);
+  CommandRun run = RunCommand(L"update \"" + folder + L"\" --json --lang en");
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_NE(run.out.find(L"{\"folder\": \"D:\\\\MetaTrader 4\", \"result\": \"ok\", \"detail\": \"Update completed\""),
+            std::wstring::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(L"\"done\": 1, \"failed\": 0}"), std::wstring::npos) << run.out;
+  EXPECT_TRUE(ReadBytes(dll) == ReadBytes(g_file.GetAppFolder() + L"跟单系统\\libraries\\dravo4.dll"));
+  // Nothing older left: the next update has nothing to do.
+  run = RunCommand(L"update --all --lang en");
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_EQ(Lines(run.out, L"FAILED"), 0) << run.out;
 }
