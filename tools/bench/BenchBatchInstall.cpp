@@ -1,6 +1,8 @@
 // Installing the receiver into 10, 50 and 100 terminals (the install worker, as the
 // button runs it for each ticked row), beside the floor: the same files copied and
 // the same settings and chart profile written directly into a twin set of terminals.
+// The same install through the command line (InstallerCmd.exe, process start and
+// all) into a third set is measured against the same floor.
 // Each figure is the median of several rounds, as the disk here is shared and noisy.
 #include <windows.h>
 #include <algorithm>
@@ -14,16 +16,54 @@
 #include "install/InstallFlow.h"
 #include "install/SettingsEdits.h"
 #include "terminal/DataFolders.h"
+#include "terminal/Config.h"
 #include "util/FileCtrl.h"
+#include "util/System.h"
 #include "util/Prompt.h"
 #include "util/Text.h"
 
 namespace {
 
 struct Round {
-  double install = 0, floor = 0;
+  double install = 0, floor = 0, command = 0;
   int succeeded = 0;
+  DWORD commandExit = 0;
 };
+
+// Runs InstallerCmd.exe with `args`, its output discarded; its exit code.
+DWORD RunCommand(const std::wstring& args) {
+  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+  HANDLE null = CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_WRITE, &inherit, OPEN_EXISTING, 0, nullptr);
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof(startup);
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = startup.hStdError = null;
+  std::wstring exe = g_file.GetAppFolder() + L"InstallerCmd.exe", line = L"\"" + exe + L"\" " + args;
+  std::vector<wchar_t> buffer(line.begin(), line.end());
+  buffer.push_back(0);
+  PROCESS_INFORMATION info = {};
+  DWORD code = 255;
+  if (CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+    WaitForSingleObject(info.hProcess, INFINITE);
+    GetExitCodeProcess(info.hProcess, &code);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+  }
+  CloseHandle(null);
+  return code;
+}
+
+// `count` terminals listed in the program's own settings, where the command line
+// finds them (their data folders where the system keeps them).
+DemoMachine ListedTerminals(const std::wstring& root, int count) {
+  DemoMachine machine;
+  BuildManyTerminals(root, g_sys.GetAppDataFolder(), {g_file.GetAppFolder()}, count, machine);
+  std::wstring stored;
+  for (const auto& t : machine.terminals) stored += L"0**" + TrimRightChars(t.installDir, L"\\") + L"***|";
+  g_config.SetPath(AppInfo.m_DataDir + L"tcinst.cfg");
+  g_config.Write(L"PATH", stored);
+  return machine;
+}
 
 bool WriteDirectly(const std::wstring& path, const std::string& bytes) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -92,6 +132,12 @@ Round RunRound(const std::wstring& work, int count) {
   start = Seconds();
   for (const auto& t : twins.terminals) FloorInstall(t, files);
   round.floor = Seconds() - start;
+
+  DemoMachine listed = ListedTerminals(work + L"E\\", count);
+  start = Seconds();
+  round.commandExit = RunCommand(L"install receiver --all");
+  round.command = Seconds() - start;
+  for (const auto& t : listed.terminals) g_file.RemoveFolderTree(t.dataDir);
   return round;
 }
 
@@ -103,20 +149,26 @@ int wmain() {
   AppInfo.m_DocDir = work + L"Documents\\";
   printf("receiver install, median of %d rounds (ms per terminal)\n", kRounds);
   for (int count : {10, 50, 100}) {
-    std::vector<double> installs, floors, ratios;
+    std::vector<double> installs, floors, ratios, commands, commandRatios;
     int succeeded = 0;
+    DWORD exit = 0;
     for (int r = 0; r < kRounds; ++r) {
       Round round = RunRound(work, count);
       installs.push_back(round.install);
       floors.push_back(round.floor);
       ratios.push_back(round.install / round.floor);
+      commands.push_back(round.command);
+      commandRatios.push_back(round.command / round.floor);
       succeeded = round.succeeded;
+      exit = round.commandExit;
       g_file.RemoveFolderTree(work);
       g_file.CreateFolder(work);
     }
     double install = Median(installs), floor = Median(floors);
     printf("%3d terminals: install %.3f s (%.1f ms each, %d succeeded), floor %.3f s (%.1f ms each), ratio %.2f\n",
            count, install, install * 1000 / count, succeeded, floor, floor * 1000 / count, Median(ratios));
+    printf("%3d terminals: command line %.3f s (%.1f ms each, exit code %lu), ratio to the floor %.2f\n", count,
+           Median(commands), Median(commands) * 1000 / count, static_cast<unsigned long>(exit), Median(commandRatios));
   }
   g_file.RemoveFolderTree(work);
   return 0;
