@@ -32,9 +32,10 @@ bool SourceStamp(CInstallContext& context, const std::wstring& source, FileStamp
 // The destination already holds the file: same size and write time (a copy keeps
 // the source's time), else the same MD5 digest; only files that differ in size or
 // time are hashed.
-bool SameFile(CInstallContext& context, const std::wstring& source, const std::wstring& destination) {
-  FileStamp a, b;
-  if (!SourceStamp(context, source, a) || IsDeviceName(destination) || !StampFile(destination, b)) return false;
+bool SameFile(CInstallContext& context, const std::wstring& source, const std::wstring& destination,
+              const FileStamp& b) {
+  FileStamp a;
+  if (!SourceStamp(context, source, a) || IsDeviceName(destination)) return false;
   if (a.size != b.size) return false;
   if (a == b) return true;
   return g_checksum.GetFileMD5(source) == g_checksum.GetFileMD5(destination);
@@ -74,14 +75,19 @@ std::wstring TargetRelative(bool mqlTree, const std::wstring& folder) {
   return relative.substr(1);
 }
 
+// Deletes the DLLs set aside in a libraries folder (those a terminal still holds stay).
+void ClearSetAsideIn(const std::wstring& folder) {
+  StringList held;
+  g_file.ListFiles(folder, held, false, kSetAsideMask);
+  for (const auto& file : held) g_file.RemoveFile(file);
+}
+
 }  // namespace
 
 void ClearSetAsideDlls(const std::wstring& mqlRoot) {
   if (mqlRoot.empty()) return;
   // Only where the install puts the DLLs.
-  StringList held;
-  g_file.ListFiles(WithSlash(mqlRoot) + TargetRelative(IsMqlTree(mqlRoot), L"libraries"), held, false, kSetAsideMask);
-  for (const auto& file : held) g_file.RemoveFile(file);
+  ClearSetAsideIn(WithSlash(mqlRoot) + TargetRelative(IsMqlTree(mqlRoot), L"libraries"));
 }
 
 bool SkipForKind(int kind, const std::wstring& path) {
@@ -114,7 +120,7 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
   if (context.m_bTrace) g_log.Write(Format(L"IF:%d#%ls,%ls", static_cast<int>(files.size()), target.c_str(), mask.c_str()));
 
   int handled = 0;
-  bool isDllFolder = Contains(name, L"libraries");
+  bool isDllFolder = Contains(name, L"libraries"), clearedAside = false;
   for (const auto& file : files) {
     if (SkipForKind(context.m_Kind, file)) continue;
     std::wstring fileName = g_file.GetFileName(file), destination = target + fileName;
@@ -122,12 +128,19 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
     if (name == L"experts") context.m_Eas.push_back(fileName);
     else if (name == L"indicators") context.m_Indicators.push_back(fileName);
     else if (name == L"templates") context.m_Templates.push_back(fileName);
-    if (SameFile(context, file, destination)) continue;
+    FileStamp existing;
+    bool exists = !IsDeviceName(destination) && StampFile(destination, existing);
     bool isDll = isDllFolder || EndsWith(ToLower(fileName), L".dll");
+    // DLLs set aside by an earlier install lie beside a DLL of ours, and go now.
+    if (isDll && exists && !clearedAside) {
+      ClearSetAsideIn(target);
+      clearedAside = true;
+    }
+    if (exists && SameFile(context, file, destination, existing)) continue;
     // A DLL that a running terminal holds can be renamed though not overwritten: it
     // is set aside and the new one put in its place; the terminal loads it at its
     // next start. When even that fails, the terminal must be closed first.
-    if (isDll && g_file.IsFileHeld(destination)) {
+    if (isDll && exists && g_file.IsFileHeld(destination)) {
       std::wstring aside = SetAsideName(destination);
       bool renamed = g_file.RenameFile(destination, aside);
       bool replaced = renamed && g_file.CopyFileTo(file, destination, true) == kCopyDone;
@@ -137,7 +150,8 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
       else context.m_Error = kDllLockedMessage;
       continue;
     }
-    int code = g_file.CopyFileTo(file, destination, true);
+    // Where nothing stood a moment ago the copy goes straight into place.
+    int code = exists ? g_file.CopyFileTo(file, destination, true) : g_file.CopyFileToFree(file, destination);
     DWORD error = GetLastError();
     if (isDll && context.m_bTrace) g_log.Write(Format(L"CFR:%d,%ls,%ls", code, file.c_str(), destination.c_str()));
     if (code == kCopyDone) continue;

@@ -153,7 +153,6 @@ std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const
 
   CDataFolderScope scope;
   std::wstring dataTree = FindDataMqlFolder(install), ownTree = GetMqlRoot(install);
-  for (const std::wstring& tree : {dataTree, ownTree}) ClearSetAsideDlls(tree);
   // The terminal's files change as a whole: on failure everything written is put back.
   CUndoScope undo;
   size_t start = context.m_Failed.size();

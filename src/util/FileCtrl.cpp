@@ -28,6 +28,21 @@ std::wstring RenameAside(const std::wstring& path) {
   return MoveFileExW(ApiPath(path).c_str(), ApiPath(aside).c_str(), 0) ? aside : std::wstring();
 }
 
+// Nothing there to keep whole: the copy goes straight into place. kCopyTaken when
+// something stands at `dest` after all.
+const int kCopyTaken = -1;
+int CopyIntoFreePlace(const std::wstring& source, const std::wstring& dest) {
+  if (CopyFileW(ApiPath(source).c_str(), ApiPath(dest).c_str(), TRUE)) {
+    if (CUndoScope* undo = CUndoScope::Active()) undo->Created(dest);
+    return kCopyDone;
+  }
+  DWORD error = GetLastError();
+  if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return kCopyTaken;
+  DeleteFileW(ApiPath(dest).c_str());  // what a failed copy may have left is ours
+  SetLastError(error);
+  return kCopyFailed;
+}
+
 }  // namespace
 
 void FileFault::Record(const std::wstring& path) {
@@ -117,17 +132,8 @@ int CFileCtrl::CopyFileTo(const std::wstring& source, const std::wstring& dest, 
   }
   if (type == kPathNone) {
     CreateFolder(GetParentFolder(dest));
-    // Nothing there to keep whole: the copy goes straight into place.
-    if (CopyFileW(ApiPath(source).c_str(), ApiPath(dest).c_str(), TRUE)) {
-      if (CUndoScope* undo = CUndoScope::Active()) undo->Created(dest);
-      return kCopyDone;
-    }
-    DWORD error = GetLastError();
-    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
-      DeleteFileW(ApiPath(dest).c_str());  // what a failed copy may have left is ours
-      SetLastError(error);
-      return kCopyFailed;
-    }
+    int code = CopyIntoFreePlace(source, dest);
+    if (code != kCopyTaken) return code;
     // Something appeared there meanwhile: it is replaced as any file is.
   }
   if (IsReadOnlyFile(dest)) {
@@ -142,6 +148,15 @@ int CFileCtrl::CopyFileTo(const std::wstring& source, const std::wstring& dest, 
   DeleteFileW(ApiPath(temp).c_str());
   SetLastError(error);
   return kCopyFailed;
+}
+
+int CFileCtrl::CopyFileToFree(const std::wstring& source, const std::wstring& dest) const {
+  if (CDryRun::Active() || ToLower(source) == ToLower(dest) || IsDeviceName(source) || IsDeviceName(dest))
+    return CopyFileTo(source, dest, true);
+  int code = CopyIntoFreePlace(source, dest);
+  if (code == kCopyTaken || (code == kCopyFailed && GetLastError() == ERROR_PATH_NOT_FOUND))
+    return CopyFileTo(source, dest, true);
+  return code;
 }
 
 int CFileCtrl::MoveFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const {

@@ -51,6 +51,11 @@ class CFileCtrl {
   // the destination and then put in its place, so a failed copy leaves the old file
   // whole. A read-only destination is not replaced (0).
   int CopyFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;
+  // CopyFileTo for a destination just seen free: the copy goes straight into place
+  // without looking again (under Wine each look for a missing file reads its whole
+  // folder); when something stands there by now, or its folder is missing, it goes
+  // as CopyFileTo goes.
+  int CopyFileToFree(const std::wstring& source, const std::wstring& dest) const;
   // Copies a folder tree; stops at the first entry that fails and returns its code.
   int CopyFolderTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;
   // Moves a finished file (written beside) over its target; within an undo scope
