@@ -8,10 +8,11 @@ namespace {
 // Install message 10: a DLL that a running terminal holds could not be written.
 const wchar_t kDllLockedMessage[] = L"Please close the running MT4 terminal, and then try again!";
 const wchar_t kSetAsideMask[] = L"*.dll.held*~";
+const wchar_t kSetAsideSuffix[] = L".held~";  // the first name a DLL is set aside under
 
 // A free name beside a held DLL for setting it aside.
 std::wstring SetAsideName(const std::wstring& dll) {
-  std::wstring aside = dll + L".held~";
+  std::wstring aside = dll + kSetAsideSuffix;
   for (int n = 2; g_file.GetPathType(aside) != kPathNone && n < 1000; ++n) aside = dll + Format(L".held%d~", n);
   return aside;
 }
@@ -131,9 +132,10 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
     FileStamp existing;
     bool exists = !IsDeviceName(destination) && StampFile(destination, existing);
     bool isDll = isDllFolder || EndsWith(ToLower(fileName), L".dll");
-    // DLLs set aside by an earlier install lie beside a DLL of ours, and go now.
+    // DLLs set aside by an earlier install lie beside a DLL of ours, and go now (the
+    // folder is listed only when the first set-aside name is taken).
     if (isDll && exists && !clearedAside) {
-      ClearSetAsideIn(target);
+      if (g_file.GetPathType(destination + kSetAsideSuffix) != kPathNone) ClearSetAsideIn(target);
       clearedAside = true;
     }
     if (exists && SameFile(context, file, destination, existing)) continue;
