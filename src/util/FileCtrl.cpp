@@ -24,7 +24,12 @@ bool WaitUntilGone(const CFileCtrl& files, const std::wstring& path, DWORD ms) {
 // Renames a file to a free name beside it, where an undo scope keeps it; the new
 // name, or empty when the system refused.
 std::wstring RenameAside(const std::wstring& path) {
-  std::wstring aside = CUndoScope::AsideName(path);
+  // The usual name is tried first: a rename refuses a name that is taken, which
+  // costs less than looking for it (a look for a missing file reads its folder).
+  std::wstring aside = path + CUndoScope::kAsideSuffix;
+  if (MoveFileExW(ApiPath(path).c_str(), ApiPath(aside).c_str(), 0)) return aside;
+  if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) return std::wstring();
+  aside = CUndoScope::AsideName(path);
   return MoveFileExW(ApiPath(path).c_str(), ApiPath(aside).c_str(), 0) ? aside : std::wstring();
 }
 

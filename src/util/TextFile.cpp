@@ -76,7 +76,8 @@ bool ReplaceFileWith(const std::wstring& path, const std::string& bytes) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
-  if (g_file.IsReadOnlyFile(path)) {
+  int type = g_file.GetPathType(path);
+  if (type == kPathFile && g_file.IsReadOnlyFile(path)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
@@ -84,7 +85,7 @@ bool ReplaceFileWith(const std::wstring& path, const std::string& bytes) {
     dry->Written(path, bytes);
     return true;
   }
-  bool replacing = g_file.GetPathType(path) != kPathNone;
+  bool replacing = type != kPathNone;
   if (!replacing) {
     if (WriteNewFile(path, bytes)) return true;
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;

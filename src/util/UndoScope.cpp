@@ -18,7 +18,7 @@ CUndoScope::~CUndoScope() {
 CUndoScope* CUndoScope::Active() { return t_active; }
 
 std::wstring CUndoScope::AsideName(const std::wstring& path) {
-  std::wstring aside = path + L".pelorin-old~";
+  std::wstring aside = path + kAsideSuffix;
   for (int n = 2; g_file.GetPathType(aside) != kPathNone && n < 1000; ++n) aside = path + Format(L".pelorin-old%d~", n);
   return aside;
 }

@@ -22,8 +22,10 @@ class CUndoScope {
 
   // The innermost open scope of this thread; null when none.
   static CUndoScope* Active();
-  // A free name beside `path` for keeping its old version.
+  // A free name beside `path` for keeping its old version: `path` + kAsideSuffix,
+  // else the first free one numbered.
   static std::wstring AsideName(const std::wstring& path);
+  static constexpr const wchar_t* kAsideSuffix = L".pelorin-old~";
 
   // Records of the file operations.
   void Created(const std::wstring& path);
