@@ -206,12 +206,14 @@ int CFileCtrl::CopyFolderTo(const std::wstring& source, const std::wstring& dest
 }
 
 bool CFileCtrl::RenameFile(const std::wstring& source, const std::wstring& dest) const {
-  if (IsDeviceName(source) || IsDeviceName(dest) || GetPathType(dest) != kPathNone) return false;
+  if (IsDeviceName(source) || IsDeviceName(dest)) return false;
   if (CDryRun* dry = CDryRun::Active()) {
+    if (GetPathType(dest) != kPathNone) return false;
     dry->Moved(dest, source);
     return true;
   }
-  // Without the replace flag the system refuses a destination that appeared meanwhile.
+  // Without the replace flag the system refuses a destination that is taken; asking
+  // first would cost a look that reads the whole folder when the name is free.
   if (!MoveFileExW(ApiPath(source).c_str(), ApiPath(dest).c_str(), 0)) return false;
   if (CUndoScope* undo = CUndoScope::Active()) undo->Renamed(source, dest);
   return true;
