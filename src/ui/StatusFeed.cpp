@@ -88,9 +88,10 @@ void CStatusFeed::OnReportMessage(WPARAM atom) {
   wchar_t buffer[256] = L"";
   UINT length = GlobalGetAtomNameW(static_cast<ATOM>(atom), buffer, ARRAYSIZE(buffer));
   if (length == 0) return;
-  GlobalDeleteAtom(static_cast<ATOM>(atom));
   std::wstring text(buffer, length);
+  // The EA may remove a long report's value as soon as the atom is gone: read it first.
   if (StartsWith(text, L"regdat")) text = g_mtData.ReadDataValue(text.substr(6));
+  GlobalDeleteAtom(static_cast<ATOM>(atom));
   HandleReport(text);
 }
 

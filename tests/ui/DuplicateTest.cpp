@@ -34,7 +34,8 @@ class Duplication : public MainWindow {
     StringList exes;
     g_file.ListFiles(L"D:\\", exes, true, L"terminal.exe");
     for (const auto& exe : exes) {
-      if (!Contains(exe, L"_C0") || !WaitFor([&] { return IsTerminalRunning(exe); }, 3000)) continue;
+      // Every duplicate was started once; a start may take a while on a busy machine.
+      if (!Contains(exe, L"_C0") || !WaitFor([&] { return IsTerminalRunning(exe); }, 15000)) continue;
       CloseTerminalByPath(exe);
       EXPECT_TRUE(WaitFor([&] { return !IsTerminalRunning(exe); })) << exe;
     }
