@@ -20,11 +20,12 @@ void CDryRun::Record(const wchar_t* action, const std::wstring& path, const std:
 }
 
 const CDryRun::Entry* CDryRun::Find(const std::wstring& path) const {
-  std::wstring key = Key(path);
+  const std::wstring exact = Key(path);
+  std::wstring key = exact;
   for (;;) {
     auto found = m_Paths.find(key);
     // A path below a folder the run removed is gone too.
-    if (found != m_Paths.end() && (found->first == Key(path) || found->second.m_Kind == kGone)) return &found->second;
+    if (found != m_Paths.end() && (key == exact || found->second.m_Kind == kGone)) return &found->second;
     size_t slash = key.rfind(L'\\');
     if (slash == std::wstring::npos) return nullptr;
     key.resize(slash);

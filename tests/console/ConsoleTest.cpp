@@ -289,8 +289,7 @@ TEST_F(Console, UpdateBringsAnOlderCopierUpToDateAndIsLogged) {
   EXPECT_NE(log.find(" receiver installed @D:\\MetaTrader 4------"), std::string::npos) << log;
 
   // An earlier release's DLL in the terminal: the update puts the shipped one in.
-  std::wstring bin = TrimRightChars(g_file.GetAppFolder(), L"\\");
-  std::wstring older = bin.substr(0, bin.rfind(L'\\') + 1) + L"sample-set-old\\跟单系统\\libraries\\dravo4.dll";
+  std::wstring older = BuildFolder() + L"sample-set-old\\跟单系统\\libraries\\dravo4.dll";
   std::wstring dll = t.dataDir + L"MQL4\\Libraries\\dravo4.dll";
   ASSERT_EQ(g_file.CopyFileTo(older, dll, true), kCopyDone);
   CommandRun run = RunCommand(L"update \"" + folder + L"\" --json --lang en");

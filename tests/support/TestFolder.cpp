@@ -57,3 +57,8 @@ bool SetLocalWriteTime(const std::wstring& path, int year, int month, int day, i
   CloseHandle(file);
   return set;
 }
+
+std::wstring BuildFolder() {
+  std::wstring bin = TrimRightChars(g_file.GetAppFolder(), L"\\");
+  return bin.substr(0, bin.rfind(L'\\') + 1);
+}

@@ -25,5 +25,8 @@ bool WriteBytes(const std::wstring& path, const std::string& bytes);
 std::string ReadBytes(const std::wstring& path);
 // Sets a file's last write time to a local date and time; false when it cannot.
 bool SetLocalWriteTime(const std::wstring& path, int year, int month, int day, int hour, int minute, int second);
+// The build folder (the test programs' folder is its "bin"), with a trailing backslash;
+// the earlier release's sample set lies in its "sample-set-old".
+std::wstring BuildFolder();
 // A string of raw bytes from a wide text's UTF-16LE units.
 std::string Utf16Bytes(const std::wstring& text);

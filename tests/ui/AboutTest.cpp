@@ -39,12 +39,6 @@ void ClickOn(HWND control) {
   SendMessageW(control, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
 }
 
-// The build folder, where pictures of the windows are kept.
-std::wstring BuildFolder() {
-  std::wstring bin = TrimRightChars(g_file.GetAppFolder(), L"\\");
-  return bin.substr(0, bin.rfind(L'\\') + 1);
-}
-
 // Registers `command` as the program that opens ".htm" files, for the test's length.
 class HtmCommand {
  public:

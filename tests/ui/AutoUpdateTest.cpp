@@ -38,10 +38,7 @@ class AutoUpdate : public MainWindow {
   }
 
   // The sample set of the earlier release, laid out in the build folder.
-  static std::wstring OldSetFolder() {
-    std::wstring bin = TrimRightChars(g_file.GetAppFolder(), L"\\");
-    return bin.substr(0, bin.rfind(L'\\') + 1) + L"sample-set-old\\";
-  }
+  static std::wstring OldSetFolder() { return BuildFolder() + L"sample-set-old\\"; }
   // Installs `role` from the set in `folder` as the buttons would.
   static void Install(const std::wstring& folder, const DemoTerminal& t, int role) {
     CInstallSet set;
