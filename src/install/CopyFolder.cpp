@@ -131,14 +131,15 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
     else if (name == L"templates") context.m_Templates.push_back(fileName);
     FileStamp existing;
     bool exists = !IsDeviceName(destination) && StampFile(destination, existing);
+    if (exists && SameFile(context, file, destination, existing)) continue;
+    // DLLs set aside by an earlier install lie beside a DLL of ours, and go when that
+    // DLL is next replaced (or at uninstall): an install that changes nothing in a
+    // terminal writes nothing there.
     bool isDll = isDllFolder || EndsWith(ToLower(fileName), L".dll");
-    // DLLs set aside by an earlier install lie beside a DLL of ours, and go now (the
-    // folder is listed only when the first set-aside name is taken).
     if (isDll && exists && !clearedAside) {
-      if (g_file.GetPathType(destination + kSetAsideSuffix) != kPathNone) ClearSetAsideIn(target);
+      ClearSetAsideIn(target);
       clearedAside = true;
     }
-    if (exists && SameFile(context, file, destination, existing)) continue;
     // A DLL that a running terminal holds can be renamed though not overwritten: it
     // is set aside and the new one put in its place; the terminal loads it at its
     // next start. When even that fails, the terminal must be closed first.

@@ -47,8 +47,8 @@ bool SkipForKind(int kind, const std::wstring& path);
 
 // Copies the files of `folder` ("experts", "libraries", "indicators", "templates")
 // from `sourceRoot` into `targetRoot`, skipping files of the other kind and files
-// already there with the same MD5 digest; where a DLL of ours stands already, the
-// DLLs set aside beside it by an earlier install are deleted. Returns how many files
-// it handled.
+// already there with the same MD5 digest; where a DLL of ours is replaced, the DLLs
+// set aside beside it by an earlier install are deleted. Returns how many files it
+// handled.
 int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const std::wstring& targetRoot,
                const std::wstring& folder);

@@ -137,9 +137,15 @@ TEST_F(Worker, AHeldDllIsSetAsideAndTheTerminalTakesTheNewOneAtItsNextStart) {
     EXPECT_EQ(ReadBytes(dll), ReadBytes(set.SourceFolder(kRoleReceiver) + L"libraries\\dravo4.dll"));
     EXPECT_EQ(ReadBytes(dll + L".held~"), OlderDll());  // set aside while the terminal holds it
   }
-  // A later install clears what was set aside.
+  // A repeat install leaves the libraries as they are; the next one that replaces
+  // the DLL clears every DLL set aside before, whatever its number.
+  WriteBytes(dll + L".held3~", OlderDll());
+  EXPECT_TRUE(StartsWith(Install(mt4), L"SUCC"));
+  EXPECT_TRUE(g_file.IsFileExist(dll + L".held~"));
+  WriteBytes(dll, OlderDll());
   EXPECT_TRUE(StartsWith(Install(mt4), L"SUCC"));
   EXPECT_FALSE(g_file.IsFileExist(dll + L".held~"));
+  EXPECT_FALSE(g_file.IsFileExist(dll + L".held3~"));
 }
 
 TEST_F(Worker, ADllThatCannotBeSetAsideChangesNothing) {
