@@ -43,7 +43,7 @@ void EnableMt4(const std::wstring& config, FileFault& fault) {
   if (bytes.size() <= kPatchThreshold) return;
   std::string patched = bytes;
   for (const auto& flag : kExpertFlags) patched[flag.offset] = flag.value;
-  if (patched != bytes && !g_file.WriteBinaryFile(ini, patched)) fault.Record(ini);
+  if (patched != bytes && !g_file.WriteBinaryFile(ini, patched, &bytes)) fault.Record(ini);
 }
 
 }  // namespace

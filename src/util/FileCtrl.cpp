@@ -95,9 +95,14 @@ bool CFileCtrl::CreateFolder(const std::wstring& path) const {
 // room on the disk, so putting it back never fails for want of space). The rename
 // is not written through: after a crash either file stands whole, as a written
 // file that replaces another was flushed before it was moved in.
-bool CFileCtrl::MoveIntoPlace(const std::wstring& temp, const std::wstring& path) const {
+bool CFileCtrl::MoveIntoPlace(const std::wstring& temp, const std::wstring& path, const std::string* current) const {
   CUndoScope* undo = CUndoScope::Active();
-  if (!undo) return MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
+  bool keepBytes = undo && current && current->size() <= CUndoScope::kKeptBytesMax;
+  if (!undo || keepBytes) {
+    if (!MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
+    if (keepBytes) undo->KeptBytes(path, *current);
+    return true;
+  }
   std::wstring aside;
   if (GetPathType(path) != kPathNone && (aside = RenameAside(path)).empty()) return false;
   if (!MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(), 0)) {

@@ -59,8 +59,11 @@ class CFileCtrl {
   // Copies a folder tree; stops at the first entry that fails and returns its code.
   int CopyFolderTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;
   // Moves a finished file (written beside) over its target; within an undo scope
-  // the old target is renamed aside first. False with the system's error.
-  bool MoveIntoPlace(const std::wstring& finished, const std::wstring& target) const;
+  // the old target is renamed aside first, or, when the caller hands over the bytes
+  // it read whole from the target (`current`, small), the scope keeps those instead.
+  // False with the system's error.
+  bool MoveIntoPlace(const std::wstring& finished, const std::wstring& target,
+                     const std::string* current = nullptr) const;
   // Moves a file; the destination's folder is not created. A read-only destination is not replaced (0).
   int MoveFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;
   // Renames a file in its volume to a path where nothing stands; false when
@@ -141,8 +144,13 @@ class CFileCtrl {
   // Raw bytes of a whole file; false (bytes empty) when it cannot be read to its end or is larger than `maxBytes`.
   bool ReadBinaryFile(const std::wstring& path, std::string& bytes, size_t maxBytes = 512u << 20) const;
   // Replaces a file's bytes as a whole (written beside, then moved in); false on
-  // failure, with the system's error kept, and the old file whole.
-  bool WriteBinaryFile(const std::wstring& path, const std::string& bytes) const;
+  // failure, with the system's error kept, and the old file whole. `current`: the
+  // bytes the caller read whole from the file, which an undo scope may keep.
+  bool WriteBinaryFile(const std::wstring& path, const std::string& bytes, const std::string* current = nullptr) const;
+  // Writes `bytes` beside `path`, flushed to the disk, for moving over it: after a
+  // crash the old file must not give way to one whose bytes never reached the disk.
+  // The written file's path, or empty (nothing left behind) with the system's error.
+  std::wstring WriteBeside(const std::wstring& path, const std::string& bytes) const;
   // Appends text + CR LF in the ANSI code page, creating the file when missing.
   bool AppendLine(const std::wstring& path, const std::wstring& text) const;
 };

@@ -219,5 +219,5 @@ bool CTextDocument::Save(const std::wstring& text) const {
     SetLastError(ERROR_NO_UNICODE_TRANSLATION);
     return false;
   }
-  return g_file.WriteBinaryFile(m_Path, bytes);
+  return g_file.WriteBinaryFile(m_Path, bytes, &m_Bytes);
 }

@@ -71,7 +71,7 @@ bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
 // old file stays whole when the disk is full or the program stops midway. A new
 // file is written in its place: there is nothing to keep whole. The system's
 // error is kept for the caller.
-bool ReplaceFileWith(const std::wstring& path, const std::string& bytes) {
+bool ReplaceFileWith(const std::wstring& path, const std::string& bytes, const std::string* current = nullptr) {
   if (IsDeviceName(path)) {
     SetLastError(ERROR_INVALID_NAME);
     return false;
@@ -91,23 +91,13 @@ bool ReplaceFileWith(const std::wstring& path, const std::string& bytes) {
     if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
     replacing = true;  // something appeared there meanwhile
   }
-  std::wstring temp = path + L".pelorin~";
-  // The file that replaces another is flushed first: after a crash the old one must
-  // not give way to one whose bytes never reached the disk.
-  bool ok;
-  {
-    CScopedFile file(CreateFileW(ApiPath(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                                 FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!file.IsValid()) return false;
-    ok = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
-  }
-  ok = ok && g_file.MoveIntoPlace(temp, path);
-  if (!ok) {
-    DWORD error = GetLastError();
-    DeleteFileW(ApiPath(temp).c_str());
-    SetLastError(error);
-  }
-  return ok;
+  std::wstring temp = g_file.WriteBeside(path, bytes);
+  if (temp.empty()) return false;
+  if (g_file.MoveIntoPlace(temp, path, current)) return true;
+  DWORD error = GetLastError();
+  DeleteFileW(ApiPath(temp).c_str());
+  SetLastError(error);
+  return false;
 }
 
 bool AppendTo(const std::wstring& path, const std::string& bytes) {
@@ -164,8 +154,24 @@ bool CFileCtrl::ReadFileHead(const std::wstring& path, std::string& bytes, size_
   return true;
 }
 
-bool CFileCtrl::WriteBinaryFile(const std::wstring& path, const std::string& bytes) const {
-  return !path.empty() && ReplaceFileWith(path, bytes);
+std::wstring CFileCtrl::WriteBeside(const std::wstring& path, const std::string& bytes) const {
+  std::wstring temp = path + L".pelorin~";
+  bool ok;
+  {
+    CScopedFile file(CreateFileW(ApiPath(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr));
+    if (!file.IsValid()) return std::wstring();
+    ok = WriteAll(file.Get(), bytes) && FlushFileBuffers(file.Get());
+  }
+  if (ok) return temp;
+  DWORD error = GetLastError();
+  DeleteFileW(ApiPath(temp).c_str());
+  SetLastError(error);
+  return std::wstring();
+}
+
+bool CFileCtrl::WriteBinaryFile(const std::wstring& path, const std::string& bytes, const std::string* current) const {
+  return !path.empty() && ReplaceFileWith(path, bytes, current);
 }
 
 std::wstring CFileCtrl::ReadTextFile(const std::wstring& path, UINT codePage, size_t maxBytes) const {

@@ -7,6 +7,13 @@
 
 namespace {
 thread_local CUndoScope* t_active = nullptr;
+
+// Puts a file's old bytes back as a write puts new ones: beside it, then over it.
+void PutBack(const std::wstring& path, const std::string& bytes) {
+  std::wstring temp = g_file.WriteBeside(path, bytes);
+  if (!temp.empty() && !MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(), MOVEFILE_REPLACE_EXISTING))
+    DeleteFileW(ApiPath(temp).c_str());
+}
 }
 
 CUndoScope::CUndoScope() : m_Outer(t_active) { t_active = this; }
@@ -25,6 +32,9 @@ std::wstring CUndoScope::AsideName(const std::wstring& path) {
 
 void CUndoScope::Created(const std::wstring& path) { m_Steps.push_back({kCreated, path, L""}); }
 void CUndoScope::Kept(const std::wstring& path, const std::wstring& aside) { m_Steps.push_back({kKept, path, aside}); }
+void CUndoScope::KeptBytes(const std::wstring& path, const std::string& bytes) {
+  m_Steps.push_back({kKeptBytes, path, L"", bytes});
+}
 void CUndoScope::Renamed(const std::wstring& from, const std::wstring& to) { m_Steps.push_back({kRenamed, from, to}); }
 
 void CUndoScope::Close() {
@@ -52,6 +62,7 @@ void CUndoScope::Rollback() {
     switch (it->m_Kind) {
       case kCreated: DeleteFileW(path.c_str()); break;
       case kKept: MoveFileExW(other.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING); break;
+      case kKeptBytes: PutBack(it->m_Path, it->m_Bytes); break;
       case kRenamed: MoveFileExW(other.c_str(), path.c_str(), 0); break;
     }
   }

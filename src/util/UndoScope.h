@@ -1,8 +1,11 @@
 // CUndoScope: a change of several files that either completes or is put back.
 // While a scope is open on a thread, the whole-file writes, renames and removals
 // of CFileCtrl record what they did: a replaced or removed file is kept aside (a
-// hard link, else a rename, so that putting it back needs no room on the disk),
-// a created file and a rename are noted. Rollback puts everything back, newest
+// rename, so that putting it back needs no room on the disk), or, for a small file
+// its writer had read whole, its bytes are kept in memory (putting them back then
+// needs the room the old file freed when it was replaced; a rollback runs newest
+// first, so later files have given theirs back by then); a created file and a
+// rename are noted. Rollback puts everything back, newest
 // first; Commit drops the kept files, or hands the steps to the enclosing scope.
 #pragma once
 #include <string>
@@ -30,13 +33,17 @@ class CUndoScope {
   // Records of the file operations.
   void Created(const std::wstring& path);
   void Kept(const std::wstring& path, const std::wstring& aside);
+  void KeptBytes(const std::wstring& path, const std::string& bytes);
+  // Files up to this size may be kept in memory rather than aside.
+  static const size_t kKeptBytesMax = 1u << 20;
   void Renamed(const std::wstring& from, const std::wstring& to);
 
  private:
-  enum StepKind { kCreated, kKept, kRenamed };
+  enum StepKind { kCreated, kKept, kKeptBytes, kRenamed };
   struct Step {
     StepKind m_Kind;
     std::wstring m_Path, m_Other;
+    std::string m_Bytes;  // kKeptBytes: the file's old bytes
   };
   void Close();
 

@@ -3,6 +3,7 @@
 #include "util/ScopedWin.h"
 #include "TestFolder.h"
 #include "util/FileCtrl.h"
+#include "util/TextDocument.h"
 #include "util/UndoScope.h"
 #include "util/Text.h"
 
@@ -214,12 +215,18 @@ TEST(FileOps, UndoScopePutsEveryFileBack) {
   WriteBytes(dir / L"replaced.txt", "old");
   WriteBytes(dir / L"removed.txt", "kept");
   WriteBytes(dir / L"renamed.txt", "moved");
+  // A document the writer read whole: its old bytes are kept in memory, not aside.
+  const std::string edited = "\xEF\xBB\xBF" "EURUSD,H1\nGBPUSD,H4\r\n";
+  WriteBytes(dir / L"edited.wnd", edited);
   {
     CUndoScope outer;
     {
       CUndoScope inner;
       ASSERT_TRUE(g_file.WriteTextFile(dir / L"replaced.txt", L"new", true, L""));
       ASSERT_TRUE(g_file.WriteTextFile(dir / L"created.txt", L"made", true, L""));
+      CTextDocument doc;
+      ASSERT_TRUE(doc.Load(dir / L"edited.wnd"));
+      ASSERT_TRUE(doc.Save(doc.Text() + L"XAUUSD,Weekly\r\n"));
       inner.Commit();  // handed to the outer scope, still undoable
     }
     ASSERT_TRUE(g_file.RemoveFile(dir / L"removed.txt"));
@@ -229,6 +236,7 @@ TEST(FileOps, UndoScopePutsEveryFileBack) {
     outer.Rollback();
   }
   EXPECT_EQ(ReadBytes(dir / L"replaced.txt"), "old");
+  EXPECT_EQ(ReadBytes(dir / L"edited.wnd"), edited);
   EXPECT_EQ(ReadBytes(dir / L"removed.txt"), "kept");
   EXPECT_EQ(ReadBytes(dir / L"renamed.txt"), "moved");
   EXPECT_FALSE(g_file.IsFileExist(dir / L"created.txt"));
@@ -238,7 +246,11 @@ TEST(FileOps, UndoScopePutsEveryFileBack) {
     CUndoScope scope;
     g_file.WriteTextFile(dir / L"replaced.txt", L"new", true, L"");
     g_file.RemoveFile(dir / L"removed.txt");
+    CTextDocument doc;
+    ASSERT_TRUE(doc.Load(dir / L"edited.wnd"));
+    ASSERT_TRUE(doc.Save(L"EURUSD,Weekly\n"));
   }
+  EXPECT_EQ(ReadBytes(dir / L"edited.wnd"), "\xEF\xBB\xBF" "EURUSD,Weekly\n");
   EXPECT_EQ(ReadBytes(dir / L"replaced.txt"), "new");
   EXPECT_FALSE(g_file.IsFileExist(dir / L"removed.txt"));
   StringList left;
