@@ -83,6 +83,43 @@ void ClearSetAsideIn(const std::wstring& folder) {
   for (const auto& file : held) g_file.RemoveFile(file);
 }
 
+// Puts one file of the set where something may stand already: the same file stays,
+// a DLL that a running terminal holds is set aside, anything else is replaced. False
+// when nothing is left to report (the file was the same, or a held DLL was dealt
+// with); else `code` is the copy's result.
+bool PlaceFile(CInstallContext& context, const std::wstring& file, const std::wstring& destination, bool isDll,
+               bool& clearedAside, int& code) {
+  FileStamp existing;
+  bool exists = !IsDeviceName(destination) && StampFile(destination, existing);
+  if (!exists) context.m_bFresh = true;
+  if (exists && SameFile(context, file, destination, existing)) return false;
+  // DLLs set aside by an earlier install lie beside a DLL of ours, and go when that
+  // DLL is next replaced (or at uninstall): an install that changes nothing in a
+  // terminal writes nothing there.
+  if (isDll && exists && !clearedAside) {
+    ClearSetAsideIn(g_file.GetParentFolder(destination));
+    clearedAside = true;
+  }
+  // A DLL that a running terminal holds can be renamed though not overwritten: it
+  // is set aside and the new one put in its place; the terminal loads it at its
+  // next start. When even that fails, the terminal must be closed first.
+  if (isDll && exists && g_file.IsFileHeld(destination)) {
+    std::wstring aside = SetAsideName(destination);
+    bool renamed = g_file.RenameFile(destination, aside);
+    bool replaced = renamed && g_file.CopyFileTo(file, destination, true) == kCopyDone;
+    if (renamed && !replaced) g_file.RenameFile(aside, destination);
+    if (context.m_bTrace) g_log.Write(Format(L"CFR:%d,%ls,%ls", replaced ? 1 : 0, file.c_str(), destination.c_str()));
+    if (replaced) context.m_bRestart = true;
+    else context.m_Error = kDllLockedMessage;
+    return false;
+  }
+  // Where nothing stood a moment ago the copy goes straight into place.
+  code = exists ? g_file.CopyFileTo(file, destination, true) : g_file.CopyFileToFree(file, destination);
+  // Something appeared there meanwhile: it is replaced as any file is.
+  if (code == kCopyTaken) code = g_file.CopyFileTo(file, destination, true);
+  return true;
+}
+
 }  // namespace
 
 void ClearSetAsideDlls(const std::wstring& mqlRoot) {
@@ -129,32 +166,11 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
     if (name == L"experts") context.m_Eas.push_back(fileName);
     else if (name == L"indicators") context.m_Indicators.push_back(fileName);
     else if (name == L"templates") context.m_Templates.push_back(fileName);
-    FileStamp existing;
-    bool exists = !IsDeviceName(destination) && StampFile(destination, existing);
-    if (exists && SameFile(context, file, destination, existing)) continue;
-    // DLLs set aside by an earlier install lie beside a DLL of ours, and go when that
-    // DLL is next replaced (or at uninstall): an install that changes nothing in a
-    // terminal writes nothing there.
     bool isDll = isDllFolder || EndsWith(ToLower(fileName), L".dll");
-    if (isDll && exists && !clearedAside) {
-      ClearSetAsideIn(target);
-      clearedAside = true;
-    }
-    // A DLL that a running terminal holds can be renamed though not overwritten: it
-    // is set aside and the new one put in its place; the terminal loads it at its
-    // next start. When even that fails, the terminal must be closed first.
-    if (isDll && exists && g_file.IsFileHeld(destination)) {
-      std::wstring aside = SetAsideName(destination);
-      bool renamed = g_file.RenameFile(destination, aside);
-      bool replaced = renamed && g_file.CopyFileTo(file, destination, true) == kCopyDone;
-      if (renamed && !replaced) g_file.RenameFile(aside, destination);
-      if (context.m_bTrace) g_log.Write(Format(L"CFR:%d,%ls,%ls", replaced ? 1 : 0, file.c_str(), destination.c_str()));
-      if (replaced) context.m_bRestart = true;
-      else context.m_Error = kDllLockedMessage;
-      continue;
-    }
-    // Where nothing stood a moment ago the copy goes straight into place.
-    int code = exists ? g_file.CopyFileTo(file, destination, true) : g_file.CopyFileToFree(file, destination);
+    // Once one file of the set was missing from the terminal the rest usually are
+    // too: each goes straight into place, and is looked at only when something stands there.
+    int code = context.m_bFresh ? g_file.CopyFileToFree(file, destination) : kCopyTaken;
+    if (code == kCopyTaken && !PlaceFile(context, file, destination, isDll, clearedAside, code)) continue;
     DWORD error = GetLastError();
     if (isDll && context.m_bTrace) g_log.Write(Format(L"CFR:%d,%ls,%ls", code, file.c_str(), destination.c_str()));
     if (code == kCopyDone) continue;

@@ -6,8 +6,10 @@
 #include "util/FileCtrl.h"
 #include "util/ReadCache.h"
 
-// The installation set's listings by folder and mask, and its files' sizes and times.
+// The installation set's folders by role, its listings by folder and mask, and its
+// files' sizes and times.
 struct CSourceCache {
+  std::map<int, std::wstring> folders;  // by role
   std::map<std::wstring, StringList> lists;
   std::map<std::wstring, FileStamp> stamps;
 };
@@ -31,6 +33,9 @@ struct CInstallContext {
   // does: a terminal's layout is looked at once, not for every folder copied.
   std::wstring m_TargetRoot;
   bool m_bMqlTree = false;
+  // A file of the set was found missing in this terminal: the next ones are copied
+  // without looking first.
+  bool m_bFresh = false;
 };
 
 // The folder that holds the terminal's chart templates, for the folder that

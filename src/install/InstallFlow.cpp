@@ -114,6 +114,13 @@ std::wstring Verbose(const std::wstring& result, const CInstallContext& context)
   return text;
 }
 
+// The role's folder of the installation set, looked up once per batch.
+const std::wstring& BatchSource(const CInstallSet& set, CInstallBatch& batch, int role) {
+  std::wstring& folder = batch.m_Source.folders[role];
+  if (folder.empty()) folder = set.SourceFolder(role);
+  return folder;
+}
+
 std::wstring RowMemo(const std::wstring& result) {
   std::wstring reload = FillPlaceholders(g_lang.GetText(24), g_lang.GetText(9));
   // The other tree's refusal, on one line in the cell.
@@ -198,7 +205,7 @@ std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const
 
 std::wstring RoleWorker(const CInstallSet& set, CInstallContext& context, CInstallBatch& batch, int role,
                         const std::wstring& terminalFolder) {
-  std::wstring source = set.SourceFolder(role);
+  const std::wstring& source = BatchSource(set, batch, role);
   if (!g_file.IsFolderExist(source)) return L"Invalid SourcePath!";
   if (!g_file.IsFolderExist(terminalFolder)) return L"Invalid MTPath!";
   std::wstring ea4 = set.EaName(role, 4), ea5 = set.EaName(role, 5);
@@ -228,7 +235,7 @@ std::wstring InstallRole(const CInstallSet& set, CInstallBatch& batch, int role,
     context.m_ExpertsMask = set.EaMasks(role);
     context.m_Kind = GetTerminalKind(WithSlash(folder));
     result = !g_file.IsFolderExist(folder) ? L"Invalid MTPath!"
-                                           : InstallWorker(context, batch, set.SourceFolder(role), folder, false,
+                                           : InstallWorker(context, batch, BatchSource(set, batch, role), folder, false,
                                                            set.EaName(role, context.m_Kind == 5 ? 5 : 4), role);
   } else {
     result = RoleWorker(set, context, batch, role, folder);

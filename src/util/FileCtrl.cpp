@@ -35,7 +35,6 @@ std::wstring RenameAside(const std::wstring& path) {
 
 // Nothing there to keep whole: the copy goes straight into place. kCopyTaken when
 // something stands at `dest` after all.
-const int kCopyTaken = -1;
 int CopyIntoFreePlace(const std::wstring& source, const std::wstring& dest) {
   if (CopyFileW(ApiPath(source).c_str(), ApiPath(dest).c_str(), TRUE)) {
     if (CUndoScope* undo = CUndoScope::Active()) undo->Created(dest);
@@ -161,11 +160,11 @@ int CFileCtrl::CopyFileTo(const std::wstring& source, const std::wstring& dest, 
 }
 
 int CFileCtrl::CopyFileToFree(const std::wstring& source, const std::wstring& dest) const {
+  if (CDryRun::Active() && GetPathType(dest) != kPathNone) return kCopyTaken;
   if (CDryRun::Active() || ToLower(source) == ToLower(dest) || IsDeviceName(source) || IsDeviceName(dest))
     return CopyFileTo(source, dest, true);
   int code = CopyIntoFreePlace(source, dest);
-  if (code == kCopyTaken || (code == kCopyFailed && GetLastError() == ERROR_PATH_NOT_FOUND))
-    return CopyFileTo(source, dest, true);
+  if (code == kCopyFailed && GetLastError() == ERROR_PATH_NOT_FOUND) return CopyFileTo(source, dest, true);
   return code;
 }
 

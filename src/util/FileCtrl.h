@@ -18,6 +18,7 @@ enum CopyResult {
   kCopyDone = 1,         // done, or nothing needed doing
   kCopyNoSource = 2,     // the source folder does not exist (folder copy)
   kCopySamePath = 3,     // same path, a destination inside the source, or a destination that would not go away
+  kCopyTaken = 4,        // something stands at the destination already (CopyFileToFree)
 };
 
 // The first file a change could not write or move, and the system's error for it;
@@ -51,10 +52,10 @@ class CFileCtrl {
   // the destination and then put in its place, so a failed copy leaves the old file
   // whole. A read-only destination is not replaced (0).
   int CopyFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;
-  // CopyFileTo for a destination just seen free: the copy goes straight into place
-  // without looking again (under Wine each look for a missing file reads its whole
-  // folder); when something stands there by now, or its folder is missing, it goes
-  // as CopyFileTo goes.
+  // CopyFileTo for a destination thought free: the copy goes straight into place
+  // without looking first (under Wine each look for a missing file reads its whole
+  // folder). kCopyTaken, and nothing written, when something stands there; when its
+  // folder is missing it goes as CopyFileTo goes.
   int CopyFileToFree(const std::wstring& source, const std::wstring& dest) const;
   // Copies a folder tree; stops at the first entry that fails and returns its code.
   int CopyFolderTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;

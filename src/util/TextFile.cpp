@@ -76,20 +76,22 @@ bool ReplaceFileWith(const std::wstring& path, const std::string& bytes, const s
     SetLastError(ERROR_INVALID_NAME);
     return false;
   }
-  int type = g_file.GetPathType(path);
+  CDryRun* dry = CDryRun::Active();
+  // Under Wine a look for a missing file reads its whole folder, and creating one
+  // looks again: a file the caller did not read is tried as a new one first.
+  int type = dry || current ? g_file.GetPathType(path) : kPathNone;
+  if (!dry && type == kPathNone) {
+    if (WriteNewFile(path, bytes)) return true;
+    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    type = g_file.GetPathType(path);  // something stands there
+  }
   if (type == kPathFile && g_file.IsReadOnlyFile(path)) {
     SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
-  if (CDryRun* dry = CDryRun::Active()) {
+  if (dry) {
     dry->Written(path, bytes);
     return true;
-  }
-  bool replacing = type != kPathNone;
-  if (!replacing) {
-    if (WriteNewFile(path, bytes)) return true;
-    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
-    replacing = true;  // something appeared there meanwhile
   }
   std::wstring temp = g_file.WriteBeside(path, bytes);
   if (temp.empty()) return false;
