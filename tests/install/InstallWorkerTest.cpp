@@ -148,6 +148,27 @@ TEST_F(Worker, AHeldDllIsSetAsideAndTheTerminalTakesTheNewOneAtItsNextStart) {
   EXPECT_FALSE(g_file.IsFileExist(dll + L".held3~"));
 }
 
+TEST_F(Worker, AfterAMissingFileTheFilesThatStandAreStillLookedAt) {
+  const DemoTerminal& mt4 = Terminal(4);
+  std::wstring source = set.SourceFolder(kRoleReceiver);
+  std::wstring ea = mt4.dataDir + L"MQL4\\Experts\\" + set.EaName(kRoleReceiver, 4) + L".ex4";
+  std::wstring dll = mt4.dataDir + L"MQL4\\Libraries\\dravo4.dll";
+  std::wstring indicator = mt4.dataDir + L"MQL4\\Indicators\\TavrelSignalMonitor.ex4";
+  ASSERT_TRUE(StartsWith(Install(mt4), L"SUCC"));
+  // The EA went missing (the first file copied), the DLL is an older build that the
+  // running terminal holds, and the indicator differs from the set's.
+  ASSERT_TRUE(g_file.RemoveFile(ea));
+  WriteBytes(dll, OlderDll());
+  WriteBytes(indicator, "another build");
+  CFakeProcess terminal(mt4.exePath, L"--load-dll \"" + dll + L"\"");
+  ASSERT_TRUE(terminal.Started());
+  EXPECT_EQ(Install(mt4), L"SUCC - RERUN");
+  EXPECT_EQ(ReadBytes(ea), ReadBytes(source + L"experts\\" + set.EaName(kRoleReceiver, 4) + L".ex4"));
+  EXPECT_EQ(ReadBytes(dll), ReadBytes(source + L"libraries\\dravo4.dll"));
+  EXPECT_EQ(ReadBytes(dll + L".held~"), OlderDll());
+  EXPECT_EQ(ReadBytes(indicator), ReadBytes(source + L"indicators\\TavrelSignalMonitor.ex4"));
+}
+
 TEST_F(Worker, ADllThatCannotBeSetAsideChangesNothing) {
   const DemoTerminal& mt4 = Terminal(4);
   std::wstring dll = mt4.dataDir + L"MQL4\\Libraries\\dravo4.dll";
