@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "install/InstallSet.h"
@@ -115,21 +116,21 @@ std::wstring NormaliseBooleans(const std::wstring& text) {
 
 bool IsMt5Profile(const std::wstring& profile) { return Contains(ToLower(profile), L"\\mql5\\profiles\\"); }
 
-// The profile's chart files by number, from one listing of the folder. Only the
-// names the terminal gives ("chart01.chr", "chart100.chr") count.
-std::map<int, std::wstring> ListCharts(const std::wstring& profile) {
-  std::map<int, std::wstring> charts;
+// The profile's files whose names start with "chart", from one listing of the
+// folder: every such name in lower case, and the chart files by number (only the
+// names the terminal gives, "chart01.chr" or "chart100.chr", count).
+void ListCharts(const std::wstring& profile, std::map<int, std::wstring>& charts, std::set<std::wstring>& names) {
   StringList files;
-  g_file.ListFiles(profile, files, false, L"chart*.chr");
+  g_file.ListFiles(profile, files, false, L"chart*");
   for (const auto& file : files) {
     std::wstring name = ToLower(g_file.GetFileName(file));
+    names.insert(name);
     if (name.size() < 11 || name.size() > 13 || !EndsWith(name, L".chr")) continue;
     std::wstring digits = name.substr(5, name.size() - 9);
     if (digits.find_first_not_of(L"0123456789") != std::wstring::npos) continue;
     int number = static_cast<int>(ToInt(digits));
     if (number >= 1 && Format(L"%02d", number) == digits) charts[number] = file;
   }
-  return charts;
 }
 
 // One profile's charts, listed once; each chart is read at most once while the
@@ -137,8 +138,14 @@ std::map<int, std::wstring> ListCharts(const std::wstring& profile) {
 // or rewrite, so the listing stays true without reading the folder again.
 class CProfileCharts {
  public:
-  explicit CProfileCharts(const std::wstring& profile) : m_Profile(WithSlash(profile)), m_Files(ListCharts(m_Profile)) {}
+  explicit CProfileCharts(const std::wstring& profile) : m_Profile(WithSlash(profile)) {
+    ListCharts(m_Profile, m_Files, m_Names);
+  }
   const std::wstring& Profile() const { return m_Profile; }
+  // A file of that name ("chart…") stands in the profile; a look for a missing file
+  // would read the folder again (under Wine).
+  bool Has(const std::wstring& name) const { return m_Names.count(ToLower(name)) > 0; }
+  void Added(const std::wstring& name) { m_Names.insert(ToLower(name)); }
   const std::map<int, std::wstring>& Files() const { return m_Files; }
   // The chart read whole; null when it cannot be (too large, held open, binary):
   // such a chart is never changed.
@@ -170,6 +177,7 @@ class CProfileCharts {
   static const size_t kKeptChartChars = 4u << 20;
   std::wstring m_Profile;
   std::map<int, std::wstring> m_Files;
+  std::set<std::wstring> m_Names;
   std::map<int, std::unique_ptr<CTextDocument>> m_Documents;
   std::unique_ptr<CTextDocument> m_Large;
 };
@@ -207,10 +215,11 @@ bool Move(const std::wstring& from, const std::wstring& to, FileFault& fault) {
 }
 
 // Inputs saved for the role, from chartm.kvd / charts.kvd, else chartuni.kvd.
-std::wstring SavedInputs(const std::wstring& profile, int role) {
-  std::wstring own = profile + (role == kRoleProvider ? L"chartm.kvd" : L"charts.kvd");
-  bool universal = !g_file.IsFileExist(own);
-  std::wstring text = ReadChartText(universal ? profile + L"chartuni.kvd" : own);
+std::wstring SavedInputs(const CProfileCharts& charts, int role) {
+  std::wstring own = role == kRoleProvider ? L"chartm.kvd" : L"charts.kvd";
+  bool universal = !charts.Has(own);
+  std::wstring name = universal ? L"chartuni.kvd" : own;
+  std::wstring text = charts.Has(name) ? ReadChartText(charts.Profile() + name) : std::wstring();
   std::wstring inputs = ExpertInputs(text);
   if (inputs.empty()) {
     // The saved file holds the block alone, without a chart around it.
@@ -340,9 +349,12 @@ FileFault SaveInputsOf(CProfileCharts& charts) {
   FileFault fault;
   if (provider.empty() && receiver.empty()) return fault;
   TextEncoding encoding = ProfileEncoding(charts);
-  for (const auto& kept : {std::make_pair(base + L"chartm.kvd", provider), std::make_pair(base + L"charts.kvd", receiver)}) {
-    if (kept.second.empty() || ReadChartText(kept.first) == kept.second) continue;
-    if (!WriteProfileFile(kept.first, kept.second, encoding)) fault.Record(kept.first);
+  for (const auto& kept : {std::make_pair(std::wstring(L"chartm.kvd"), provider),
+                           std::make_pair(std::wstring(L"charts.kvd"), receiver)}) {
+    std::wstring path = base + kept.first;
+    if (kept.second.empty() || (charts.Has(kept.first) && ReadChartText(path) == kept.second)) continue;
+    if (WriteProfileFile(path, kept.second, encoding)) charts.Added(kept.first);
+    else fault.Record(path);
   }
   return fault;
 }
@@ -461,7 +473,7 @@ InjectResult WriteEaChart(int role, const std::wstring& profile, bool mt5, const
   GetLocalTime(&now);
   std::wstring id = kChartIdPrefix + Format(L"%02d%02d%02d%02d%02d", now.wYear % 100, now.wMonth, now.wDay, now.wHour,
                                             now.wMinute);
-  std::wstring inputs = (role == kRoleProvider || role == kRoleReceiver) ? SavedInputs(profile, role) : L"";
+  std::wstring inputs = (role == kRoleProvider || role == kRoleReceiver) ? SavedInputs(charts, role) : L"";
   std::wstring text = ReplaceAll(ReplaceAll(ReplaceAll(ChartText(mt5, id, inputs), L"{symbol}", symbol), L"{period}",
                                             L"10080"),
                                  L"{eaname}", eaName);

@@ -148,7 +148,8 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
   if (name == L"experts") mask = context.m_ExpertsMask;
   if (name == L"libraries" || name == L"experts\\libraries") mask = context.m_LibrariesMask;
   std::wstring source = WithSlash(sourceRoot) + folder + L"\\";
-  if (context.m_TargetRoot != targetRoot) {
+  // Templates lie in the same place in either layout.
+  if (name != L"templates" && context.m_TargetRoot != targetRoot) {
     context.m_TargetRoot = targetRoot;
     context.m_bMqlTree = IsMqlTree(targetRoot);
   }

@@ -50,7 +50,9 @@ struct CopyOutcome {
 CopyOutcome CopyInto(CInstallContext& context, const std::wstring& source, const std::wstring& target) {
   CopyOutcome outcome;
   if (target.empty()) return outcome;
-  if (!g_file.IsFolderExist(target + L"experts")) {
+  // Spelt as an MQL tree spells it, so the file system finds it at once; the old
+  // layout's "experts" is found all the same.
+  if (!g_file.IsFolderExist(target + L"Experts")) {
     outcome.result = InstallMessage(0);
     return outcome;
   }

@@ -30,10 +30,12 @@ void EnableMt5(const std::wstring& config, FileFault& fault) {
 
 void EnableMt4(const std::wstring& config, FileFault& fault) {
   std::wstring ini = config + L"experts.ini";
-  if (!g_file.IsFileExist(ini)) {
-    if (!g_file.WriteBinaryFile(ini, NewExpertsIni())) fault.Record(ini);
+  if (g_file.WriteNewBinaryFile(ini, NewExpertsIni())) return;
+  if (GetLastError() != ERROR_FILE_EXISTS) {
+    fault.Record(ini);
     return;
   }
+  // The terminal's own settings: kept once, then switched on in place.
   if (!BackUpOnce(ini, config + L"experts.kvd", fault)) return;
   std::string bytes;
   if (!g_file.ReadBinaryFile(ini, bytes)) {

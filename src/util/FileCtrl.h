@@ -148,6 +148,10 @@ class CFileCtrl {
   // failure, with the system's error kept, and the old file whole. `current`: the
   // bytes the caller read whole from the file, which an undo scope may keep.
   bool WriteBinaryFile(const std::wstring& path, const std::string& bytes, const std::string* current = nullptr) const;
+  // Writes a file where nothing stands (in one step: under Wine a look for a missing
+  // file reads its whole folder). False with ERROR_FILE_EXISTS, and nothing written,
+  // when something stands there; else false with the system's error.
+  bool WriteNewBinaryFile(const std::wstring& path, const std::string& bytes) const;
   // Writes `bytes` beside `path`, flushed to the disk, for moving over it: after a
   // crash the old file must not give way to one whose bytes never reached the disk.
   // The written file's path, or empty (nothing left behind) with the system's error.

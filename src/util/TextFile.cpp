@@ -156,6 +156,24 @@ bool CFileCtrl::ReadFileHead(const std::wstring& path, std::string& bytes, size_
   return true;
 }
 
+bool CFileCtrl::WriteNewBinaryFile(const std::wstring& path, const std::string& bytes) const {
+  if (path.empty() || IsDeviceName(path)) {
+    SetLastError(ERROR_INVALID_NAME);
+    return false;
+  }
+  if (CDryRun* dry = CDryRun::Active()) {
+    if (GetPathType(path) != kPathNone) {
+      SetLastError(ERROR_FILE_EXISTS);
+      return false;
+    }
+    dry->Written(path, bytes);
+    return true;
+  }
+  if (WriteNewFile(path, bytes)) return true;
+  if (GetLastError() == ERROR_ALREADY_EXISTS) SetLastError(ERROR_FILE_EXISTS);
+  return false;
+}
+
 std::wstring CFileCtrl::WriteBeside(const std::wstring& path, const std::string& bytes) const {
   std::wstring temp = path + L".pelorin~";
   bool ok;
