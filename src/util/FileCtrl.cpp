@@ -91,9 +91,12 @@ bool CFileCtrl::CreateFolder(const std::wstring& path) const {
 }
 
 // Within an undo scope the old target is first renamed aside (renames need no
-// room on the disk, so putting it back never fails for want of space). The rename
-// is not written through: after a crash either file stands whole, as a written
-// file that replaces another was flushed before it was moved in.
+// room on the disk, so putting it back never fails for want of space), unless the
+// caller read it whole: a small file's bytes are kept in memory, which spares a
+// rename and a delete per file (putting them back needs the room the old file gave
+// up when it was replaced). The rename is not written through: after a crash either
+// file stands whole, as a written file that replaces another was flushed before it
+// was moved in.
 bool CFileCtrl::MoveIntoPlace(const std::wstring& temp, const std::wstring& path, const std::string* current) const {
   CUndoScope* undo = CUndoScope::Active();
   bool keepBytes = undo && current && current->size() <= CUndoScope::kKeptBytesMax;
