@@ -81,8 +81,8 @@ bool ReplaceFileWith(const std::wstring& path, const std::string& bytes, const s
   // looks again: a file the caller did not read is tried as a new one first.
   int type = dry || current ? g_file.GetPathType(path) : kPathNone;
   if (!dry && type == kPathNone) {
-    if (WriteNewFile(path, bytes)) return true;
-    if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+    if (g_file.WriteNewBinaryFile(path, bytes)) return true;
+    if (GetLastError() != ERROR_FILE_EXISTS) return false;
     type = g_file.GetPathType(path);  // something stands there
   }
   if (type == kPathFile && g_file.IsReadOnlyFile(path)) {
