@@ -94,6 +94,6 @@ void ApplyEdition(CAppInfo& info) {
   std::wstring family = info.m_EditionCode.substr(0, 3);
   if (family != L"201" && family != L"209") info.m_EditionTag.clear();
   if (info.m_Caption.empty()) info.m_Caption = info.m_Title;
-  if (info.m_ProviderCaption.empty()) info.m_ProviderCaption = g_lang.GetText(11);
-  if (info.m_ReceiverCaption.empty()) info.m_ReceiverCaption = g_lang.GetText(12);
+  if (info.m_ProviderCaption.empty()) info.m_ProviderCaption = g_lang.GetText(kTextInstallProvider);
+  if (info.m_ReceiverCaption.empty()) info.m_ReceiverCaption = g_lang.GetText(kTextInstallReceiver);
 }

@@ -6,37 +6,37 @@
 namespace {
 
 // Interface texts of the common reasons.
-int ReasonText(DWORD error) {
+UiText ReasonText(DWORD error) {
   switch (error) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
-      return 200;
+      return kTextDiskFull;
     case ERROR_ACCESS_DENIED:
     case ERROR_WRITE_PROTECT:
-      return 201;
+      return kTextAccessDenied;
     case ERROR_SHARING_VIOLATION:
     case ERROR_LOCK_VIOLATION:
     case ERROR_USER_MAPPED_FILE:
-      return 202;
+      return kTextFileInUse;
     case ERROR_FILE_TOO_LARGE:
     case ERROR_READ_FAULT:
-      return 203;
+      return kTextNotReadWhole;
     case ERROR_NO_UNICODE_TRANSLATION:
-      return 204;
+      return kTextEncodingCannotHold;
     case ERROR_ALREADY_EXISTS:
     case ERROR_FILE_EXISTS:
-      return 205;
+      return kTextNameInTheWay;
     case ERROR_BAD_FORMAT:
-      return 206;
+      return kTextNotIni;
     default:
-      return 0;
+      return kTextNone;
   }
 }
 
 }  // namespace
 
 std::wstring ErrorReason(DWORD error) {
-  if (int index = ReasonText(error)) return g_lang.GetText(index);
+  if (UiText index = ReasonText(error)) return g_lang.GetText(index);
   wchar_t* text = nullptr;
   DWORD n = FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                            nullptr, error, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);

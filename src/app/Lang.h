@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "app/TextIds.h"
+
 enum UiLanguage { kLangEnglish = 0, kLangSimplified = 1, kLangTraditional = 2, kLangCount = 3 };
 
 // One index of the interface table: English, Simplified and Traditional Chinese.
@@ -45,6 +47,11 @@ class CLang {
 };
 
 extern CLang g_lang;
+
+// An install worker's message in the current language.
+std::wstring InstallMessage(InstallMessageId id);
+// A text of the command line in the current language.
+std::wstring ConsoleText(ConsoleTextId id);
 
 // Replaces every "{0}" (and "{1}") of a text by plain substitution.
 std::wstring FillPlaceholders(const std::wstring& text, const std::wstring& first,

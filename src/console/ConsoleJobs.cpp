@@ -24,52 +24,6 @@
 
 namespace {
 
-// The command line's own texts, by language (English, Simplified, Traditional).
-enum ConsoleTextId { kUsage, kNoTerminals, kNotTerminal, kSummary, kDrySummary, kUpToDate, kListHeader, kBadArgument };
-const wchar_t* const kTexts[][kLangCount] = {
-    {L"Usage: InstallerCmd <command> [terminal folders...] [options]\n"
-     L"Commands:\n"
-     L"  list                      the terminals of the stored list (--search: search the drives first)\n"
-     L"  install provider|receiver install the copier's role\n"
-     L"  uninstall                 remove the copier\n"
-     L"  update                    bring an older copier up to date (--force: reinstall every role)\n"
-     L"Terminals: the folders named, --all for every listed terminal, else the ticked ones.\n"
-     L"Options: --dry-run  --restart  --json  --main  --lang en|zh-CN|zh-TW\n"
-     L"Exit code: 0 every terminal done, 1 a terminal failed, 2 the command was not understood.",
-     L"用法: InstallerCmd <命令> [交易软件目录...] [选项]\n"
-     L"命令:\n"
-     L"  list                      列出已保存的交易软件 (--search: 先搜索磁盘)\n"
-     L"  install provider|receiver 安装喊单或跟单系统\n"
-     L"  uninstall                 卸载跟单系统\n"
-     L"  update                    更新旧版跟单系统 (--force: 全部重新安装)\n"
-     L"交易软件: 指定的目录, --all 表示列表中的全部, 否则为已勾选的。\n"
-     L"选项: --dry-run  --restart  --json  --main  --lang en|zh-CN|zh-TW\n"
-     L"退出码: 0 全部成功, 1 有失败, 2 命令无法识别。",
-     L"用法: InstallerCmd <命令> [交易軟體目錄...] [選項]\n"
-     L"命令:\n"
-     L"  list                      列出已儲存的交易軟體 (--search: 先搜尋磁碟)\n"
-     L"  install provider|receiver 安裝喊單或跟單系統\n"
-     L"  uninstall                 卸載跟單系統\n"
-     L"  update                    更新舊版跟單系統 (--force: 全部重新安裝)\n"
-     L"交易軟體: 指定的目錄, --all 表示列表中的全部, 否則為已勾選的。\n"
-     L"選項: --dry-run  --restart  --json  --main  --lang en|zh-CN|zh-TW\n"
-     L"結束碼: 0 全部成功, 1 有失敗, 2 命令無法識別。"},
-    {L"No terminal chosen: name their folders, use --all, or tick them in the window.",
-     L"没有选择交易软件: 请指定目录, 使用 --all, 或在窗口中勾选。",
-     L"沒有選擇交易軟體: 請指定目錄, 使用 --all, 或在視窗中勾選。"},
-    {L"Not a MetaTrader terminal folder", L"不是MT交易软件目录", L"不是MT交易軟體目錄"},
-    {L"%d terminals: %d done, %d failed", L"%d 个交易软件: %d 个成功, %d 个失败", L"%d 個交易軟體: %d 個成功, %d 個失敗"},
-    {L"dry run, nothing was written. %d terminals: %d would be done, %d would fail",
-     L"试运行, 未写入任何文件。%d 个交易软件: %d 个将成功, %d 个将失败",
-     L"試執行, 未寫入任何檔案。%d 個交易軟體: %d 個將成功, %d 個將失敗"},
-    {L"up to date", L"已是最新", L"已是最新"},
-    {L"folder\tkind\tdata folder\taccount\trole\tcopier version\trunning",
-     L"目录\t类型\t数据目录\t账号\t角色\t跟单系统版本\t运行",
-     L"目錄\t類型\t資料目錄\t帳號\t角色\t跟單系統版本\t執行"},
-    {L"Not understood: ", L"无法识别: ", L"無法識別: "},
-};
-
-std::wstring Text(ConsoleTextId id) { return kTexts[id][g_lang.GetIndex()]; }
 
 struct Options {
   std::wstring command;
@@ -121,8 +75,8 @@ class CConsolePrompt : public IUserPrompt {
     switch (type & MB_TYPEMASK) {
       case MB_YESNO:
       case MB_YESNOCANCEL:
-        if (text == g_lang.GetText(36)) return m_bRestart ? IDYES : IDNO;  // close running terminals
-        if (text == g_lang.GetText(37)) return IDYES;  // the update, which the command asked for
+        if (text == g_lang.GetText(kTextAskCloseRunning)) return m_bRestart ? IDYES : IDNO;  // close running terminals
+        if (text == g_lang.GetText(kTextAskUpdate)) return IDYES;  // the update, which the command asked for
         return IDNO;
       case MB_OKCANCEL:
         return IDCANCEL;
@@ -140,8 +94,8 @@ class CConsolePrompt : public IUserPrompt {
 };
 
 std::wstring RoleToken(const std::wstring& type) {
-  if (type == g_lang.GetText(9)) return L"provider";
-  if (type == g_lang.GetText(10)) return L"receiver";
+  if (type == g_lang.GetText(kTextProvider)) return L"provider";
+  if (type == g_lang.GetText(kTextReceiver)) return L"receiver";
   if (type == L"EA") return L"ea";
   return std::wstring();
 }
@@ -169,7 +123,7 @@ TerminalLine DescribeRow(const ITerminalList& list, int row, const CInstallSet& 
 }
 
 void PrintList(const ITerminalList& list, const CInstallSet& set, bool json, IConsoleOut& out) {
-  std::wstring text = json ? L"{\"terminals\": [" : L"# " + Text(kListHeader) + L"\n";
+  std::wstring text = json ? L"{\"terminals\": [" : L"# " + ConsoleText(kConListHeader) + L"\n";
   for (int row = 0; row < list.RowCount(); ++row) {
     TerminalLine t = DescribeRow(list, row, set);
     if (json) {
@@ -227,7 +181,7 @@ int PrintJob(const Options& o, const std::vector<JobLine>& lines, IConsoleOut& o
       for (const auto& c : l.changes)
         text += L"  " + c.m_Action + L"\t" + c.m_Path + (c.m_From.empty() ? L"" : L"\t<-\t" + c.m_From) + L"\n";
     }
-    text += L"# " + Format((o.dryRun ? Text(kDrySummary) : Text(kSummary)).c_str(), static_cast<int>(lines.size()),
+    text += L"# " + Format((o.dryRun ? ConsoleText(kConDrySummary) : ConsoleText(kConSummary)).c_str(), static_cast<int>(lines.size()),
                            done, failed) + L"\n";
   }
   out.Write(text);
@@ -241,7 +195,7 @@ bool ChooseRows(const Options& o, ITerminalList& list, std::vector<int>& rows, s
   for (const auto& folder : o.folders) {
     int row = FindTerminalRow(list, folder);
     if (row < 0 && IsTerminalFolder(folder)) row = AddTerminalRow(list, folder);
-    if (row < 0) refused.push_back({folder, L"failed", Text(kNotTerminal), {}});
+    if (row < 0) refused.push_back({folder, L"failed", ConsoleText(kConNotTerminal), {}});
     else if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
   }
   if (!o.all && o.folders.empty())
@@ -274,7 +228,7 @@ int RunJob(const Options& o, ITerminalList& list, const CInstallSet& set, const 
   std::vector<int> rows;
   std::vector<JobLine> lines;
   if (!ChooseRows(o, list, rows, lines)) {
-    out.Write(Text(kNoTerminals) + L"\n");
+    out.Write(ConsoleText(kConNoTerminals) + L"\n");
     return kExitUsage;
   }
   CInstallBatch batch;
@@ -287,7 +241,7 @@ int RunJob(const Options& o, ITerminalList& list, const CInstallSet& set, const 
   else if (o.command == L"uninstall") outcomes = UninstallRows(list, set, rows);
   else outcomes = UpdateRows(list, set, rows, o.force, batch);
   for (int row : rows) {
-    JobLine line{list.GetCell(row, kColInstallDir), L"ok", Text(kUpToDate), {}};
+    JobLine line{list.GetCell(row, kColInstallDir), L"ok", ConsoleText(kConUpToDate), {}};
     for (const auto& outcome : outcomes) {
       if (outcome.m_Row != row) continue;
       line.state = outcome.m_bDone ? L"ok" : L"failed";
@@ -325,7 +279,7 @@ int RunConsoleJob(const std::vector<std::wstring>& args, IConsoleOut& out) {
   Options o = ParseOptions(args);
   g_lang.SetIndex(o.language);
   if (!o.error.empty()) {
-    out.Write(Text(kBadArgument) + o.error + L"\n" + Text(kUsage) + L"\n");
+    out.Write(ConsoleText(kConBadArgument) + o.error + L"\n" + ConsoleText(kConUsage) + L"\n");
     return kExitUsage;
   }
   CConsolePrompt prompt(o.restart);
@@ -353,7 +307,7 @@ int RunConsoleJob(const std::vector<std::wstring>& args, IConsoleOut& out) {
     return kExitFailed;
   }
   if (o.command == L"install" && set.EaName(o.role, 4).empty() && set.EaName(o.role, 5).empty()) {
-    out.Write(g_lang.GetText(42) + L"\n");
+    out.Write(g_lang.GetText(kTextNoInstallFiles) + L"\n");
     return kExitFailed;
   }
   return RunJob(o, list, set, dry.get(), out);

@@ -22,8 +22,8 @@ void LogLine(const std::wstring& text) { g_file.AppendLine(AutoUpdateLogPath(), 
 // The role a row's type cell names; 0 for a row without one. The default edition
 // installs its provider as "EA": that row is brought up to date as a provider.
 int RoleOfRow(const std::wstring& type) {
-  if (type == g_lang.GetText(9) || type == L"EA") return kRoleProvider;
-  if (type == g_lang.GetText(10)) return kRoleReceiver;
+  if (type == g_lang.GetText(kTextProvider) || type == L"EA") return kRoleProvider;
+  if (type == g_lang.GetText(kTextReceiver)) return kRoleReceiver;
   return 0;
 }
 
@@ -78,12 +78,12 @@ RowState CheckTerminal(const CInstallSet& set, const std::wstring& install, cons
 // Installs the row's role again and shows how it went.
 RowOutcome UpdateRow(ITerminalList& list, const CInstallSet& set, CInstallBatch& batch, int row, int role) {
   std::wstring type = list.GetCell(row, kColType), folder = list.GetCell(row, kColInstallDir);
-  list.SetCell(row, kColStatus, g_lang.GetText(155));
+  list.SetCell(row, kColStatus, g_lang.GetText(kTextUpdating));
   PumpMessagesFor(100);
   std::wstring result = InstallRole(set, batch, role, folder);
   bool done = StartsWith(result, L"SUCC");
-  list.SetCell(row, kColStatus, g_lang.GetText(done ? 153 : 154));
-  list.SetCell(row, kColMemo, g_lang.GetText(done ? 151 : 152));
+  list.SetCell(row, kColStatus, g_lang.GetText(done ? kTextUpdated : kTextUpdateFailed));
+  list.SetCell(row, kColMemo, g_lang.GetText(done ? kTextUpdateDone : kTextUpdateFailedManual));
   LogLine(L" " + type + L"@" + folder + L"#" + result);
   PumpMessagesFor(100);
   return {row, result, done};
@@ -124,7 +124,7 @@ std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& se
     }
     if (!asked) {
       asked = true;
-      if (!AskYesNo(g_lang.GetText(37), L"", list.OwnerWindow())) {
+      if (!AskYesNo(g_lang.GetText(kTextAskUpdate), L"", list.OwnerWindow())) {
         LogLine(L" Cancel" + std::wstring(kRule));
         return outcomes;
       }
@@ -133,9 +133,9 @@ std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& se
     (outcomes.back().m_bDone ? succeeded : failed)++;
   }
   if (failed > 0) {
-    ShowMessage(g_lang.GetText(152), list.OwnerWindow());
+    ShowMessage(g_lang.GetText(kTextUpdateFailedManual), list.OwnerWindow());
   } else {
-    if (succeeded > 0) ShowMessage(g_lang.GetText(38), list.OwnerWindow());
+    if (succeeded > 0) ShowMessage(g_lang.GetText(kTextUpdateCompleted), list.OwnerWindow());
     g_config.Write(L"V", shipped);
     g_config.Write(L"DIR", set.m_AppFolder);
   }

@@ -439,18 +439,16 @@ FileFault BringChartToFront(const std::wstring& chartFile) {
   std::wstring profile = g_file.GetParentFolder(chartFile), orderPath = profile + L"order.wnd";
   std::wstring chart = ReadChartText(chartFile);
   CUndoScope undo;
-  if (!EqualsNoCase(g_file.GetFileName(chartFile), L"chart01.chr") && !SwapIntoFirst(chartFile, profile, fault)) {
-    undo.Rollback();
+  if (!EqualsNoCase(g_file.GetFileName(chartFile), L"chart01.chr") && !SwapIntoFirst(chartFile, profile, fault))
     return fault;
-  }
   std::wstring symbol = ChartSymbol(chart), period = ChartPeriodName(chart);
   CTextDocument order;
   if (!symbol.empty() && !period.empty() && LoadChart(orderPath, order) &&
       !order.Save(MoveLineToEnd(order.Text(), symbol + L"," + period))) {
     fault.Record(orderPath);
-    undo.Rollback();
     return fault;
   }
+  undo.Commit();
   InstallStampFile();
   return fault;
 }
@@ -506,7 +504,7 @@ InjectOutcome InjectChartInto(int role, const std::wstring& folder, const std::w
   CUndoScope undo;
   FileFault& fault = outcome.m_Fault;
   outcome.m_Result = WriteEaChart(role, profile, kind == 5, eaName, fault);
-  if (outcome.m_Result == kInjectFailed) undo.Rollback();
+  if (outcome.m_Result != kInjectFailed) undo.Commit();
   return outcome;
 }
 

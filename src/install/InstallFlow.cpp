@@ -21,20 +21,6 @@
 
 namespace {
 
-const wchar_t* const kInstallMessages[3][13] = {
-    {L"Please log in to your account first and then install the trade copier system.", L"Installation file not found!",
-     L"Install completed!", L"Please restart the MT4 to make it take effect!", L"Installed EA:", L"Installed Indicators:",
-     L"Installed Templates:", L"Failed to install",
-     L"Please reload the installed EA or indicators to make it take effect!", L"Invalid running path!",
-     L"Please close the running MT4 terminal, and then try again!", L"",
-     L"Please run the terminal to initialize settings!"},
-    {L"请先登录交易账号后再安装!", L"没有安装文件!", L"安装完成!", L"需要重启交易软件后才能生效!", L"安装的EA:",
-     L"安装的指标:", L"安装的模板:", L"安装失败", L"请重新加载安装的EA或指标，以使更新生效!", L"无效的运行路径!",
-     L"请关闭MT4软件后再安装!", L"", L"请先运行一次交易软件后再安装!"},
-    {L"請先登錄交易賬號，然後再運行跟單系統!", L"沒有安裝文件!", L"安裝完成!", L"需要重啓交易軟件後才能生效!",
-     L"安裝的EA:", L"安裝的指標:", L"安裝的模板:", L"安裝失敗", L"請重新加載安裝的EA或指標，以使更新生效!",
-     L"無效的運行路徑!", L"請關閉MT4軟件後再安裝!", L"", L"請先運行一次MT4軟件後再安裝!"},
-};
 
 // The helper DLLs to copy, kept scrambled: every DLL, and for the default
 // edition's provider only the copier's own.
@@ -53,12 +39,12 @@ CopyOutcome CopyInto(CInstallContext& context, const std::wstring& source, const
   // Spelt as an MQL tree spells it, so the file system finds it at once; the old
   // layout's "experts" is found all the same.
   if (!g_file.IsFolderExist(target + L"Experts")) {
-    outcome.result = InstallMessage(0);
+    outcome.result = InstallMessage(kMsgNoExpertsFolder);
     return outcome;
   }
   outcome.ran = true;
   if (!g_file.IsFolderExist(source + L"experts") && !g_file.IsFolderExist(source + L"indicators")) {
-    outcome.result = InstallMessage(9) + L"\n" + g_file.GetParentFolder(source);
+    outcome.result = InstallMessage(kMsgInvalidRunningPath) + L"\n" + g_file.GetParentFolder(source);
     return outcome;
   }
   size_t eas = context.m_Eas.size(), indicators = context.m_Indicators.size();
@@ -71,14 +57,14 @@ CopyOutcome CopyInto(CInstallContext& context, const std::wstring& source, const
   if (handled > 0 && listed) {
     outcome.result = L"SUCC";
   } else {
-    outcome.result = InstallMessage(1);
+    outcome.result = InstallMessage(kMsgNoInstallFiles);
   }
   return outcome;
 }
 
 // A failed install that names the files and says why.
 std::wstring FailureText(const StringList& files, DWORD error) {
-  std::wstring text = InstallMessage(7) + L":";
+  std::wstring text = InstallMessage(kMsgInstallFailed) + L":";
   for (const auto& file : files) text += L"\n" + file;
   return text + L"\n" + ErrorReason(error);
 }
@@ -96,21 +82,21 @@ std::wstring SwitchOn(int role, int kind, const std::wstring& install, const std
   InjectOutcome chart = InjectChart(role, install, eaName, kind);
   if (chart.m_Result == kInjectFailed) return FailureText(chart.m_Fault);
   // Without a chart profile the terminal would never start the EA.
-  if (chart.m_Result == kInjectNoProfile) return InstallMessage(12);
+  if (chart.m_Result == kInjectNoProfile) return InstallMessage(kMsgRunTerminalFirst);
   return L"SUCC";
 }
 
 std::wstring Verbose(const std::wstring& result, const CInstallContext& context) {
-  if (!StartsWith(result, L"SUCC")) return InstallMessage(7) + L":\n" + result;
-  std::wstring text = ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(result, L"SUCC", InstallMessage(2)), L"RERUN",
-                                                                  InstallMessage(3)),
-                                                       L"RELOAD", InstallMessage(8)),
-                                            L"ADMIN", g_lang.GetText(76)),
+  if (!StartsWith(result, L"SUCC")) return InstallMessage(kMsgInstallFailed) + L":\n" + result;
+  std::wstring text = ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(result, L"SUCC", InstallMessage(kMsgInstallCompleted)), L"RERUN",
+                                                                  InstallMessage(kMsgRestartTerminal)),
+                                                       L"RELOAD", InstallMessage(kMsgReloadEa)),
+                                            L"ADMIN", g_lang.GetText(kTextRunAsAdministrator)),
                                  L" - ", L"\n");
   const StringList* lists[] = {&context.m_Eas, &context.m_Indicators, &context.m_Templates};
   for (int i = 0; i < 3; ++i) {
     if (lists[i]->empty()) continue;
-    text += L"\n" + InstallMessage(4 + i);
+    text += L"\n" + InstallMessage(static_cast<InstallMessageId>(kMsgInstalledEas + i));
     for (const auto& name : *lists[i]) text += L"\n" + name;
   }
   return text;
@@ -124,21 +110,15 @@ const std::wstring& BatchSource(const CInstallSet& set, CInstallBatch& batch, in
 }
 
 std::wstring RowMemo(const std::wstring& result) {
-  std::wstring reload = FillPlaceholders(g_lang.GetText(24), g_lang.GetText(9));
+  std::wstring reload = FillPlaceholders(g_lang.GetText(kTextNeedReload), g_lang.GetText(kTextProvider));
   // The other tree's refusal, on one line in the cell.
-  std::wstring admin = ReplaceAll(g_lang.GetText(76), L"\n", L" ");
-  return ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(result, L"SUCC", g_lang.GetText(21)), L"RERUN", g_lang.GetText(23)),
+  std::wstring admin = ReplaceAll(g_lang.GetText(kTextRunAsAdministrator), L"\n", L" ");
+  return ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(result, L"SUCC", g_lang.GetText(kTextInstallDone)), L"RERUN", g_lang.GetText(kTextNeedRestart)),
                                L"RELOAD", reload),
                     L"ADMIN", admin);
 }
 
 }  // namespace
-
-std::wstring InstallMessage(int index) {
-  int lang = g_lang.GetIndex();
-  if (lang < 0 || lang >= 3 || index < 0 || index >= 13) return std::wstring();
-  return kInstallMessages[lang][index];
-}
 
 std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const std::wstring& source,
                            const std::wstring& terminalFolder, bool verbose, const std::wstring& eaName, int role) {
@@ -152,11 +132,11 @@ std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const
   bool running = IsTerminalRunning(exe);
   if (running && (AppInfo.m_bMainMode || batch.m_bRestartRunning)) {
     if (batch.m_bAskOnce) {
-      batch.m_Answer = AskYesNo(g_lang.GetText(36)) ? IDYES : IDNO;
+      batch.m_Answer = AskYesNo(g_lang.GetText(kTextAskCloseRunning)) ? IDYES : IDNO;
       batch.m_bAskOnce = false;
     }
     if (batch.m_Answer == IDYES) closedExe = CloseTerminalByPath(exe);
-    if (closedExe.empty()) return InstallMessage(10);
+    if (closedExe.empty()) return InstallMessage(kMsgCloseTerminalFirst);
     running = false;
   }
 
@@ -178,9 +158,9 @@ std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const
   const StringList& loadedFailed = &loaded == &data ? dataFailed : ownFailed;
   const StringList& otherFailed = &loaded == &data ? ownFailed : dataFailed;
   // Neither tree has an "experts" folder: the terminal has never run.
-  std::wstring result = loaded.ran ? loaded.result : InstallMessage(12);
+  std::wstring result = loaded.ran ? loaded.result : InstallMessage(kMsgRunTerminalFirst);
   if (context.m_Eas.empty() && context.m_Indicators.empty() && context.m_Templates.empty() && (own.ran || data.ran))
-    result = InstallMessage(12);
+    result = InstallMessage(kMsgRunTerminalFirst);
   // A helper DLL that a running terminal holds fails the terminal: it must be closed first.
   if (!context.m_Error.empty() && StartsWith(result, L"SUCC")) result = context.m_Error;
   // A file that could not be replaced (read-only, a full disk) fails the terminal too, and says which and why.
@@ -191,15 +171,15 @@ std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const
     result = SwitchOn(role, context.m_Kind, install, eaName, data.result == L"SUCC" && dataFailed.empty() ? dataTree : L"",
                       own.result == L"SUCC" && ownFailed.empty() ? ownTree : L"");
   }
-  if (result != L"SUCC") {
-    undo.Rollback();
-  } else {
+  if (result == L"SUCC") {
     undo.Commit();
     if (!otherFailed.empty()) result += L" - ADMIN";
     // A set-aside DLL is replaced at the terminal's next start; a running terminal
     // otherwise loads the new EA when it is reloaded.
     if (context.m_bRestart) result += L" - RERUN";
     else if (running) result += L" - RELOAD";
+  } else {
+    undo.Rollback();  // before the terminal starts again and reads its files
   }
   if (!closedExe.empty()) StartTerminal(closedExe);
   return verbose ? Verbose(result, context) : result;
@@ -211,11 +191,11 @@ std::wstring RoleWorker(const CInstallSet& set, CInstallContext& context, CInsta
   if (!g_file.IsFolderExist(source)) return L"Invalid SourcePath!";
   if (!g_file.IsFolderExist(terminalFolder)) return L"Invalid MTPath!";
   std::wstring ea4 = set.EaName(role, 4), ea5 = set.EaName(role, 5);
-  if (ea4.empty() && ea5.empty()) return g_lang.GetText(42);
+  if (ea4.empty() && ea5.empty()) return g_lang.GetText(kTextNoInstallFiles);
   // The kind is decided once here and handed down to every step.
   context.m_Kind = GetTerminalKind(WithSlash(terminalFolder));
   bool mt5 = context.m_Kind == 5;
-  if (mt5 && ea5.empty()) return g_lang.GetText(79);
+  if (mt5 && ea5.empty()) return g_lang.GetText(kTextNoMt5Support);
   context.m_ExpertsMask = set.EaMasks(role);
   return InstallWorker(context, batch, source, terminalFolder, false, mt5 ? ea5 : ea4, role);
 }
@@ -224,7 +204,7 @@ bool IsPlainProvider(int role) { return role == kRoleProvider && !AppInfo.m_bMai
 
 std::wstring RoleWord(int role) {
   if (IsPlainProvider(role)) return L"EA";
-  return g_lang.GetText(role == kRoleProvider ? 9 : 10);
+  return g_lang.GetText(role == kRoleProvider ? kTextProvider : kTextReceiver);
 }
 
 std::wstring InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder) {
@@ -252,7 +232,7 @@ std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set,
   bool batchProvider = IsPlainProvider(role);
   std::vector<RowOutcome> outcomes;
   for (int row : rows) {
-    list.SetCell(row, kColMemo, g_lang.GetText(25));
+    list.SetCell(row, kColMemo, g_lang.GetText(kTextInstalling));
     PumpMessages();
     std::wstring account = list.GetCell(row, kColAccount), folder = list.GetCell(row, kColInstallDir);
     std::wstring result = InstallRole(set, batch, role, folder);
@@ -263,12 +243,12 @@ std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set,
         g_log.Write(Format(role == kRoleProvider ? L"------#%ls provider installed @%ls------"
                                                  : L"------#%ls receiver installed @%ls------",
                            account.c_str(), folder.c_str()));
-        list.SetCell(row, kColStatus, g_lang.GetText(26));
+        list.SetCell(row, kColStatus, g_lang.GetText(kTextCompleted));
       }
       list.SetCell(row, kColMemo, RowMemo(result));
       list.SetChecked(row, false);
     } else {
-      if (!batchProvider) list.SetCell(row, kColStatus, g_lang.GetText(22));
+      if (!batchProvider) list.SetCell(row, kColStatus, g_lang.GetText(kTextInstallFailed));
       list.SetCell(row, kColMemo, result);
     }
     outcomes.push_back({row, result, done});
@@ -279,16 +259,16 @@ std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set,
 void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&)) {
   if (RefuseWhileBusy(list)) return;
   if (set.EaName(role, 4).empty() && set.EaName(role, 5).empty()) {
-    ShowMessage(g_lang.GetText(42), list.OwnerWindow());
+    ShowMessage(g_lang.GetText(kTextNoInstallFiles), list.OwnerWindow());
     return;
   }
   std::vector<int> rows = CheckedOrSelectedRows(list);
   if (rows.empty()) {
     if (list.RowCount() == 0) {
-      if (Prompt().Message(list.OwnerWindow(), g_lang.GetText(2), MessageTitle(), MB_OKCANCEL) == IDOK && onAdd)
+      if (Prompt().Message(list.OwnerWindow(), g_lang.GetText(kTextChooseTerminalFolder), MessageTitle(), MB_OKCANCEL) == IDOK && onAdd)
         onAdd(list);
     } else {
-      ShowMessage(g_lang.GetText(3), list.OwnerWindow());
+      ShowMessage(g_lang.GetText(kTextTickTerminalToInstall), list.OwnerWindow());
     }
     return;
   }
@@ -296,5 +276,5 @@ void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onA
   std::wstring summary;
   for (const auto& outcome : InstallRows(list, set, role, rows, batch))
     if (!outcome.m_bDone) summary += list.GetCell(outcome.m_Row, kColInstallDir) + L"\n" + outcome.m_Result + L"\n\n";
-  ShowMessage(summary.empty() ? g_lang.GetText(26) : Trim(summary), list.OwnerWindow());
+  ShowMessage(summary.empty() ? g_lang.GetText(kTextCompleted) : Trim(summary), list.OwnerWindow());
 }

@@ -19,9 +19,6 @@ struct CInstallBatch {
   CSourceCache m_Source;  // the installation set, looked at once per batch
 };
 
-// An install message (0 to 12) in the current language.
-std::wstring InstallMessage(int index);
-
 // Installs the copier of `role` into one terminal; "SUCC..." or a message.
 std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const std::wstring& source,
                            const std::wstring& terminalFolder, bool verbose, const std::wstring& eaName, int role);

@@ -69,7 +69,7 @@ StringList KnownCopierEaNames() {
 std::wstring CInstallSet::SourceFolder(int role) const {
   std::wstring folder = WithSlash(m_AppFolder);
   int language = m_SourceLanguage < 0 ? g_lang.GetIndex() : m_SourceLanguage;
-  std::wstring sub = folder + g_lang.GetText(role == kRoleProvider ? 56 : 57, language) + L"\\";
+  std::wstring sub = folder + g_lang.GetText(role == kRoleProvider ? kTextSignalProvider : kTextSignalReceiver, language) + L"\\";
   if (g_file.IsFolderExist(sub)) folder = sub;
   if (role == kRoleReceiver && g_file.IsFolderExist(folder + L"交易系统")) folder += L"交易系统\\";
   return folder;
@@ -79,7 +79,7 @@ std::wstring CInstallSet::EaMasks(int role) const {
   const std::wstring& edition = role == kRoleProvider ? AppInfo.m_ProviderMasks : AppInfo.m_ReceiverMasks;
   if (!edition.empty()) return edition;
   return std::wstring(kBrandMasks) + (role == kRoleProvider ? kFurtherProviderMasks : kFurtherReceiverMasks) + L"*" +
-         g_lang.GetText(role == kRoleProvider ? 9 : 10) + L"*.ex*";
+         g_lang.GetText(role == kRoleProvider ? kTextProvider : kTextReceiver) + L"*.ex*";
 }
 
 void CInstallSet::DiscoverEAs(int role) {

@@ -117,10 +117,8 @@ std::wstring RemoveCopierFiles(const std::wstring& folder, const UninstallLists&
   if (profile.empty() || !g_file.IsFolderExist(profile)) return result;
   // The profile changes as a whole or not at all.
   CUndoScope undo;
-  if (!ClearCopierProfile(WithSlash(profile))) {
-    undo.Rollback();
-    Merge(result, L"1001");
-  }
+  if (ClearCopierProfile(WithSlash(profile))) undo.Commit();
+  else Merge(result, L"1001");
   return result;
 }
 
@@ -140,15 +138,18 @@ std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& se
   std::vector<RowOutcome> outcomes;
   for (int row : rows) {
     std::wstring account = list.GetCell(row, kColAccount), folder = list.GetCell(row, kColInstallDir);
-    if (list.GetCell(row, kColMemo) == g_lang.GetText(111)) {
-      ShowMessage(account + L"::" + g_lang.GetText(35), list.OwnerWindow());
-      outcomes.push_back({row, g_lang.GetText(35), false});
+    if (list.GetCell(row, kColMemo) == g_lang.GetText(kTextRunning)) {
+      ShowMessage(account + L"::" + g_lang.GetText(kTextCloseTerminalFirst), list.OwnerWindow());
+      outcomes.push_back({row, g_lang.GetText(kTextCloseTerminalFirst), false});
       continue;
     }
-    list.SetCell(row, kColMemo, g_lang.GetText(27));
+    list.SetCell(row, kColMemo, g_lang.GetText(kTextUninstalling));
     PumpMessages();
     std::wstring code = UninstallWorker(set, folder);
-    int text = code == L"1000" ? 28 : code == L"1001" ? 30 : code == L"1002" ? 29 : 35;
+    UiText text = code == L"1000"   ? kTextUninstallDone
+                  : code == L"1001" ? kTextUninstallFailed
+                  : code == L"1002" ? kTextNothingToUninstall
+                                     : kTextCloseTerminalFirst;
     if (code == L"1000") {
       list.SetCell(row, kColStatus, L"");
       list.SetCell(row, kColType, L"");
@@ -170,7 +171,7 @@ void OnUninstall(ITerminalList& list, const CInstallSet& set) {
   if (RefuseWhileBusy(list)) return;
   std::vector<int> rows = CheckedOrSelectedRows(list);
   if (rows.empty()) {
-    ShowMessage(g_lang.GetText(31), list.OwnerWindow());
+    ShowMessage(g_lang.GetText(kTextTickTerminalToUninstall), list.OwnerWindow());
     return;
   }
   UninstallRows(list, set, rows);

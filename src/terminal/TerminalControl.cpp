@@ -136,7 +136,7 @@ void LaunchTerminals(ITerminalList& list) {
     else StartTerminal(exe);
     PumpFor(g_controlTiming.launchPasses);
   }
-  if (!any) ShowMessage(g_lang.GetText(2), list.OwnerWindow());
+  if (!any) ShowMessage(g_lang.GetText(kTextChooseTerminalFolder), list.OwnerWindow());
 }
 
 void OpenTerminalFolder(ITerminalList& list) {
@@ -145,7 +145,7 @@ void OpenTerminalFolder(ITerminalList& list) {
   for (int r = 0; row < 0 && r < list.RowCount(); ++r)
     if (list.IsChecked(r)) row = r;
   if (row < 0) {
-    ShowMessage(g_lang.GetText(2), list.OwnerWindow());
+    ShowMessage(g_lang.GetText(kTextChooseTerminalFolder), list.OwnerWindow());
     return;
   }
   OpenInShell(list.GetCell(row, kColInstallDir), SW_SHOWMAXIMIZED);
@@ -180,10 +180,10 @@ void CloseTerminals(ITerminalList& list) {
   bool anyChecked = false;
   for (int row = 0; row < list.RowCount(); ++row) anyChecked = anyChecked || list.IsChecked(row);
   if (!anyChecked) {
-    if (AskYesNo(g_lang.GetText(61), L"", list.OwnerWindow())) CloseAllTerminals();
+    if (AskYesNo(g_lang.GetText(kTextAskCloseAll), L"", list.OwnerWindow())) CloseAllTerminals();
     return;
   }
-  if (!AskYesNo(g_lang.GetText(62), L"", list.OwnerWindow())) return;
+  if (!AskYesNo(g_lang.GetText(kTextAskCloseSelected), L"", list.OwnerWindow())) return;
   g_mtAssist.SnapshotTerminalWindows(false, true);
   for (int row = 0; row < list.RowCount(); ++row) {
     if (!list.IsChecked(row)) continue;

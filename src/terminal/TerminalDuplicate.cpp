@@ -28,7 +28,7 @@ std::wstring CopyFilesOf(const std::wstring& from, const std::wstring& to, const
   for (const auto& file : files) {
     std::wstring target = WithSlash(to) + g_file.GetFileName(file);
     int code = g_file.CopyFileTo(file, target, true);
-    if (code != kCopyDone) return g_lang.GetText(76) + Format(L"#%d\n%ls\n%ls", code, file.c_str(), target.c_str());
+    if (code != kCopyDone) return g_lang.GetText(kTextRunAsAdministrator) + Format(L"#%d\n%ls\n%ls", code, file.c_str(), target.c_str());
   }
   return std::wstring();
 }
@@ -66,14 +66,14 @@ std::wstring Duplicate(ITerminalList& list, const std::wstring& folder) {
   if (!g_file.IsFolderExist(source + L"\\config") || !g_file.IsFolderExist(source + L"\\profiles"))
     return L"Invalid MT4 directory!\n" + folder;
   std::wstring target = DuplicateFolderName(source);
-  if (target.empty()) return g_lang.GetText(209) + L"\n" + source;
+  if (target.empty()) return g_lang.GetText(kTextDuplicateNamesTaken) + L"\n" + source;
   std::wstring error = CopyTerminalFiles(source, target);
   if (!error.empty()) {
     // The new folder is ours alone: a half copy goes again.
     g_file.RemoveFolderTree(target);
     return error;
   }
-  ShowMessage(g_lang.GetText(74) + L"\n" + target, list.OwnerWindow());
+  ShowMessage(g_lang.GetText(kTextDuplicateDone) + L"\n" + target, list.OwnerWindow());
   TerminalRecord record;
   record.m_InstallDir = ListFolderText(target);
   list.AddRow(record);
@@ -103,7 +103,7 @@ void DuplicateSelectedTerminal(ITerminalList& list) {
   if (RefuseWhileBusy(list)) return;
   int row = list.SelectedRow();
   if (row < 0) {
-    ShowMessage(g_lang.GetText(71), list.OwnerWindow());
+    ShowMessage(g_lang.GetText(kTextChooseTerminalToDuplicate), list.OwnerWindow());
     return;
   }
   std::wstring folder = list.GetCell(row, kColInstallDir);
@@ -111,11 +111,11 @@ void DuplicateSelectedTerminal(ITerminalList& list) {
     ShowMessage(L"Can't Copy From Disk Root Directory!", list.OwnerWindow());
     return;
   }
-  if (AskYesNo(g_lang.GetText(72) + L"\n" + folder, L"", list.OwnerWindow())) DuplicateTerminal(list, folder);
+  if (AskYesNo(g_lang.GetText(kTextAskDuplicate) + L"\n" + folder, L"", list.OwnerWindow())) DuplicateTerminal(list, folder);
 }
 
 std::wstring DuplicateTerminal(ITerminalList& list, const std::wstring& folder) {
-  list.SetBusy(true, g_lang.GetText(73));
+  list.SetBusy(true, g_lang.GetText(kTextDuplicating));
   CDataFolderScope scope;
   std::wstring result = Duplicate(list, folder);
   list.SetBusy(false);

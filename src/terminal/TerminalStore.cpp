@@ -60,14 +60,14 @@ std::wstring FieldText(const std::wstring& text) {
 }
 
 std::wstring RoleCode(const std::wstring& role) {
-  if (role == g_lang.GetText(9)) return L"1";
-  if (role == g_lang.GetText(10)) return L"2";
+  if (role == g_lang.GetText(kTextProvider)) return L"1";
+  if (role == g_lang.GetText(kTextReceiver)) return L"2";
   return role;
 }
 
 std::wstring RoleText(const std::wstring& code) {
-  if (code == L"1") return g_lang.GetText(9);
-  if (code == L"2") return g_lang.GetText(10);
+  if (code == L"1") return g_lang.GetText(kTextProvider);
+  if (code == L"2") return g_lang.GetText(kTextReceiver);
   return code;
 }
 
@@ -95,7 +95,7 @@ bool RecycleTerminal(const std::wstring& folder) {
 
 bool RefuseWhileBusy(ITerminalList& list) {
   if (!list.IsBusy()) return false;
-  ShowMessage(g_lang.GetText(55), list.OwnerWindow());
+  ShowMessage(g_lang.GetText(kTextSearching), list.OwnerWindow());
   return true;
 }
 
@@ -120,7 +120,7 @@ void RefreshTerminalList(ITerminalList& list, bool showCompleted) {
   }
   FillAccounts(list, CRunningAccounts());
   SaveTerminalList(list);
-  if (showCompleted) ShowMessage(g_lang.GetText(26), list.OwnerWindow());
+  if (showCompleted) ShowMessage(g_lang.GetText(kTextCompleted), list.OwnerWindow());
   list.SetBusy(false);
 }
 
@@ -132,16 +132,16 @@ void PruneMissingRows(ITerminalList& list) {
 void AddTerminal(ITerminalList& list) {
   if (RefuseWhileBusy(list)) return;
   CDataFolderScope scope;
-  std::wstring folder = g_file.BrowseFolder(list.OwnerWindow(), g_lang.GetText(2), L"");
+  std::wstring folder = g_file.BrowseFolder(list.OwnerWindow(), g_lang.GetText(kTextChooseTerminalFolder), L"");
   if (folder.empty()) return;
   if (!IsTerminalFolder(folder)) {
-    ShowMessage(g_lang.GetText(41) + L"\n" + folder, list.OwnerWindow());
+    ShowMessage(g_lang.GetText(kTextInvalidTerminalFolder) + L"\n" + folder, list.OwnerWindow());
     return;
   }
   int listed = FindTerminalRow(list, folder);
   if (listed >= 0) {
     // Listed already: another account of the same broker needs a copy of its own.
-    if (AskYesNo(g_lang.GetText(70), L"", list.OwnerWindow()))
+    if (AskYesNo(g_lang.GetText(kTextAskDuplicateListed), L"", list.OwnerWindow()))
       DuplicateTerminal(list, list.GetCell(listed, kColInstallDir));
     return;
   }
@@ -166,10 +166,10 @@ void RemoveTerminals(ITerminalList& list) {
   if (RefuseWhileBusy(list)) return;
   std::vector<int> rows = CheckedOrSelectedRows(list);
   if (rows.empty()) {
-    ShowMessage(g_lang.GetText(4), list.OwnerWindow());
+    ShowMessage(g_lang.GetText(kTextTickTerminalToRemove), list.OwnerWindow());
     return;
   }
-  std::wstring question = g_lang.GetText(77) + L"\n";
+  std::wstring question = g_lang.GetText(kTextAskDelete) + L"\n";
   for (int row : rows) question += L"\n" + list.GetCell(row, kColInstallDir);
   bool deleteFolders = AskYesNo(question, L"", list.OwnerWindow());
   CDataFolderScope scope;
@@ -184,16 +184,16 @@ void RemoveTerminals(ITerminalList& list) {
     list.DeleteRow(*it);
   }
   SaveTerminalList(list);
-  ShowMessage(kept.empty() ? g_lang.GetText(26) : g_lang.GetText(208) + kept, list.OwnerWindow());
+  ShowMessage(kept.empty() ? g_lang.GetText(kTextCompleted) : g_lang.GetText(kTextFoldersNotDeleted) + kept, list.OwnerWindow());
 }
 
 FileFault SaveTerminalList(ITerminalList& list) {
   bool withExtras = AppInfo.m_bMainMode && AppInfo.m_bMainExtras;
-  std::wstring busyText = g_lang.GetText(55);
+  std::wstring busyText = g_lang.GetText(kTextSearching);
   // Providers first, then receivers, then "EA" rows, then the rest.
   auto pass = [&](int which, int row) {
     std::wstring role = list.GetCell(row, kColType);
-    int kind = role == g_lang.GetText(9) ? 0 : role == g_lang.GetText(10) ? 1 : role == L"EA" ? 2 : 3;
+    int kind = role == g_lang.GetText(kTextProvider) ? 0 : role == g_lang.GetText(kTextReceiver) ? 1 : role == L"EA" ? 2 : 3;
     return kind == which;
   };
   std::wstring value;

@@ -31,7 +31,6 @@
 
 namespace {
 
-const wchar_t kTraditionalHint[] = L"軟件檢測到您的系統為體體版,請下載繁體版跟單系統!";
 const wchar_t kTraditionalDownload[] = L"https://www.tavrel.example/tw/download.html";
 
 }  // namespace
@@ -64,7 +63,7 @@ void CDlgInstMulti::DecideRole() {
   if (has({L"安装跟单", L"安裝跟單", L"Receiver"})) m_Role = 2;
   if (has({L"安装交易"})) {
     AppInfo.m_ReceiverCaption = L"安装交易系统";
-    g_lang.SetText(10, L"交易");
+    g_lang.SetText(kTextReceiver, L"交易");
     m_Role = 2;
   }
   for (const auto& word : SplitNonEmpty(AppInfo.m_ProviderFileWords, L'|'))
@@ -89,7 +88,7 @@ bool CDlgInstMulti::CheckInstance() {
     for (const wchar_t* name : {L"Installer.exe", L"安装程序.exe", L"安裝程序.exe"}) {
       std::wstring newer = WithSlash(folder) + name;
       if (!g_file.IsFileExist(newer)) continue;
-      if (!AskYesNo(g_lang.GetText(78) + L"\n" + folder, L"", m_Wnd)) break;
+      if (!AskYesNo(g_lang.GetText(kTextAskRunHigherVersion) + L"\n" + folder, L"", m_Wnd)) break;
       g_file.RunProgram(newer, L"", SW_SHOWNORMAL);
       PumpMessagesFor(1000);
       return false;
@@ -105,7 +104,7 @@ bool CDlgInstMulti::CheckInstance() {
               EqualsNoCase(g_file.GetFileName(GetWindowExePath(running)), g_file.GetFileName(m_Inputs.appPath));
   if (ours) {
     if (recordedNewer) {
-      ShowMessage(g_lang.GetText(39), m_Wnd);
+      ShowMessage(g_lang.GetText(kTextHigherVersionRunning), m_Wnd);
       SwitchToThisWindow(running, TRUE);
       return false;
     }
@@ -135,7 +134,7 @@ void CDlgInstMulti::ShowLanguageHint() {
   LANGID language = GetUserDefaultLangID();
   if (AppInfo.m_EditionCode != L"trykvd" || g_lang.GetIndex() != kLangSimplified) return;
   if (language != 1028 && language != 3076) return;
-  ShowMessage(kTraditionalHint, m_Wnd);
+  ShowMessage(kTextTraditionalHint, m_Wnd);
   OpenInShell(kTraditionalDownload);
 }
 
@@ -143,7 +142,7 @@ void CDlgInstMulti::CheckArchive() {
   // Compared in long form: the temporary folder may come in its 8.3 short form.
   if (!AppInfo.m_TempDir.empty() &&
       Contains(ToLower(g_file.GetLongPath(m_AppFolder)), ToLower(g_file.GetLongPath(AppInfo.m_TempDir)))) {
-    ShowMessage(g_lang.GetText(32), m_Wnd);
+    ShowMessage(g_lang.GetText(kTextDecompressFirst), m_Wnd);
     return;
   }
   if (AppInfo.m_bMainMode) EnsureDesktopShortcut();
@@ -165,7 +164,7 @@ BOOL CDlgInstMulti::OnInitDialog() {
   m_ListView.Attach(m_Wnd, Item(IDC_TERMINAL_LIST), Item(IDC_SEARCHING));
   DecideRole();
   if (m_AppFolder.size() <= 3) {
-    ShowMessage(g_lang.GetText(110), m_Wnd);
+    ShowMessage(g_lang.GetText(kTextNotOnDiskRoot), m_Wnd);
     Abort();
     return TRUE;
   }
@@ -176,7 +175,7 @@ BOOL CDlgInstMulti::OnInitDialog() {
     Abort();
     return TRUE;
   }
-  if (!AppInfo.m_Text10.empty()) g_lang.SetText(10, AppInfo.m_Text10);
+  if (!AppInfo.m_Text10.empty()) g_lang.SetText(kTextReceiver, AppInfo.m_Text10);
   if (!AppInfo.m_Text12.empty()) g_lang.SetText(12, AppInfo.m_Text12);
   if (!AppInfo.m_Text57.empty()) g_lang.SetText(57, AppInfo.m_Text57);
   g_log.m_LogName = L"installer.log";
@@ -240,7 +239,7 @@ void CDlgInstMulti::OnContact() {
 void CDlgInstMulti::OnExit() {
   // A list that could not be remembered (a full disk, a read-only file) is said so.
   FileFault saved = SaveTerminalList(m_ListView);
-  if (saved.Failed()) ShowMessage(g_lang.GetText(207) + L"\n" + saved.m_Path + L"\n" + ErrorReason(saved.m_Error), m_Wnd);
+  if (saved.Failed()) ShowMessage(g_lang.GetText(kTextListNotSaved) + L"\n" + saved.m_Path + L"\n" + ErrorReason(saved.m_Error), m_Wnd);
   SaveWindowSize();
   m_Banner.Close();
   if (m_bTrayEnabled) {
@@ -367,8 +366,8 @@ void CDlgInstMulti::OnTray(LPARAM mouse) {
     HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_TRAY_MENU));
     if (!menu) return;
     HMENU popup = GetSubMenu(menu, 0);
-    ModifyMenuW(popup, IDM_TRAY_SHOW, MF_BYCOMMAND | MF_STRING, IDM_TRAY_SHOW, g_lang.GetText(59).c_str());
-    ModifyMenuW(popup, IDM_TRAY_EXIT, MF_BYCOMMAND | MF_STRING, IDM_TRAY_EXIT, g_lang.GetText(92).c_str());
+    ModifyMenuW(popup, IDM_TRAY_SHOW, MF_BYCOMMAND | MF_STRING, IDM_TRAY_SHOW, g_lang.GetText(kTextShow).c_str());
+    ModifyMenuW(popup, IDM_TRAY_EXIT, MF_BYCOMMAND | MF_STRING, IDM_TRAY_EXIT, g_lang.GetText(kTextLoginExit).c_str());
     POINT at;
     GetCursorPos(&at);
     SetForegroundWindow(m_Wnd);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/AppInfo.h"
+#include "app/TextIds.h"
 #include "resource.h"
 #include "util/Prompt.h"
 
@@ -22,11 +23,11 @@ BOOL CDlgLogin::OnInitDialog() {
 
 bool CDlgLogin::TryPassword(const std::wstring& typed) {
   if (typed.empty()) {
-    Prompt().Message(m_Wnd, L"请输入密码!", AppInfo.m_Caption, MB_OK);
+    Prompt().Message(m_Wnd, kTextEnterPassword, AppInfo.m_Caption, MB_OK);
     return false;
   }
   if (typed != kStartPassword) {
-    Prompt().Message(m_Wnd, L"密码错误!", AppInfo.m_Caption, MB_OK);
+    Prompt().Message(m_Wnd, kTextWrongPassword, AppInfo.m_Caption, MB_OK);
     SetDlgItemTextW(m_Wnd, IDC_PASSWORD, L"");
     return false;
   }

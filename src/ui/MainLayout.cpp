@@ -13,14 +13,14 @@ namespace {
 
 struct ControlText {
   int id;
-  int text;
+  UiText text;
 };
 
 // Buttons and their UI texts (the install buttons take the profile's captions).
 const ControlText kButtonTexts[] = {
-    {IDC_LAUNCH, 53}, {IDC_OPEN_FOLDER, 54}, {IDC_HIDE, 58},      {IDC_SHOW, 59},       {IDC_CLOSE_TERMINALS, 60},
-    {IDC_DUPLICATE, 75}, {IDC_ADD, 16},      {IDC_DELETE, 17},    {IDC_REFRESH, 18},    {IDC_SELECT_ALL, 51},
-    {IDC_INVERSE, 52},   {IDC_UNINSTALL, 19}, {IDC_HELP_BUTTON, 13}, {IDC_CONTACT, 14}, {IDCANCEL, 15},
+    {IDC_LAUNCH, kTextLaunch}, {IDC_OPEN_FOLDER, kTextOpenFolder}, {IDC_HIDE, kTextHide},      {IDC_SHOW, kTextShow},       {IDC_CLOSE_TERMINALS, kTextClose},
+    {IDC_DUPLICATE, kTextDuplicate}, {IDC_ADD, kTextAdd},      {IDC_DELETE, kTextDelete},    {IDC_REFRESH, kTextRefresh},    {IDC_SELECT_ALL, kTextSelectAll},
+    {IDC_INVERSE, kTextInverse},   {IDC_UNINSTALL, kTextUninstall}, {IDC_HELP_BUTTON, kTextHelp}, {IDC_CONTACT, kTextContactUs}, {IDCANCEL, kTextExit},
 };
 
 RECT ChildRect(HWND parent, HWND child) {
@@ -55,8 +55,8 @@ void CDlgInstMulti::ApplyCaptions() {
     if (m_Role == 1) caption += AppInfo.m_ProviderSuffix;
     if (m_Role == 2) caption += AppInfo.m_ReceiverSuffix;
   } else {
-    caption = g_lang.GetText(40);
-    providerText = g_lang.GetText(20);
+    caption = g_lang.GetText(kTextToolTitle);
+    providerText = g_lang.GetText(kTextInstall);
   }
   bool makerButtons = AppInfo.m_bMakerLinks && !AppInfo.m_bBranded;
   AppInfo.m_Caption = caption;
@@ -71,7 +71,7 @@ void CDlgInstMulti::ApplyCaptions() {
 
   SetWindowTextW(m_Wnd, caption.c_str());
   for (const auto& button : kButtonTexts) SetDlgItemTextW(m_Wnd, button.id, g_lang.GetText(button.text).c_str());
-  SetDlgItemTextW(m_Wnd, IDC_LIST_LABEL, (g_lang.GetText(1) + L":").c_str());
+  SetDlgItemTextW(m_Wnd, IDC_LIST_LABEL, (g_lang.GetText(kTextTerminals) + L":").c_str());
   SetDlgItemTextW(m_Wnd, IDC_INSTALL_PROVIDER, providerText.c_str());
   SetDlgItemTextW(m_Wnd, IDC_INSTALL_RECEIVER, AppInfo.m_ReceiverCaption.c_str());
   SetDlgItemTextW(m_Wnd, IDC_STATUS_LINE, L"");

@@ -20,7 +20,7 @@ bool g_inPass = false;
 void Restart(CTerminalListView& list, int row, HWND window) {
   std::wstring account = list.GetCell(row, kColAccount);
   g_log.Write(Format(L"------%ls is offline, need a restart!------", account.c_str()));
-  list.SetCell(row, kColStatus, g_lang.GetText(67));
+  list.SetCell(row, kColStatus, g_lang.GetText(kTextRestarting));
   if (!IsWindow(window) || !CloseTerminalWindow(window)) return;
   std::wstring exe = FindTerminalExe(WithSlash(list.GetCell(row, kColInstallDir)));
   g_log.Write(Format(L"%ls has been closed, restarting...%ls", account.c_str(), exe.c_str()));
@@ -33,7 +33,7 @@ void Restart(CTerminalListView& list, int row, HWND window) {
 void MonitorPass(CTerminalListView& list, const std::wstring& now) {
   if (g_inPass) return;
   g_inPass = true;
-  const std::wstring online = g_lang.GetText(63), processing = g_lang.GetText(64);
+  const std::wstring online = g_lang.GetText(kTextOnline), processing = g_lang.GetText(kTextProcessing);
   bool restarted = false, marked = false;
   for (size_t i = 0; i < list.m_ReportTimes.size(); ++i) {
     int row = static_cast<int>(i);

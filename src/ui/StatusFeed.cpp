@@ -36,16 +36,16 @@ std::wstring ProfitText(const std::wstring& profit, const std::wstring& equity) 
 }
 
 std::wstring RoleText(const std::wstring& role) {
-  if (role == L"1") return g_lang.GetText(9);
-  if (role == L"2") return g_lang.GetText(10);
-  if (role == L"3") return g_lang.GetText(9) + L"+" + g_lang.GetText(10);
+  if (role == L"1") return g_lang.GetText(kTextProvider);
+  if (role == L"2") return g_lang.GetText(kTextReceiver);
+  if (role == L"3") return g_lang.GetText(kTextProvider) + L"+" + g_lang.GetText(kTextReceiver);
   return role;
 }
 
 std::wstring StateText(const std::wstring& state) {
-  if (state == L"1") return g_lang.GetText(65) + L"...";
-  if (state == L"2") return g_lang.GetText(69);
-  return g_lang.GetText(63);
+  if (state == L"1") return g_lang.GetText(kTextPaused) + L"...";
+  if (state == L"2") return g_lang.GetText(kTextMarketClosed);
+  return g_lang.GetText(kTextOnline);
 }
 
 // The top-level window that holds a chart window: the terminal's main window.
@@ -67,7 +67,7 @@ void SplitPair(const std::wstring& text, Number& first, Number& second, Read rea
   second = read(text.substr(slash + 1));
 }
 
-bool InAnyLanguage(int index, const std::wstring& memo, bool whole) {
+bool InAnyLanguage(UiText index, const std::wstring& memo, bool whole) {
   for (int lang = 0; lang < kLangCount; ++lang) {
     std::wstring text = g_lang.GetText(index, lang);
     if (text.empty()) continue;
@@ -114,25 +114,25 @@ void CStatusFeed::HandleReport(const std::wstring& text) {
     if (StartsWith(record, L"{")) {
       g_record.SetRecord(record);
       std::wstring status = g_record.GetRecordText(L"status");
-      m_List->SetCell(row, kColStatus, status.empty() ? g_lang.GetText(68) + L"..." : status);
+      m_List->SetCell(row, kColStatus, status.empty() ? g_lang.GetText(kTextAbnormal) + L"..." : status);
       m_List->SetCell(row, kColMemo, g_record.GetRecordText(L"memo"));
       EmptyCells(row, {kColOrder, kColLots, kColEquity, kColProfit, kColHistory, kColMarginLevel});
     } else {
-      SetWarning(row, 45, g_lang.GetText(47));
+      SetWarning(row, kTextLowEa, g_lang.GetText(kTextEaTooOld));
     }
   } else if (type == L"eamismatch") {
     // The installation set is newer than the EA: installing again brings it up to date.
-    if (g_file.CompareVersion(data, m_CopierVersion) == 1) SetWarning(row, 45, g_lang.GetText(47));
-    else SetWarning(row, 46, FillPlaceholders(g_lang.GetText(48), data));
+    if (g_file.CompareVersion(data, m_CopierVersion) == 1) SetWarning(row, kTextLowEa, g_lang.GetText(kTextEaTooOld));
+    else SetWarning(row, kTextLowProgram, FillPlaceholders(g_lang.GetText(kTextProgramTooOld), data));
     return;
   } else if (type == L"mineaver" || type == L"loweaver") {
-    SetWarning(row, 45, g_lang.GetText(47));
+    SetWarning(row, kTextLowEa, g_lang.GetText(kTextEaTooOld));
     return;
   } else if (type == L"minappver" || type == L"lowappver") {
-    SetWarning(row, 46, FillPlaceholders(g_lang.GetText(50), data));
+    SetWarning(row, kTextLowProgram, FillPlaceholders(g_lang.GetText(kTextProgramBelowMinimum), data));
     return;
   } else if (type == L"logout") {
-    m_List->SetCell(row, kColStatus, g_lang.GetText(66));
+    m_List->SetCell(row, kColStatus, g_lang.GetText(kTextExited));
     EmptyCells(row, {kColSignals, kColOrder, kColLots, kColEquity, kColProfit, kColHistory, kColMarginLevel, kColMemo});
   } else if (type == L"signal") {
     HandleSignal(row, data);
@@ -145,7 +145,7 @@ void CStatusFeed::HandleReport(const std::wstring& text) {
   RefreshOnlineLine();
 }
 
-void CStatusFeed::SetWarning(int row, int status, const std::wstring& memo) {
+void CStatusFeed::SetWarning(int row, UiText status, const std::wstring& memo) {
   m_List->SetCell(row, kColStatus, g_lang.GetText(status));
   m_List->SetCell(row, kColMemo, memo);
 }
@@ -178,8 +178,8 @@ void CStatusFeed::HandleAcinfo(const std::wstring& time, const std::wstring& pay
   m_List->SetCell(row, kColEquity, f[8]);
   m_List->SetCell(row, kColHistory, f.size() >= 14 ? f[13] + L" / " + f[11] + L" / " + f[12] : L"");
   m_List->SetCell(row, kColMarginLevel, f[10] + L"%");
-  m_List->SetCell(row, kColMemo, g_lang.GetText(111));
-  if (role == g_lang.GetText(9)) m_List->SetCell(row, kColSignals, L" /");
+  m_List->SetCell(row, kColMemo, g_lang.GetText(kTextRunning));
+  if (role == g_lang.GetText(kTextProvider)) m_List->SetCell(row, kColSignals, L" /");
   m_List->SetCell(row, kColProfit, AppInfo.m_bMarginRatio ? f[10] : ProfitText(f[9], f[8]));
   RefreshOnlineLine();
 }
@@ -193,14 +193,14 @@ void CStatusFeed::HandleSignal(int row, const std::wstring& data) {
     signals = g_record.GetRecordText(L"signal");
   }
   if (signals.empty()) return;
-  const std::wstring all = g_lang.GetText(97);
+  const std::wstring all = g_lang.GetText(kTextAllSignals);
   signals = Contains(signals, L"*") ? all : ReplaceAll(signals, L",", L", ");
   m_List->SetCell(row, kColSignals, signals);
   if (!check) return;
   // A receiver follows providers listed here: a signal no listed provider sends is named.
   std::vector<std::wstring> providers;
   for (int r = 0; r < m_List->RowCount(); ++r)
-    if (m_List->GetCell(r, kColType) != g_lang.GetText(10)) providers.push_back(m_List->GetCell(r, kColAccount));
+    if (m_List->GetCell(r, kColType) != g_lang.GetText(kTextReceiver)) providers.push_back(m_List->GetCell(r, kColAccount));
   std::wstring missing;
   for (const auto& piece : SplitNonEmpty(signals, L',')) {
     std::wstring signal = Trim(piece);
@@ -210,7 +210,7 @@ void CStatusFeed::HandleSignal(int row, const std::wstring& data) {
     if (!found) missing += (missing.empty() ? L"" : L", ") + signal;
   }
   if (!missing.empty())
-    ShowMessage(FillPlaceholders(g_lang.GetText(99), m_List->GetCell(row, kColAccount), missing),
+    ShowMessage(FillPlaceholders(g_lang.GetText(kTextUnknownSignals), m_List->GetCell(row, kColAccount), missing),
                 m_List->OwnerWindow());
 }
 
@@ -225,7 +225,7 @@ void CStatusFeed::RefreshOnlineLine() {
   int count = 0;
   long long orders[2] = {}, one = 0, two = 0;
   double lots[2] = {}, equity = 0, profit = 0, a = 0, b = 0;
-  const std::wstring online = g_lang.GetText(63), closed = g_lang.GetText(69);
+  const std::wstring online = g_lang.GetText(kTextOnline), closed = g_lang.GetText(kTextMarketClosed);
   for (int row = 0; row < m_List->RowCount(); ++row) {
     std::wstring status = m_List->GetCell(row, kColStatus);
     if (status != online && status != closed) continue;
@@ -243,14 +243,14 @@ void CStatusFeed::RefreshOnlineLine() {
     profit += Decimal(profitCell);
   }
   m_LineColor = profit >= 0 || m_List->RowCount() == 0 ? RGB(0, 0, 255) : RGB(255, 0, 0);
-  std::wstring text = g_lang.GetText(129) + L": 0";
+  std::wstring text = g_lang.GetText(kTextOnlineAccounts) + L": 0";
   if (count > 0) {
     // The share is of the equity the profit grew from, so it needs that to be above 0.
     std::wstring percent =
         equity > 0 && profit != 0 && equity - profit > 0 ? Format(L" (%.1f%%)", profit * 100 / (equity - profit)) : L"";
-    text = Format(L"%ls: %d,  %ls: %lld/%lld,  %ls: %.2f/%#.2f,  %ls: %.2f,  %ls: %.2f%ls", g_lang.GetText(129).c_str(),
-                  count, g_lang.GetText(82).c_str(), orders[0], orders[1], g_lang.GetText(83).c_str(), lots[0],
-                  lots[1], g_lang.GetText(85).c_str(), equity, g_lang.GetText(86).c_str(), profit, percent.c_str());
+    text = Format(L"%ls: %d,  %ls: %lld/%lld,  %ls: %.2f/%#.2f,  %ls: %.2f,  %ls: %.2f%ls", g_lang.GetText(kTextOnlineAccounts).c_str(),
+                  count, g_lang.GetText(kTextColOrder).c_str(), orders[0], orders[1], g_lang.GetText(kTextColLots).c_str(), lots[0],
+                  lots[1], g_lang.GetText(kTextColEquity).c_str(), equity, g_lang.GetText(kTextColProfit).c_str(), profit, percent.c_str());
     text = ReplaceAll(ReplaceAll(text, L"0.00", L"0"), L"/0,", L"");
   }
   if (!m_Line) return;
@@ -263,12 +263,13 @@ std::wstring CellDetails(const ITerminalList& list, int row, TerminalColumn colu
   if (memo.empty()) return std::wstring();
   if (column == kColStatus) {
     std::wstring status = list.GetCell(row, kColStatus);
-    bool worth = status == g_lang.GetText(22) || Contains(status, g_lang.GetText(45)) ||
-                 Contains(status, g_lang.GetText(46)) || Contains(status, g_lang.GetText(68));
+    bool worth = status == g_lang.GetText(kTextInstallFailed) || Contains(status, g_lang.GetText(kTextLowEa)) ||
+                 Contains(status, g_lang.GetText(kTextLowProgram)) || Contains(status, g_lang.GetText(kTextAbnormal));
     if (!worth) return std::wstring();
   } else if (column == kColMemo) {
-    if (InAnyLanguage(21, memo, false) || InAnyLanguage(28, memo, true) || InAnyLanguage(29, memo, true) ||
-        memo == g_lang.GetText(111, kLangEnglish))
+    if (InAnyLanguage(kTextInstallDone, memo, false) || InAnyLanguage(kTextUninstallDone, memo, true) ||
+        InAnyLanguage(kTextNothingToUninstall, memo, true) ||
+        memo == g_lang.GetText(kTextRunning, kLangEnglish))
       return std::wstring();
   } else {
     return std::wstring();

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "app/TextIds.h"
 #include "ui/TerminalListView.h"
 
 // The message the EAs post to the main window: wParam is a global atom holding the report.
@@ -32,7 +33,7 @@ class CStatusFeed {
  private:
   void HandleAcinfo(const std::wstring& time, const std::wstring& payload);
   void HandleSignal(int row, const std::wstring& data);
-  void SetWarning(int row, int status, const std::wstring& memo);
+  void SetWarning(int row, UiText status, const std::wstring& memo);
   void EmptyCells(int row, std::initializer_list<TerminalColumn> columns);
 
   CTerminalListView* m_List = nullptr;

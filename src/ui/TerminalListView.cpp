@@ -18,15 +18,15 @@ namespace {
 
 struct ColumnEntry {
   TerminalColumn column;
-  int text;        // UI text of the header; -1 none
+  UiText text;  // the header; kTextNone for none
   bool mainExtra;  // shown only in main-program mode with its extras
 };
 
 const ColumnEntry kColumns[] = {
-    {kColCheck, -1, false},       {kColInstallDir, 5, false}, {kColAccount, 8, false}, {kColName, 81, true},
-    {kColType, 6, false},         {kColSignals, 7, true},     {kColStatus, 80, true},  {kColOrder, 82, true},
-    {kColLots, 83, true},         {kColEquity, 85, true},     {kColProfit, 86, true},  {kColHistory, 88, true},
-    {kColMarginLevel, 87, true},  {kColMemo, 89, false},
+    {kColCheck, kTextNone, false},       {kColInstallDir, kTextColInstallDir, false}, {kColAccount, kTextColAccount, false}, {kColName, kTextColName, true},
+    {kColType, kTextColType, false},         {kColSignals, kTextColSignals, true},     {kColStatus, kTextColStatus, true},  {kColOrder, kTextColOrder, true},
+    {kColLots, kTextColLots, true},         {kColEquity, kTextColEquity, true},     {kColProfit, kTextColProfit, true},  {kColHistory, kTextColHistory, true},
+    {kColMarginLevel, kTextColMarginLevel, true},  {kColMemo, kTextColMemo, false},
 };
 
 bool IsDigits(const std::wstring& text) {
@@ -73,8 +73,8 @@ void CTerminalListView::CreateColumns(const std::wstring& storedWidths) {
   for (const auto& entry : kColumns) {
     m_Positions[entry.column] = -1;
     if (entry.mainExtra && !extras) continue;
-    std::wstring header = entry.text < 0 ? L"" : g_lang.GetText(entry.text);
-    if (entry.column == kColProfit && AppInfo.m_bMarginRatio) header = L"预付款比例";
+    std::wstring header = entry.text == kTextNone ? L"" : g_lang.GetText(entry.text);
+    if (entry.column == kColProfit && AppInfo.m_bMarginRatio) header = kTextMarginRatioHeader;
     m_List.InsertColumn(next, header, entry.column == kColCheck ? 30 : -1);
     m_Positions[entry.column] = next++;
   }
@@ -216,7 +216,7 @@ void CTerminalListView::OnClick(int, int position) {
     std::wstring account = GetCell(row, kColAccount);
     CopyToClipboard(m_Owner, account);
     if (g_config.Read(L"PCAC") == L"1") return;
-    if (AskYesNo(FillPlaceholders(g_lang.GetText(148), account), L"", m_Owner)) g_config.Write(L"PCAC", L"1");
+    if (AskYesNo(FillPlaceholders(g_lang.GetText(kTextAccountCopied), account), L"", m_Owner)) g_config.Write(L"PCAC", L"1");
   } else if (position == m_Positions[kColStatus] || position == m_Positions[kColMemo]) {
     std::wstring details = CellDetails(*this, row, position == m_Positions[kColStatus] ? kColStatus : kColMemo);
     if (!details.empty()) ShowMessage(details, m_Owner);
@@ -226,7 +226,7 @@ void CTerminalListView::OnClick(int, int position) {
 void CTerminalListView::SetBusy(bool busy, const std::wstring& text) {
   m_bBusy = busy;
   if (busy) {
-    SetWindowTextW(m_BusyLabel, (text.empty() ? g_lang.GetText(55) : text).c_str());
+    SetWindowTextW(m_BusyLabel, (text.empty() ? g_lang.GetText(kTextSearching) : text).c_str());
     ShowWindow(m_List.Handle(), SW_HIDE);
     ShowWindow(m_BusyLabel, SW_SHOW);
     PumpMessages();  // let the window repaint once before the search blocks it

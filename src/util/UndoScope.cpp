@@ -18,9 +18,7 @@ void PutBack(const std::wstring& path, const std::string& bytes) {
 
 CUndoScope::CUndoScope() : m_Outer(t_active) { t_active = this; }
 
-CUndoScope::~CUndoScope() {
-  if (m_bOpen) Commit();
-}
+CUndoScope::~CUndoScope() { Rollback(); }
 
 CUndoScope* CUndoScope::Active() { return t_active; }
 

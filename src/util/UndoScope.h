@@ -5,8 +5,9 @@
 // its writer had read whole, its bytes are kept in memory (putting them back then
 // needs the room the old file freed when it was replaced; a rollback runs newest
 // first, so later files have given theirs back by then); a created file and a
-// rename are noted. Rollback puts everything back, newest
-// first; Commit drops the kept files, or hands the steps to the enclosing scope.
+// rename are noted. Rollback puts everything back, newest first; Commit drops
+// the kept files, or hands the steps to the enclosing scope. A scope left without
+// Commit (an early return, a failure) rolls back: success is the explicit step.
 #pragma once
 #include <string>
 #include <vector>
@@ -14,7 +15,7 @@
 class CUndoScope {
  public:
   CUndoScope();
-  // An open scope is committed.
+  // A scope still open (never committed) is rolled back.
   ~CUndoScope();
   CUndoScope(const CUndoScope&) = delete;
   CUndoScope& operator=(const CUndoScope&) = delete;

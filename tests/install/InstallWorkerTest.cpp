@@ -60,7 +60,7 @@ TEST_F(Worker, NoProfileToWriteIntoIsNoSuccess) {
   g_file.RemoveFolderTree(mt4.dataDir + L"profiles");
   g_file.RemoveFolderTree(mt4.installDir + L"profiles");
   // Without a chart the terminal would never start the EA: run it once first.
-  EXPECT_EQ(Install(mt4), InstallMessage(12));
+  EXPECT_EQ(Install(mt4), InstallMessage(kMsgRunTerminalFirst));
 }
 
 TEST_F(Worker, AChartThatCannotBeWrittenFailsTheRowAndKeepsTheSettings) {
@@ -71,7 +71,7 @@ TEST_F(Worker, AChartThatCannotBeWrittenFailsTheRowAndKeepsTheSettings) {
   g_file.RemoveFile(ChartFile(profile, 1));
   g_file.CreateFolder(ChartFile(profile, 1));  // something that is no chart holds the name
   std::wstring result = Install(mt4);
-  EXPECT_TRUE(StartsWith(result, InstallMessage(7) + L":\n" + ChartFile(profile, 1))) << result;
+  EXPECT_TRUE(StartsWith(result, InstallMessage(kMsgInstallFailed) + L":\n" + ChartFile(profile, 1))) << result;
   EXPECT_NE(result.find(ErrorReason(ERROR_ALREADY_EXISTS)), std::wstring::npos) << result;
   EXPECT_EQ(ReadBytes(ini), settings);  // put back with the chart
   // With the name free again, the same install succeeds.
@@ -96,7 +96,7 @@ TEST_F(Worker, TheTreeTheTerminalLoadsDecides) {
   WriteBytes(own, "older");
   SetFileAttributesW(own.c_str(), FILE_ATTRIBUTE_READONLY);
   std::wstring result = Install(portable);
-  EXPECT_TRUE(StartsWith(ToLower(result), ToLower(InstallMessage(7) + L":\n" + own))) << result;
+  EXPECT_TRUE(StartsWith(ToLower(result), ToLower(InstallMessage(kMsgInstallFailed) + L":\n" + own))) << result;
   EXPECT_NE(result.find(ErrorReason(ERROR_ACCESS_DENIED)), std::wstring::npos) << result;
   SetFileAttributesW(stuck.c_str(), FILE_ATTRIBUTE_NORMAL);
   SetFileAttributesW(own.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -105,7 +105,7 @@ TEST_F(Worker, TheTreeTheTerminalLoadsDecides) {
 TEST_F(Worker, ATerminalThatNeverRanHasNoExpertsFolder) {
   const DemoTerminal& portable = Portable();
   g_file.RemoveFolderTree(portable.installDir + L"MQL4");
-  EXPECT_EQ(Install(portable), InstallMessage(12));
+  EXPECT_EQ(Install(portable), InstallMessage(kMsgRunTerminalFirst));
 }
 
 TEST_F(Worker, TemplatesGoWhereTheTerminalKeepsThem) {
@@ -122,7 +122,7 @@ TEST_F(Worker, TemplatesGoWhereTheTerminalKeepsThem) {
   CInstallBatch batch;
   std::wstring text = InstallWorker(context, batch, set.SourceFolder(kRoleReceiver), mt4.installDir, true,
                                     set.EaName(kRoleReceiver, 4), kRoleReceiver);
-  EXPECT_NE(text.find(InstallMessage(6) + L"\nTavrelCopier.tpl"), std::wstring::npos) << text;
+  EXPECT_NE(text.find(InstallMessage(kMsgInstalledTemplates) + L"\nTavrelCopier.tpl"), std::wstring::npos) << text;
 }
 
 TEST_F(Worker, AHeldDllIsSetAsideAndTheTerminalTakesTheNewOneAtItsNextStart) {

@@ -78,8 +78,8 @@ TEST_F(MainWindow, ExitSavesAndTheNextStartShowsTheSameListWithoutSearching) {
   int provider = RowOf(Shown(machine.terminals[3])), receiver = RowOf(Shown(machine.terminals[1]));
   int other = RowOf(Shown(machine.terminals[0]));
   ASSERT_TRUE(provider >= 0 && receiver >= 0 && other >= 0);
-  list.SetCell(receiver, kColType, g_lang.GetText(10));
-  list.SetCell(provider, kColType, g_lang.GetText(9));
+  list.SetCell(receiver, kColType, g_lang.GetText(kTextReceiver));
+  list.SetCell(provider, kColType, g_lang.GetText(kTextProvider));
   list.SetCell(other, kColType, L"EA");
   list.SetChecked(receiver, true);
   std::vector<std::wstring> before = Folders();
@@ -151,7 +151,7 @@ TEST_F(MainWindow, TheProgramsOwnFolderIsNeverATerminal) {
   prompt.folders = {own + L"跟单系统\\"};
   Click(IDC_ADD);
   EXPECT_EQ(RowOf(own + L"跟单系统"), -1);
-  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(41) + L"\n" + own + L"跟单系统\\"}));
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(kTextInvalidTerminalFolder) + L"\n" + own + L"跟单系统\\"}));
   // A stored list that names it (from an older start) drops it.
   Click(IDCANCEL);
   Store(L"PATH", L"1*2*" + own + L"跟单系统*** |" + Stored(L"PATH"));

@@ -68,15 +68,15 @@ TEST_F(Install, ReceiverIntoTwoMt4AndOneMt5) {
     }
     std::wstring chart = g_file.ReadTextFile(ChartFile(Profile(*t), 1));
     EXPECT_NE(chart.find(L"name=TavrelSignalReceiver"), std::wstring::npos) << Shown(*t);
-    EXPECT_EQ(Type(*t), g_lang.GetText(10));
-    EXPECT_EQ(Memo(*t), g_lang.GetText(21));
+    EXPECT_EQ(Type(*t), g_lang.GetText(kTextReceiver));
+    EXPECT_EQ(Memo(*t), g_lang.GetText(kTextInstallDone));
     EXPECT_FALSE(window->List().IsChecked(RowOf(Shown(*t))));
     EXPECT_EQ(Count(LogText(), L"------#" + t->account + L" receiver installed @" + Shown(*t) + L"------"), 1);
   }
   // Experts and DLL imports are on.
   EXPECT_EQ(g_file.GetFileSize(machine.terminals[0].dataDir + L"config\\experts.ini"), 4388.0);
   EXPECT_EQ(CIniFile(machine.terminals[1].dataDir + L"config\\common.ini").Read(L"Experts", L"AllowDllImport"), L"1");
-  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(26)}));
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(kTextCompleted)}));
   EXPECT_EQ(Count(LogText(), L"receiver installed"), 3);
 
   // A second install copies nothing new.
@@ -86,7 +86,7 @@ TEST_F(Install, ReceiverIntoTwoMt4AndOneMt5) {
   Tick(machine.terminals[0]);
   Click(IDC_INSTALL_RECEIVER);
   SetFileAttributesW(ea.c_str(), FILE_ATTRIBUTE_NORMAL);
-  EXPECT_EQ(Memo(machine.terminals[0]), g_lang.GetText(21));
+  EXPECT_EQ(Memo(machine.terminals[0]), g_lang.GetText(kTextInstallDone));
   EXPECT_EQ(g_file.GetFileTimeText(ea, 0), before);
 }
 
@@ -113,7 +113,7 @@ TEST_F(Install, UninstallRemovesTheCopierAndKeepsTheUsersThings) {
   g_file.ListFiles(Profile(t), charts, false, L"chart*.chr");
   EXPECT_EQ(charts.size(), 2u);
   for (const auto& c : charts) EXPECT_EQ(g_file.ReadTextFile(c).find(L"TavrelSignalReceiver"), std::wstring::npos);
-  EXPECT_EQ(Memo(t), g_lang.GetText(28));
+  EXPECT_EQ(Memo(t), g_lang.GetText(kTextUninstallDone));
   EXPECT_EQ(Type(t), L"");
   EXPECT_TRUE(prompt.shown.empty());  // "1000" shows no box
   EXPECT_EQ(Count(LogText(), L"uninstalled @" + Shown(t)), 1);
@@ -121,8 +121,8 @@ TEST_F(Install, UninstallRemovesTheCopierAndKeepsTheUsersThings) {
   // A terminal that never had the copier.
   Tick(machine.terminals[2]);
   Click(IDC_UNINSTALL);
-  EXPECT_EQ(Memo(machine.terminals[2]), g_lang.GetText(29));
-  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(29)}));
+  EXPECT_EQ(Memo(machine.terminals[2]), g_lang.GetText(kTextNothingToUninstall));
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(kTextNothingToUninstall)}));
 }
 
 TEST_F(Install, FaultsFailTheirRowAndLoseNothing) {
@@ -156,10 +156,10 @@ TEST_F(Install, FaultsFailTheirRowAndLoseNothing) {
   EXPECT_EQ(ReadBytes(dll), "older helper");
   EXPECT_EQ(Memo(gone), L"Invalid MTPath!");
   EXPECT_EQ(ReadBytes(readOnly), "user's own build");
-  EXPECT_EQ(Memo(portable).find(InstallMessage(7) + L":#"), 0u) << Memo(portable);
+  EXPECT_EQ(Memo(portable).find(InstallMessage(kMsgInstallFailed) + L":#"), 0u) << Memo(portable);
   EXPECT_EQ(ReadBytes(underProgramFiles), "user's own build");
-  EXPECT_EQ(Memo(programFiles), g_lang.GetText(21) + L" - " + ReplaceAll(g_lang.GetText(76), L"\n", L" "));
-  EXPECT_EQ(Memo(machine.terminals[3]), g_lang.GetText(21));  // the rest of the batch is installed
+  EXPECT_EQ(Memo(programFiles), g_lang.GetText(kTextInstallDone) + L" - " + ReplaceAll(g_lang.GetText(kTextRunAsAdministrator), L"\n", L" "));
+  EXPECT_EQ(Memo(machine.terminals[3]), g_lang.GetText(kTextInstallDone));  // the rest of the batch is installed
   StringList leftovers;
   g_file.ListFiles(L"D:\\", leftovers, true, L"*.pelorin~");
   g_file.ListFiles(AppInfo.m_AppDataDir, leftovers, true, L"*.pelorin~");
@@ -171,11 +171,11 @@ TEST_F(Install, FaultsFailTheirRowAndLoseNothing) {
 TEST_F(Install, NothingChosen) {
   Open();
   Click(IDC_INSTALL_RECEIVER);
-  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(3)}));
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(kTextTickTerminalToInstall)}));
   window->List().DeleteAllRows();
   prompt.answers = {IDCANCEL};
   Click(IDC_INSTALL_RECEIVER);
-  EXPECT_EQ(prompt.shown.back().text, g_lang.GetText(2));
+  EXPECT_EQ(prompt.shown.back().text, g_lang.GetText(kTextChooseTerminalFolder));
   EXPECT_EQ(prompt.shown.back().type & MB_TYPEMASK, static_cast<unsigned>(MB_OKCANCEL));
 }
 
@@ -185,7 +185,7 @@ TEST_F(Install, DefaultEditionProviderBatch) {
   Tick(mt5);
   Click(IDC_INSTALL_PROVIDER);
   EXPECT_EQ(Type(mt5), L"EA");
-  EXPECT_EQ(Memo(mt5), g_lang.GetText(21));
+  EXPECT_EQ(Memo(mt5), g_lang.GetText(kTextInstallDone));
   EXPECT_TRUE(g_file.IsFileExist(mt5.dataDir + L"MQL5\\Experts\\TavrelSignalProvider.ex5"));
   EXPECT_EQ(LogText().find(L"provider installed"), std::wstring::npos);  // the batch writes no log line
 }
@@ -198,7 +198,7 @@ TEST_F(Install, RunningTerminalInTheDefaultEditionIsLeftRunning) {
   Tick(t);
   Click(IDC_INSTALL_RECEIVER);
   EXPECT_TRUE(IsWindow(running.Window()));
-  EXPECT_EQ(Memo(t), g_lang.GetText(21) + L" - " + FillPlaceholders(g_lang.GetText(24), g_lang.GetText(9)));
+  EXPECT_EQ(Memo(t), g_lang.GetText(kTextInstallDone) + L" - " + FillPlaceholders(g_lang.GetText(kTextNeedReload), g_lang.GetText(kTextProvider)));
 }
 
 TEST_F(Install, MainModeAsksOnceAndRestartsWhatItClosed) {
@@ -213,11 +213,11 @@ TEST_F(Install, MainModeAsksOnceAndRestartsWhatItClosed) {
   prompt.answers = {IDYES};
   Click(IDC_INSTALL_RECEIVER);
   std::vector<std::wstring> asked = prompt.Texts();
-  EXPECT_EQ(std::count(asked.begin(), asked.end(), g_lang.GetText(36)), 1);
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), g_lang.GetText(kTextAskCloseRunning)), 1);
   EXPECT_FALSE(IsWindow(first.Window()));
   EXPECT_FALSE(IsWindow(second.Window()));  // asked, then ended
-  EXPECT_EQ(Memo(a), g_lang.GetText(21));
-  EXPECT_EQ(Memo(b), g_lang.GetText(21));
+  EXPECT_EQ(Memo(a), g_lang.GetText(kTextInstallDone));
+  EXPECT_EQ(Memo(b), g_lang.GetText(kTextInstallDone));
   // Both were started again.
   EXPECT_TRUE(WaitFor([&] { return IsTerminalRunning(a.exePath) && IsTerminalRunning(b.exePath); }));
   CloseAllTerminals();
@@ -235,7 +235,7 @@ TEST_F(Install, MainModeNoFailsEveryRunningRow) {
   prompt.answers = {IDNO};
   Click(IDC_INSTALL_RECEIVER);
   std::vector<std::wstring> asked = prompt.Texts();
-  EXPECT_EQ(std::count(asked.begin(), asked.end(), g_lang.GetText(36)), 1);
+  EXPECT_EQ(std::count(asked.begin(), asked.end(), g_lang.GetText(kTextAskCloseRunning)), 1);
   EXPECT_EQ(Memo(a), L"请关闭MT4软件后再安装!");
   EXPECT_EQ(Memo(b), L"请关闭MT4软件后再安装!");
   EXPECT_TRUE(IsWindow(first.Window()));
@@ -267,7 +267,7 @@ TEST_F(Install, CloseAndLaunch) {
   prompt.answers = {IDYES};
   Click(IDC_CLOSE_TERMINALS);
   EXPECT_FALSE(IsWindow(stubborn.Window()));  // asked five times, then ended
-  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(62)}));
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(kTextAskCloseSelected)}));
 
   Tick(b);
   ListView_SetItemState(window->List().Control().Handle(), RowOf(Shown(a)), LVIS_SELECTED, LVIS_SELECTED);

@@ -19,12 +19,12 @@ TEST_F(MainWindow, AddTakesATerminalFolderFromThePicker) {
   // Not a terminal: said so, with the folder.
   prompt.folders = {dir / L"data\\"};
   Click(IDC_ADD);
-  EXPECT_EQ(prompt.shown.back().text, g_lang.GetText(41) + L"\n" + dir / L"data\\");
+  EXPECT_EQ(prompt.shown.back().text, g_lang.GetText(kTextInvalidTerminalFolder) + L"\n" + dir / L"data\\");
   // Already listed (in another spelling): a duplicate is offered; No adds nothing.
   prompt.folders = {ToLower(deep.installDir) + L"/"};
   prompt.answers = {IDNO};
   Click(IDC_ADD);
-  EXPECT_EQ(prompt.shown.back().text, g_lang.GetText(70));
+  EXPECT_EQ(prompt.shown.back().text, g_lang.GetText(kTextAskDuplicateListed));
   // Cancelled picker: nothing happens.
   Click(IDC_ADD);
   EXPECT_EQ(window->List().RowCount(), rows + 1);
@@ -41,9 +41,9 @@ TEST_F(MainWindow, RemoveWithNoKeepsTheFolders) {
   prompt.answers = {IDNO, IDOK};
   Click(IDC_DELETE);
   ASSERT_GE(prompt.shown.size(), 2u);
-  EXPECT_EQ(prompt.shown[0].text.find(g_lang.GetText(77) + L"\n\n"), 0u);
+  EXPECT_EQ(prompt.shown[0].text.find(g_lang.GetText(kTextAskDelete) + L"\n\n"), 0u);
   EXPECT_NE(prompt.shown[0].text.find(Shown(a) + L"\n" + Shown(b)), std::wstring::npos);
-  EXPECT_EQ(prompt.shown[1].text, g_lang.GetText(26));
+  EXPECT_EQ(prompt.shown[1].text, g_lang.GetText(kTextCompleted));
   EXPECT_EQ(RowOf(Shown(a)), -1);
   EXPECT_EQ(RowOf(Shown(b)), -1);
   EXPECT_TRUE(g_file.IsFolderExist(a.installDir));
@@ -81,14 +81,14 @@ TEST_F(MainWindow, RemoveWithYesSaysWhatWasNotDeleted) {
   EXPECT_EQ(RowOf(Shown(portable)), -1);
   EXPECT_GE(RowOf(L"D:\\"), 0);
   ASSERT_EQ(prompt.Texts().size(), 2u);
-  EXPECT_EQ(prompt.Texts()[1], g_lang.GetText(208) + L"\nD:\\");
+  EXPECT_EQ(prompt.Texts()[1], g_lang.GetText(kTextFoldersNotDeleted) + L"\nD:\\");
 }
 
 TEST_F(MainWindow, RemoveWithNothingChosenSaysSo) {
   Open();
   int rows = window->List().RowCount();
   Click(IDC_DELETE);
-  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(4)}));
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(kTextTickTerminalToRemove)}));
   EXPECT_EQ(window->List().RowCount(), rows);
 }
 
@@ -99,7 +99,7 @@ TEST_F(MainWindow, RefreshFindsNewTerminalsAndDropsMissingOnes) {
   Click(IDC_REFRESH);
   EXPECT_GE(RowOf(L"D:\\New MT4"), 0);
   EXPECT_EQ(RowOf(Shown(machine.terminals[2])), -1);
-  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(26)}));
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(kTextCompleted)}));
   EXPECT_NE(Stored(L"PATH").find(L"D:\\New MT4"), std::wstring::npos);
 }
 
@@ -126,7 +126,7 @@ TEST_F(MainWindow, ActionsWaitWhileASearchRuns) {
   window->List().SetBusy(true);
   for (int id : {IDC_REFRESH, IDC_ADD, IDC_DELETE}) Click(id);
   window->List().SetBusy(false);
-  EXPECT_EQ(prompt.Texts(), std::vector<std::wstring>(3, g_lang.GetText(55)));
+  EXPECT_EQ(prompt.Texts(), std::vector<std::wstring>(3, g_lang.GetText(kTextSearching)));
   EXPECT_EQ(window->List().RowCount(), rows);
 }
 

@@ -12,7 +12,7 @@ TEST_F(MainWindow, StartedFromInsideAnArchiveItSaysSoAndOpens) {
   g_file.CopyFileTo(g_file.GetAppFolder() + L"Installer.exe", dir / L"Rar$EX01\\Installer.exe", true);
   Open(dir / L"Rar$EX01\\Installer.exe");
   EXPECT_FALSE(window->IsEnded());
-  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(32)}));
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(kTextDecompressFirst)}));
 }
 
 TEST_F(MainWindow, TheArchiveCheckComparesLongPaths) {
@@ -25,7 +25,7 @@ TEST_F(MainWindow, TheArchiveCheckComparesLongPaths) {
   std::wstring app = dir / L"Long Temporary Folder\\Rar$EX01\\Installer.exe";
   g_file.CopyFileTo(g_file.GetAppFolder() + L"Installer.exe", app, true);
   Open(app);
-  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(32)}));
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(kTextDecompressFirst)}));
 }
 
 TEST_F(MainWindow, InstanceRecordForLaterCopiesAndTheEas) {

@@ -270,9 +270,9 @@ TEST_F(MainEdition, CellDetailsOnClick) {
       {T(63), L"why", kColStatus, L""},
       {T(45), L"", kColStatus, L""},
       {T(63), L"some - reason", kColMemo, head + L"some:\nreason"},
-      {T(63), g_lang.GetText(111, kLangEnglish), kColMemo, L""},
-      {T(63), L"x " + g_lang.GetText(21, kLangEnglish), kColMemo, L""},
-      {T(63), g_lang.GetText(28, kLangTraditional), kColMemo, L""},
+      {T(63), g_lang.GetText(kTextRunning, kLangEnglish), kColMemo, L""},
+      {T(63), L"x " + g_lang.GetText(kTextInstallDone, kLangEnglish), kColMemo, L""},
+      {T(63), g_lang.GetText(kTextUninstallDone, kLangTraditional), kColMemo, L""},
   };
   for (const auto& c : cases) {
     list.SetCell(row, kColStatus, c.status);

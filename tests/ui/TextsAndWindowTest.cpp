@@ -131,7 +131,7 @@ TEST_F(MainWindow, BadStoredListsLoseNoReadableRow) {
   Store(L"PATH", L"12" + c + L"|");
   Open();
   EXPECT_TRUE(window->List().IsChecked(0));
-  EXPECT_EQ(Cell(0, kColType), g_lang.GetText(10));
+  EXPECT_EQ(Cell(0, kColType), g_lang.GetText(kTextReceiver));
   // A stored width acts as a minimum, cut at a quarter of the screen.
   EXPECT_EQ(window->List().Control().ColumnWidth(3), GetSystemMetrics(SM_CXSCREEN) / 4);
 }
@@ -159,6 +159,6 @@ TEST_F(MainWindow, ASettingsFileThatCannotBeWrittenIsSaidSoAtExit) {
   Click(IDCANCEL);
   SetFileAttributesW(ConfigPath().c_str(), FILE_ATTRIBUTE_NORMAL);
   ASSERT_EQ(prompt.Texts().size(), 1u);
-  EXPECT_TRUE(StartsWith(prompt.Texts()[0], g_lang.GetText(207) + L"\n" + ConfigPath()));
+  EXPECT_TRUE(StartsWith(prompt.Texts()[0], g_lang.GetText(kTextListNotSaved) + L"\n" + ConfigPath()));
   EXPECT_EQ(ReadBytes(ConfigPath()), stored);  // whole, as it was
 }

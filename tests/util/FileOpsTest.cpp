@@ -210,6 +210,31 @@ TEST(FileOps, RecycleFileGoesToTheTrash) {
   EXPECT_FALSE(g_file.RecycleFile(L""));
 }
 
+namespace {
+// A multi-step change that gives up half way, as a flow's early return would.
+bool ChangeThenGiveUp(const CTestFolder& dir) {
+  CUndoScope undo;
+  if (!g_file.WriteTextFile(dir / L"settings.ini", L"[Experts]\r\nenabled=1\r\n", true, L"")) return false;
+  if (!g_file.WriteTextFile(dir / L"chart01.chr", L"<chart>", true, L"")) return false;
+  if (!g_file.RemoveFile(dir / L"order.wnd")) return false;
+  return false;  // a later step failed: no Commit
+}
+}  // namespace
+
+TEST(FileOps, UndoScopeLeftWithoutCommitPutsEveryFileBack) {
+  CTestFolder dir;
+  const std::string settings = "\xFF\xFE[\0E\0]\0\r\0\n\0";  // UTF-16 with its mark
+  WriteBytes(dir / L"settings.ini", settings);
+  WriteBytes(dir / L"order.wnd", "EURUSD,H1\n");
+  EXPECT_FALSE(ChangeThenGiveUp(dir));
+  EXPECT_EQ(ReadBytes(dir / L"settings.ini"), settings);
+  EXPECT_EQ(ReadBytes(dir / L"order.wnd"), "EURUSD,H1\n");
+  EXPECT_FALSE(g_file.IsFileExist(dir / L"chart01.chr"));
+  StringList left;
+  g_file.ListFiles(dir.Path(), left, false, L"*");
+  EXPECT_EQ(left.size(), 2u);
+}
+
 TEST(FileOps, UndoScopePutsEveryFileBack) {
   CTestFolder dir;
   WriteBytes(dir / L"replaced.txt", "old");
@@ -249,6 +274,7 @@ TEST(FileOps, UndoScopePutsEveryFileBack) {
     CTextDocument doc;
     ASSERT_TRUE(doc.Load(dir / L"edited.wnd"));
     ASSERT_TRUE(doc.Save(L"EURUSD,Weekly\n"));
+    scope.Commit();
   }
   EXPECT_EQ(ReadBytes(dir / L"edited.wnd"), "\xEF\xBB\xBF" "EURUSD,Weekly\n");
   EXPECT_EQ(ReadBytes(dir / L"replaced.txt"), "new");
