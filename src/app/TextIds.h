@@ -193,3 +193,10 @@ extern const wchar_t kTextTraditionalHint[];    // the Traditional edition's dow
 extern const wchar_t kTextEnterPassword[];      // the login box, nothing typed
 extern const wchar_t kTextWrongPassword[];      // the login box, a wrong password
 extern const wchar_t kTextMarginRatioHeader[];  // the profit column in the margin-ratio edition
+// Fixed English texts of some failures, as the copier's earlier tools wrote them.
+extern const wchar_t kTextInvalidMtPath[];      // "Invalid MTPath!"
+extern const wchar_t kTextInvalidSourcePath[];  // "Invalid SourcePath!"
+extern const wchar_t kTextDllHeld[];            // a running terminal holds a helper DLL
+extern const wchar_t kTextInvalidMt4Folder[];   // "Invalid MT4 directory!"
+extern const wchar_t kTextFolderCopyFailed[];   // "Failed to copy folder"
+extern const wchar_t kTextCopyFromDiskRoot[];   // a duplicate of a drive's root

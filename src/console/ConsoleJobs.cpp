@@ -12,6 +12,7 @@
 #include "console/MemoryList.h"
 #include "install/AutoUpdate.h"
 #include "install/InstallFlow.h"
+#include "install/OutcomeText.h"
 #include "install/UninstallFlow.h"
 #include "terminal/Config.h"
 #include "terminal/DataFolders.h"
@@ -93,11 +94,13 @@ class CConsolePrompt : public IUserPrompt {
   IUserPrompt* m_Previous;
 };
 
-std::wstring RoleToken(const std::wstring& type) {
-  if (type == g_lang.GetText(kTextProvider)) return L"provider";
-  if (type == g_lang.GetText(kTextReceiver)) return L"receiver";
-  if (type == L"EA") return L"ea";
-  return std::wstring();
+std::wstring RoleToken(TerminalRole role) {
+  switch (role) {
+    case kRoleProvider: return L"provider";
+    case kRoleReceiver: return L"receiver";
+    case kRolePlainEa: return L"ea";
+    default: return std::wstring();
+  }
 }
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + JsonEscape(text) + L"\""; }
@@ -116,7 +119,7 @@ TerminalLine DescribeRow(const ITerminalList& list, int row, const CInstallSet& 
   t.kind = GetTerminalKind(install);
   t.dataFolder = FindDataFolder(install);
   t.account = list.GetCell(row, kColAccount);
-  t.role = RoleToken(list.GetCell(row, kColType));
+  t.role = RoleToken(list.State(row).m_Role);
   t.version = InstalledDllVersion(set, t.folder);
   t.running = IsTerminalRunning(FindTerminalExe(install));
   return t;
@@ -204,26 +207,6 @@ bool ChooseRows(const Options& o, ITerminalList& list, std::vector<int>& rows, s
   return !rows.empty() || !refused.empty();
 }
 
-// The update on the chosen rows only: the window's update runs over its whole list.
-std::vector<RowOutcome> UpdateRows(ITerminalList& list, const CInstallSet& set, const std::vector<int>& rows, bool force,
-                                   CInstallBatch& batch) {
-  CMemoryList chosen;
-  for (int row : rows) {
-    TerminalRecord record;
-    record.m_InstallDir = list.GetCell(row, kColInstallDir);
-    record.m_Role = list.GetCell(row, kColType);
-    record.m_Account = list.GetCell(row, kColAccount);
-    chosen.AddRow(record);
-  }
-  std::vector<RowOutcome> outcomes = RunAutoUpdate(chosen, set, force, &batch);
-  for (auto& outcome : outcomes) {
-    int row = rows[outcome.m_Row];
-    list.SetCell(row, kColMemo, chosen.GetCell(outcome.m_Row, kColMemo));
-    outcome.m_Row = row;
-  }
-  return outcomes;
-}
-
 int RunJob(const Options& o, ITerminalList& list, const CInstallSet& set, const CDryRun* dry, IConsoleOut& out) {
   std::vector<int> rows;
   std::vector<JobLine> lines;
@@ -239,14 +222,14 @@ int RunJob(const Options& o, ITerminalList& list, const CInstallSet& set, const 
   std::vector<RowOutcome> outcomes;
   if (o.command == L"install") outcomes = InstallRows(list, set, o.role, rows, batch);
   else if (o.command == L"uninstall") outcomes = UninstallRows(list, set, rows);
-  else outcomes = UpdateRows(list, set, rows, o.force, batch);
+  else outcomes = RunAutoUpdate(list, set, o.force, &batch, &rows);
   for (int row : rows) {
     JobLine line{list.GetCell(row, kColInstallDir), L"ok", ConsoleText(kConUpToDate), {}};
     for (const auto& outcome : outcomes) {
       if (outcome.m_Row != row) continue;
-      line.state = outcome.m_bDone ? L"ok" : L"failed";
-      line.detail = list.GetCell(row, kColMemo);
-      if (line.detail.empty()) line.detail = outcome.m_Result;
+      line.state = outcome.m_Outcome.m_bDone ? L"ok" : L"failed";
+      line.detail = list.State(row).m_Memo;
+      if (line.detail.empty()) line.detail = ResultText(outcome.m_Outcome);
     }
     line.changes = ChangesOf(dry, line.folder);
     lines.push_back(line);
@@ -301,9 +284,9 @@ int RunConsoleJob(const std::vector<std::wstring>& args, IConsoleOut& out) {
     PrintList(list, set, o.json, out);
     return kExitDone;
   }
-  std::wstring files = InstallStampFile(set.m_AppFolder);
-  if (!StartsWith(files, L"SUCC")) {
-    out.Write(files + L"\n");
+  std::wstring failure = InstallStampFile(set.m_AppFolder);
+  if (!failure.empty()) {
+    out.Write(failure + L"\n");
     return kExitFailed;
   }
   if (o.command == L"install" && set.EaName(o.role, 4).empty() && set.EaName(o.role, 5).empty()) {

@@ -22,16 +22,19 @@ bool CMemoryList::Shown(TerminalColumn column) const {
 int CMemoryList::AddRow(const TerminalRecord& record) {
   m_Rows.emplace_back();
   int row = RowCount() - 1;
+  InsertState(row, record);
   m_Rows[row].m_bChecked = record.m_bChecked;
   SetCell(row, kColInstallDir, record.m_InstallDir);
   SetCell(row, kColAccount, record.m_Account);
   SetCell(row, kColName, record.m_Extra);
-  SetCell(row, kColType, record.m_Role);
+  SetCell(row, kColType, RoleWord(record.m_Role, record.m_RoleText));
   return row;
 }
 
 void CMemoryList::DeleteRow(int row) {
-  if (row >= 0 && row < RowCount()) m_Rows.erase(m_Rows.begin() + row);
+  if (row < 0 || row >= RowCount()) return;
+  m_Rows.erase(m_Rows.begin() + row);
+  EraseState(row);
 }
 
 std::wstring CMemoryList::GetCell(int row, TerminalColumn column) const {

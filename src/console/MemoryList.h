@@ -15,7 +15,10 @@ class CMemoryList : public ITerminalList {
   int RowCount() const override { return static_cast<int>(m_Rows.size()); }
   int AddRow(const TerminalRecord& record) override;
   void DeleteRow(int row) override;
-  void DeleteAllRows() override { m_Rows.clear(); }
+  void DeleteAllRows() override {
+    m_Rows.clear();
+    ClearStates();
+  }
   std::wstring GetCell(int row, TerminalColumn column) const override;
   void SetCell(int row, TerminalColumn column, const std::wstring& text) override;
   bool IsChecked(int row) const override;
@@ -29,7 +32,6 @@ class CMemoryList : public ITerminalList {
   void SetBusy(bool, const std::wstring& = std::wstring()) override {}
   bool IsBusy() const override { return false; }
   HWND OwnerWindow() const override { return nullptr; }
-  HWND ReportedWindow(int) const override { return nullptr; }
 
  private:
   struct Row {

@@ -4,6 +4,7 @@
 #include "app/Lang.h"
 #include "install/CopyFolder.h"
 #include "install/InstallFlow.h"
+#include "install/OutcomeText.h"
 #include "terminal/Config.h"
 #include "terminal/DataFolders.h"
 #include "terminal/TerminalLayout.h"
@@ -19,11 +20,11 @@ const wchar_t kRule[] = L"-------------------------";
 
 void LogLine(const std::wstring& text) { g_file.AppendLine(AutoUpdateLogPath(), NowText() + text); }
 
-// The role a row's type cell names; 0 for a row without one. The default edition
-// installs its provider as "EA": that row is brought up to date as a provider.
-int RoleOfRow(const std::wstring& type) {
-  if (type == g_lang.GetText(kTextProvider) || type == L"EA") return kRoleProvider;
-  if (type == g_lang.GetText(kTextReceiver)) return kRoleReceiver;
+// The role a row is brought up to date as; 0 for a row without one. The default
+// edition installs its provider as "EA": that row is updated as a provider.
+int RoleToUpdate(TerminalRole role) {
+  if (role == kRoleProvider || role == kRolePlainEa) return kRoleProvider;
+  if (role == kRoleReceiver) return kRoleReceiver;
   return 0;
 }
 
@@ -46,15 +47,15 @@ std::wstring InstalledDll(const std::wstring& tree, const std::wstring& name) {
   return std::wstring();
 }
 
-struct RowState {
+struct CopierState {
   bool m_bPassedOver = true;  // nothing of this copier to look after in the terminal
   bool m_bOutdated = false;
   std::wstring m_Version;     // of the installed DLL last found
 };
 
 // How the copier installed in a terminal stands against the shipped one.
-RowState CheckTerminal(const CInstallSet& set, const std::wstring& install, const std::wstring& shipped) {
-  RowState state;
+CopierState CheckTerminal(const CInstallSet& set, const std::wstring& install, const std::wstring& shipped) {
+  CopierState state;
   int kind = GetTerminalKind(install);
   if (kind == 5 && (set.m_Provider5.empty() || set.m_Receiver5.empty())) return state;
   std::wstring name = set.DllName(kind);
@@ -77,16 +78,17 @@ RowState CheckTerminal(const CInstallSet& set, const std::wstring& install, cons
 
 // Installs the row's role again and shows how it went.
 RowOutcome UpdateRow(ITerminalList& list, const CInstallSet& set, CInstallBatch& batch, int row, int role) {
-  std::wstring type = list.GetCell(row, kColType), folder = list.GetCell(row, kColInstallDir);
-  list.SetCell(row, kColStatus, g_lang.GetText(kTextUpdating));
+  std::wstring folder = list.GetCell(row, kColInstallDir);
+  list.SetStatus(row, kStatusUpdating);
   PumpMessagesFor(100);
-  std::wstring result = InstallRole(set, batch, role, folder);
-  bool done = StartsWith(result, L"SUCC");
-  list.SetCell(row, kColStatus, g_lang.GetText(done ? kTextUpdated : kTextUpdateFailed));
-  list.SetCell(row, kColMemo, g_lang.GetText(done ? kTextUpdateDone : kTextUpdateFailedManual));
-  LogLine(L" " + type + L"@" + folder + L"#" + result);
+  CJobOutcome outcome = InstallRole(set, batch, role, folder);
+  bool done = outcome.m_bDone;
+  list.SetStatus(row, done ? kStatusUpdated : kStatusUpdateFailed);
+  list.SetMemo(row, done ? kMemoDone : kMemoDetail, g_lang.GetText(done ? kTextUpdateDone : kTextUpdateFailedManual));
+  const CRowState& state = list.State(row);
+  LogLine(L" " + RoleWord(state.m_Role, state.m_RoleText) + L"@" + folder + L"#" + ResultText(outcome));
   PumpMessagesFor(100);
-  return {row, result, done};
+  return {row, outcome};
 }
 
 }  // namespace
@@ -97,7 +99,8 @@ std::wstring InstalledDllVersion(const CInstallSet& set, const std::wstring& ins
 
 std::wstring AutoUpdateLogPath() { return WithSlash(AppInfo.m_TempDir) + L"kvor_autoupdate.log"; }
 
-std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& set, bool force, CInstallBatch* given) {
+std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& set, bool force, CInstallBatch* given,
+                                      const std::vector<int>* rows) {
   std::vector<RowOutcome> outcomes;
   std::wstring shipped = set.m_DllVersion, recorded = g_config.Read(L"V");
   if (shipped.empty()) return outcomes;
@@ -112,11 +115,16 @@ std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& se
   CInstallBatch& batch = given ? *given : own;
   bool asked = false;
   int succeeded = 0, failed = 0;
-  for (int row = 0; row < list.RowCount(); ++row) {
-    int role = RoleOfRow(list.GetCell(row, kColType));
+  std::vector<int> all;
+  if (!rows) {
+    for (int row = 0; row < list.RowCount(); ++row) all.push_back(row);
+    rows = &all;
+  }
+  for (int row : *rows) {
+    int role = RoleToUpdate(list.State(row).m_Role);
     if (role == 0) continue;
     std::wstring folder = list.GetCell(row, kColInstallDir);
-    RowState state = CheckTerminal(set, WithSlash(folder), shipped);
+    CopierState state = CheckTerminal(set, WithSlash(folder), shipped);
     if (state.m_bPassedOver) continue;
     if (!updateAll && !state.m_bOutdated) {
       LogLine(L" Skip" + std::wstring(kRule) + folder + L"#" + state.m_Version);
@@ -130,7 +138,7 @@ std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& se
       }
     }
     outcomes.push_back(UpdateRow(list, set, batch, row, role));
-    (outcomes.back().m_bDone ? succeeded : failed)++;
+    (outcomes.back().m_Outcome.m_bDone ? succeeded : failed)++;
   }
   if (failed > 0) {
     ShowMessage(g_lang.GetText(kTextUpdateFailedManual), list.OwnerWindow());

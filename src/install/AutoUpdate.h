@@ -22,6 +22,7 @@ std::wstring InstalledDllVersion(const CInstallSet& set, const std::wstring& ins
 // "DIR" of the settings record the shipped version only after a run without a
 // failure; a declined or failed run leaves them, so that the next start offers it
 // again. `force` reinstalls every row with a role whatever the versions (as
-// "UPDATE"=1 does); `batch` carries answers given beforehand (the command line's).
+// "UPDATE"=1 does); `batch` carries answers given beforehand (the command line's);
+// `rows`, when given, are the only rows looked at.
 std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& set, bool force = false,
-                                      CInstallBatch* batch = nullptr);
+                                      CInstallBatch* batch = nullptr, const std::vector<int>* rows = nullptr);

@@ -6,7 +6,6 @@
 
 namespace {
 // Install message 10: a DLL that a running terminal holds could not be written.
-const wchar_t kDllLockedMessage[] = L"Please close the running MT4 terminal, and then try again!";
 const wchar_t kSetAsideMask[] = L"*.dll.held*~";
 const wchar_t kSetAsideSuffix[] = L".held~";  // the first name a DLL is set aside under
 
@@ -110,7 +109,7 @@ bool PlaceFile(CInstallContext& context, const std::wstring& file, const std::ws
     if (renamed && !replaced) g_file.RenameFile(aside, destination);
     if (context.m_bTrace) g_log.Write(Format(L"CFR:%d,%ls,%ls", replaced ? 1 : 0, file.c_str(), destination.c_str()));
     if (replaced) context.m_bRestart = true;
-    else context.m_Error = kDllLockedMessage;
+    else context.m_bHeld = true;
     return false;
   }
   // Where nothing stood a moment ago the copy goes straight into place.

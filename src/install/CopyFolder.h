@@ -22,7 +22,7 @@ struct CInstallContext {
   std::wstring m_LibrariesMask; // the helper DLL files
   bool m_bTrace = false;        // log every folder and DLL copy
   StringList m_Eas, m_Indicators, m_Templates;  // names of the files handled
-  std::wstring m_Error;         // set when a running terminal holds a DLL that could not be set aside
+  bool m_bHeld = false;         // a running terminal holds a DLL that could not be set aside
   bool m_bRestart = false;      // a held DLL was set aside: the terminal loads the new one at its next start
   StringList m_Failed;          // other files that could not be put in place
   FileFault m_Fault;            // the first of them, with the system's reason

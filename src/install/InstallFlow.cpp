@@ -3,16 +3,17 @@
 #include <vector>
 
 #include "app/AppInfo.h"
-#include "app/ErrorText.h"
 #include "app/Lang.h"
 #include "app/Log.h"
 #include "install/ChartProfile.h"
+#include "install/OutcomeText.h"
 #include "install/SettingsEdits.h"
 #include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalControl.h"
 #include "terminal/TerminalLayout.h"
 #include "util/DateTime.h"
+#include "util/DryRun.h"
 #include "util/Encrypt.h"
 #include "util/MessagePump.h"
 #include "util/Prompt.h"
@@ -27,25 +28,21 @@ namespace {
 const wchar_t kLibrariesMask[] = L"7D6F495D65";
 const wchar_t kProviderLibrariesMask[] = L"33334C4766DBF598E8167D44468996B4CBB31B6C4C";
 
-struct CopyOutcome {
-  bool ran = false;  // the target had an experts folder
-  std::wstring result;
+struct TreeCopy {
+  bool m_bRan = false;               // the target had an experts folder
+  JobReason m_Reason = kReasonNone;  // none: the role's files are in place
 };
 
 // Copies the role's folders into one MQL tree (or an old-layout terminal folder).
-CopyOutcome CopyInto(CInstallContext& context, const std::wstring& source, const std::wstring& target) {
-  CopyOutcome outcome;
-  if (target.empty()) return outcome;
+TreeCopy CopyInto(CInstallContext& context, const std::wstring& source, const std::wstring& target) {
+  TreeCopy copy;
   // Spelt as an MQL tree spells it, so the file system finds it at once; the old
   // layout's "experts" is found all the same.
-  if (!g_file.IsFolderExist(target + L"Experts")) {
-    outcome.result = InstallMessage(kMsgNoExpertsFolder);
-    return outcome;
-  }
-  outcome.ran = true;
+  if (target.empty() || !g_file.IsFolderExist(target + L"Experts")) return copy;
+  copy.m_bRan = true;
   if (!g_file.IsFolderExist(source + L"experts") && !g_file.IsFolderExist(source + L"indicators")) {
-    outcome.result = InstallMessage(kMsgInvalidRunningPath) + L"\n" + g_file.GetParentFolder(source);
-    return outcome;
+    copy.m_Reason = kReasonSourceEmpty;
+    return copy;
   }
   size_t eas = context.m_Eas.size(), indicators = context.m_Indicators.size();
   int handled = 0;
@@ -54,52 +51,72 @@ CopyOutcome CopyInto(CInstallContext& context, const std::wstring& source, const
   if (g_file.IsFolderExist(source + L"templates"))
     handled += CopyFolder(context, source, g_file.GetParentFolder(TemplatesFolder(target)), L"templates");
   bool listed = context.m_Eas.size() > eas || context.m_Indicators.size() > indicators;
-  if (handled > 0 && listed) {
-    outcome.result = L"SUCC";
-  } else {
-    outcome.result = InstallMessage(kMsgNoInstallFiles);
-  }
-  return outcome;
+  if (handled == 0 || !listed) copy.m_Reason = kReasonNothingInstalled;
+  return copy;
 }
 
-// A failed install that names the files and says why.
-std::wstring FailureText(const StringList& files, DWORD error) {
-  std::wstring text = InstallMessage(kMsgInstallFailed) + L":";
-  for (const auto& file : files) text += L"\n" + file;
-  return text + L"\n" + ErrorReason(error);
-}
+CJobOutcome WriteFailed(const StringList& files, DWORD error) { return FailedOutcome(WriteReason(error), files, error); }
 
-std::wstring FailureText(const FileFault& fault) { return FailureText(StringList{fault.m_Path}, fault.m_Error); }
-
-// Switches experts on in the trees that received the files and writes the EA
-// chart: "SUCC", or why not.
-std::wstring SwitchOn(int role, int kind, const std::wstring& install, const std::wstring& eaName,
+// Switches experts on in the trees that received the files and writes the EA chart.
+CJobOutcome SwitchOn(int role, int kind, const std::wstring& install, const std::wstring& eaName,
                      const std::wstring& dataTree, const std::wstring& ownTree) {
   FileFault fault;
   if (!dataTree.empty()) EnableExperts(dataTree, fault, kind);
   if (!ownTree.empty()) EnableExperts(ownTree, fault, kind);
-  if (fault.Failed()) return FailureText(fault);
+  if (fault.Failed()) return WriteFailed({fault.m_Path}, fault.m_Error);
   InjectOutcome chart = InjectChart(role, install, eaName, kind);
-  if (chart.m_Result == kInjectFailed) return FailureText(chart.m_Fault);
+  if (chart.m_Result == kInjectFailed) return WriteFailed({chart.m_Fault.m_Path}, chart.m_Fault.m_Error);
   // Without a chart profile the terminal would never start the EA.
-  if (chart.m_Result == kInjectNoProfile) return InstallMessage(kMsgRunTerminalFirst);
-  return L"SUCC";
+  if (chart.m_Result == kInjectNoProfile) return FailedOutcome(kReasonRunTerminalFirst);
+  CJobOutcome done;
+  done.m_bDone = true;
+  return done;
 }
 
-std::wstring Verbose(const std::wstring& result, const CInstallContext& context) {
-  if (!StartsWith(result, L"SUCC")) return InstallMessage(kMsgInstallFailed) + L":\n" + result;
-  std::wstring text = ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(result, L"SUCC", InstallMessage(kMsgInstallCompleted)), L"RERUN",
-                                                                  InstallMessage(kMsgRestartTerminal)),
-                                                       L"RELOAD", InstallMessage(kMsgReloadEa)),
-                                            L"ADMIN", g_lang.GetText(kTextRunAsAdministrator)),
-                                 L" - ", L"\n");
-  const StringList* lists[] = {&context.m_Eas, &context.m_Indicators, &context.m_Templates};
-  for (int i = 0; i < 3; ++i) {
-    if (lists[i]->empty()) continue;
-    text += L"\n" + InstallMessage(static_cast<InstallMessageId>(kMsgInstalledEas + i));
-    for (const auto& name : *lists[i]) text += L"\n" + name;
-  }
-  return text;
+// Puts the role's files, settings and chart into the terminal as one change: on
+// failure everything written is put back before this returns.
+CJobOutcome PlaceFiles(CInstallContext& context, const std::wstring& source, const std::wstring& install,
+                       const std::wstring& exe, const std::wstring& eaName, int role) {
+  CDataFolderScope scope;
+  std::wstring dataTree = FindDataMqlFolder(install), ownTree = GetMqlRoot(install);
+  CUndoScope undo;
+  const CDryRun* dry = CDryRun::Active();
+  size_t dryBefore = dry ? dry->Steps().size() : 0;
+  size_t start = context.m_Failed.size();
+  TreeCopy data = CopyInto(context, source, dataTree);
+  size_t afterData = context.m_Failed.size();
+  TreeCopy own = CopyInto(context, source, ownTree);
+  StringList dataFailed(context.m_Failed.begin() + start, context.m_Failed.begin() + afterData);
+  StringList ownFailed(context.m_Failed.begin() + afterData, context.m_Failed.end());
+  // The tree the terminal loads its EAs from decides the outcome: the data folder's,
+  // unless the terminal runs portable. A refusal in the other tree (a terminal under
+  // Program Files without administrator rights) is reported beside the success.
+  bool dataLoaded = data.m_bRan && !Contains(GetLaunchArgs(exe), L"/portable");
+  const TreeCopy& loaded = dataLoaded || !own.m_bRan ? data : own;
+  const StringList& loadedFailed = &loaded == &data ? dataFailed : ownFailed;
+  const StringList& otherFailed = &loaded == &data ? ownFailed : dataFailed;
+  // Neither tree has an "experts" folder, or nothing was found to copy: the terminal has never run.
+  bool nothing = context.m_Eas.empty() && context.m_Indicators.empty() && context.m_Templates.empty();
+  if (!loaded.m_bRan || nothing) return FailedOutcome(kReasonRunTerminalFirst);
+  if (loaded.m_Reason == kReasonSourceEmpty) return FailedOutcome(kReasonSourceEmpty, {g_file.GetParentFolder(source)});
+  if (loaded.m_Reason != kReasonNone) return FailedOutcome(loaded.m_Reason);
+  // A helper DLL that a running terminal holds fails the terminal: it must be closed first.
+  if (context.m_bHeld) return FailedOutcome(kReasonHeldByTerminal);
+  // A file that could not be replaced (read-only, a full disk) fails the terminal too, and says which and why.
+  if (!loadedFailed.empty()) return WriteFailed(loadedFailed, context.m_Fault.m_Error);
+  // The terminal's settings and chart change only once every file is in place,
+  // and together: when one of them fails, the others are put back.
+  CJobOutcome outcome =
+      SwitchOn(role, context.m_Kind, install, eaName,
+               data.m_Reason == kReasonNone && dataFailed.empty() ? dataTree : L"",
+               own.m_Reason == kReasonNone && ownFailed.empty() ? ownTree : L"");
+  if (!outcome.m_bDone) return outcome;
+  outcome.m_bChanged = undo.HasSteps() || (dry && dry->Steps().size() > dryBefore);
+  undo.Commit();
+  outcome.m_bOtherTreeRefused = !otherFailed.empty();
+  // A set-aside DLL is replaced at the terminal's next start.
+  outcome.m_bRestartNeeded = context.m_bRestart;
+  return outcome;
 }
 
 // The role's folder of the installation set, looked up once per batch.
@@ -109,22 +126,13 @@ const std::wstring& BatchSource(const CInstallSet& set, CInstallBatch& batch, in
   return folder;
 }
 
-std::wstring RowMemo(const std::wstring& result) {
-  std::wstring reload = FillPlaceholders(g_lang.GetText(kTextNeedReload), g_lang.GetText(kTextProvider));
-  // The other tree's refusal, on one line in the cell.
-  std::wstring admin = ReplaceAll(g_lang.GetText(kTextRunAsAdministrator), L"\n", L" ");
-  return ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(result, L"SUCC", g_lang.GetText(kTextInstallDone)), L"RERUN", g_lang.GetText(kTextNeedRestart)),
-                               L"RELOAD", reload),
-                    L"ADMIN", admin);
-}
-
 }  // namespace
 
-std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const std::wstring& source,
-                           const std::wstring& terminalFolder, bool verbose, const std::wstring& eaName, int role) {
+CJobOutcome InstallWorker(CInstallContext& context, CInstallBatch& batch, const std::wstring& source,
+                          const std::wstring& terminalFolder, const std::wstring& eaName, int role) {
   std::wstring install = WithSlash(terminalFolder);
   // The installation set itself is never a terminal to install into.
-  if (IsProgramFolder(install)) return L"Invalid MTPath!";
+  if (IsProgramFolder(install)) return FailedOutcome(kReasonNotTerminal);
   std::wstring exe = LocateTerminalExe(install);
   if (context.m_Kind == 0) context.m_Kind = GetTerminalKind(install);
   if (!context.m_Source) context.m_Source = &batch.m_Source;
@@ -136,93 +144,48 @@ std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const
       batch.m_bAskOnce = false;
     }
     if (batch.m_Answer == IDYES) closedExe = CloseTerminalByPath(exe);
-    if (closedExe.empty()) return InstallMessage(kMsgCloseTerminalFirst);
+    if (closedExe.empty()) return FailedOutcome(kReasonTerminalRunning);
     running = false;
   }
-
-  CDataFolderScope scope;
-  std::wstring dataTree = FindDataMqlFolder(install), ownTree = GetMqlRoot(install);
-  // The terminal's files change as a whole: on failure everything written is put back.
-  CUndoScope undo;
-  size_t start = context.m_Failed.size();
-  CopyOutcome data = CopyInto(context, source, dataTree);
-  size_t afterData = context.m_Failed.size();
-  CopyOutcome own = CopyInto(context, source, ownTree);
-  StringList dataFailed(context.m_Failed.begin() + start, context.m_Failed.begin() + afterData);
-  StringList ownFailed(context.m_Failed.begin() + afterData, context.m_Failed.end());
-  // The tree the terminal loads its EAs from decides the result: the data folder's,
-  // unless the terminal runs portable. A refusal in the other tree (a terminal under
-  // Program Files without administrator rights) is reported beside the success.
-  bool dataLoaded = data.ran && !Contains(GetLaunchArgs(exe), L"/portable");
-  const CopyOutcome& loaded = dataLoaded || !own.ran ? data : own;
-  const StringList& loadedFailed = &loaded == &data ? dataFailed : ownFailed;
-  const StringList& otherFailed = &loaded == &data ? ownFailed : dataFailed;
-  // Neither tree has an "experts" folder: the terminal has never run.
-  std::wstring result = loaded.ran ? loaded.result : InstallMessage(kMsgRunTerminalFirst);
-  if (context.m_Eas.empty() && context.m_Indicators.empty() && context.m_Templates.empty() && (own.ran || data.ran))
-    result = InstallMessage(kMsgRunTerminalFirst);
-  // A helper DLL that a running terminal holds fails the terminal: it must be closed first.
-  if (!context.m_Error.empty() && StartsWith(result, L"SUCC")) result = context.m_Error;
-  // A file that could not be replaced (read-only, a full disk) fails the terminal too, and says which and why.
-  if (!loadedFailed.empty() && StartsWith(result, L"SUCC")) result = FailureText(loadedFailed, context.m_Fault.m_Error);
-  // The terminal's settings and chart change only once every file is in place,
-  // and together: when one of them fails, the others are put back.
-  if (result == L"SUCC") {
-    result = SwitchOn(role, context.m_Kind, install, eaName, data.result == L"SUCC" && dataFailed.empty() ? dataTree : L"",
-                      own.result == L"SUCC" && ownFailed.empty() ? ownTree : L"");
-  }
-  if (result == L"SUCC") {
-    undo.Commit();
-    if (!otherFailed.empty()) result += L" - ADMIN";
-    // A set-aside DLL is replaced at the terminal's next start; a running terminal
-    // otherwise loads the new EA when it is reloaded.
-    if (context.m_bRestart) result += L" - RERUN";
-    else if (running) result += L" - RELOAD";
-  } else {
-    undo.Rollback();  // before the terminal starts again and reads its files
-  }
+  // Put back, on failure, before the terminal starts again and reads its files.
+  CJobOutcome outcome = PlaceFiles(context, source, install, exe, eaName, role);
+  outcome.m_Eas = context.m_Eas;
+  outcome.m_Indicators = context.m_Indicators;
+  outcome.m_Templates = context.m_Templates;
+  // A running terminal otherwise loads the new EA when it is reloaded.
+  if (outcome.m_bDone && running && !outcome.m_bRestartNeeded) outcome.m_bReloadNeeded = true;
   if (!closedExe.empty()) StartTerminal(closedExe);
-  return verbose ? Verbose(result, context) : result;
+  return outcome;
 }
 
-std::wstring RoleWorker(const CInstallSet& set, CInstallContext& context, CInstallBatch& batch, int role,
-                        const std::wstring& terminalFolder) {
+CJobOutcome RoleWorker(const CInstallSet& set, CInstallContext& context, CInstallBatch& batch, int role,
+                       const std::wstring& terminalFolder) {
   const std::wstring& source = BatchSource(set, batch, role);
-  if (!g_file.IsFolderExist(source)) return L"Invalid SourcePath!";
-  if (!g_file.IsFolderExist(terminalFolder)) return L"Invalid MTPath!";
+  if (!g_file.IsFolderExist(source)) return FailedOutcome(kReasonNoSource);
+  if (!g_file.IsFolderExist(terminalFolder)) return FailedOutcome(kReasonNotTerminal);
   std::wstring ea4 = set.EaName(role, 4), ea5 = set.EaName(role, 5);
-  if (ea4.empty() && ea5.empty()) return g_lang.GetText(kTextNoInstallFiles);
+  if (ea4.empty() && ea5.empty()) return FailedOutcome(kReasonNoEaForRole);
   // The kind is decided once here and handed down to every step.
   context.m_Kind = GetTerminalKind(WithSlash(terminalFolder));
   bool mt5 = context.m_Kind == 5;
-  if (mt5 && ea5.empty()) return g_lang.GetText(kTextNoMt5Support);
+  if (mt5 && ea5.empty()) return FailedOutcome(kReasonNoMt5Support);
   context.m_ExpertsMask = set.EaMasks(role);
-  return InstallWorker(context, batch, source, terminalFolder, false, mt5 ? ea5 : ea4, role);
+  return InstallWorker(context, batch, source, terminalFolder, mt5 ? ea5 : ea4, role);
 }
 
 bool IsPlainProvider(int role) { return role == kRoleProvider && !AppInfo.m_bMainMode; }
 
-std::wstring RoleWord(int role) {
-  if (IsPlainProvider(role)) return L"EA";
-  return g_lang.GetText(role == kRoleProvider ? kTextProvider : kTextReceiver);
-}
-
-std::wstring InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder) {
+CJobOutcome InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder) {
   CInstallContext context;
   bool plain = IsPlainProvider(role);
   context.m_LibrariesMask = Unscramble(plain ? kProviderLibrariesMask : kLibrariesMask);
-  std::wstring result;
-  if (plain) {
-    // The default edition installs the provider without the role checks.
-    context.m_ExpertsMask = set.EaMasks(role);
-    context.m_Kind = GetTerminalKind(WithSlash(folder));
-    result = !g_file.IsFolderExist(folder) ? L"Invalid MTPath!"
-                                           : InstallWorker(context, batch, BatchSource(set, batch, role), folder, false,
-                                                           set.EaName(role, context.m_Kind == 5 ? 5 : 4), role);
-  } else {
-    result = RoleWorker(set, context, batch, role, folder);
-  }
-  return ReplaceAll(ReplaceAll(result, L"\r\n", L"#"), L"\n", L"#");
+  if (!plain) return RoleWorker(set, context, batch, role, folder);
+  // The default edition installs the provider without the role checks.
+  context.m_ExpertsMask = set.EaMasks(role);
+  context.m_Kind = GetTerminalKind(WithSlash(folder));
+  if (!g_file.IsFolderExist(folder)) return FailedOutcome(kReasonNotTerminal);
+  return InstallWorker(context, batch, BatchSource(set, batch, role), folder, set.EaName(role, context.m_Kind == 5 ? 5 : 4),
+                       role);
 }
 
 std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set, int role, const std::vector<int>& rows,
@@ -232,26 +195,25 @@ std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set,
   bool batchProvider = IsPlainProvider(role);
   std::vector<RowOutcome> outcomes;
   for (int row : rows) {
-    list.SetCell(row, kColMemo, g_lang.GetText(kTextInstalling));
+    list.SetMemo(row, kMemoProgress, g_lang.GetText(kTextInstalling));
     PumpMessages();
     std::wstring account = list.GetCell(row, kColAccount), folder = list.GetCell(row, kColInstallDir);
-    std::wstring result = InstallRole(set, batch, role, folder);
-    list.SetCell(row, kColType, RoleWord(role));
-    bool done = StartsWith(result, L"SUCC");
-    if (done) {
+    CJobOutcome outcome = InstallRole(set, batch, role, folder);
+    list.SetRole(row, batchProvider ? kRolePlainEa : static_cast<TerminalRole>(role));
+    if (outcome.m_bDone) {
       if (!batchProvider) {
         g_log.Write(Format(role == kRoleProvider ? L"------#%ls provider installed @%ls------"
                                                  : L"------#%ls receiver installed @%ls------",
                            account.c_str(), folder.c_str()));
-        list.SetCell(row, kColStatus, g_lang.GetText(kTextCompleted));
+        list.SetStatus(row, kStatusInstalled);
       }
-      list.SetCell(row, kColMemo, RowMemo(result));
+      list.SetMemo(row, kMemoDone, InstallMemo(outcome));
       list.SetChecked(row, false);
     } else {
-      if (!batchProvider) list.SetCell(row, kColStatus, g_lang.GetText(kTextInstallFailed));
-      list.SetCell(row, kColMemo, result);
+      if (!batchProvider) list.SetStatus(row, kStatusInstallFailed);
+      list.SetMemo(row, kMemoDetail, OneLine(InstallFailureText(outcome)));
     }
-    outcomes.push_back({row, result, done});
+    outcomes.push_back({row, outcome});
   }
   return outcomes;
 }
@@ -274,7 +236,8 @@ void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onA
   }
   CInstallBatch batch;
   std::wstring summary;
-  for (const auto& outcome : InstallRows(list, set, role, rows, batch))
-    if (!outcome.m_bDone) summary += list.GetCell(outcome.m_Row, kColInstallDir) + L"\n" + outcome.m_Result + L"\n\n";
+  for (const RowOutcome& outcome : InstallRows(list, set, role, rows, batch))
+    if (!outcome.m_Outcome.m_bDone)
+      summary += list.GetCell(outcome.m_Row, kColInstallDir) + L"\n" + OneLine(InstallFailureText(outcome.m_Outcome)) + L"\n\n";
   ShowMessage(summary.empty() ? g_lang.GetText(kTextCompleted) : Trim(summary), list.OwnerWindow());
 }

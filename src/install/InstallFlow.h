@@ -19,21 +19,19 @@ struct CInstallBatch {
   CSourceCache m_Source;  // the installation set, looked at once per batch
 };
 
-// Installs the copier of `role` into one terminal; "SUCC..." or a message.
-std::wstring InstallWorker(CInstallContext& context, CInstallBatch& batch, const std::wstring& source,
-                           const std::wstring& terminalFolder, bool verbose, const std::wstring& eaName, int role);
+// Installs the copier of `role` into one terminal. A failed install leaves the
+// terminal's files as they were.
+CJobOutcome InstallWorker(CInstallContext& context, CInstallBatch& batch, const std::wstring& source,
+                          const std::wstring& terminalFolder, const std::wstring& eaName, int role);
 // Checks the source, the terminal and the EA of the role, then installs.
-std::wstring RoleWorker(const CInstallSet& set, CInstallContext& context, CInstallBatch& batch, int role,
-                        const std::wstring& terminalFolder);
+CJobOutcome RoleWorker(const CInstallSet& set, CInstallContext& context, CInstallBatch& batch, int role,
+                       const std::wstring& terminalFolder);
 
 // The default edition installs its provider as a plain "EA": all of the copier's
 // DLLs are not needed, and the row's type reads "EA".
 bool IsPlainProvider(int role);
-// The type cell of a row the role was installed into: "EA", UI text 9 or 10.
-std::wstring RoleWord(int role);
-// Installs the role into one terminal as the install buttons do; "SUCC..." or why
-// not, on one line.
-std::wstring InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder);
+// Installs the role into one terminal as the install buttons do.
+CJobOutcome InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder);
 
 // Installs the role into each of `rows` as the install buttons do, each outcome
 // shown in its row (a done row is unticked) and logged.

@@ -142,7 +142,7 @@ std::wstring InstallStampFile(const std::wstring& appFolder) {
   StringList files = AppFiles(appFolder);
   std::wstring stamp = FindFirstAppFile(files, {L"dravo.sin", L"dravo5.sin"});
   std::wstring dll = FindFirstAppFile(files, {L"dravo.dll", L"dravo4.dll", L"dravo5.dll"});
-  if (stamp.empty()) return dll.empty() ? L"SUCC" : L"Installation files not found!";
+  if (stamp.empty()) return dll.empty() ? L"" : L"Installation files not found!";
   std::wstring tail = AppInfo.m_BrandDir + L"\\" + AppInfo.m_ShortName + L"\\";
   for (const std::wstring& base : {AppInfo.m_TempDir, AppInfo.m_DocDir}) {
     std::wstring folder = WithSlash(base) + tail;
@@ -154,5 +154,5 @@ std::wstring InstallStampFile(const std::wstring& appFolder) {
     return g_file.IsFileExist(stamp) ? L"Failed to install the configuration file!"
                                      : L"The configuration file cannot be found!";
   }
-  return L"SUCC";
+  return std::wstring();
 }

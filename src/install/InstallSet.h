@@ -6,7 +6,7 @@
 
 #include "util/FileCtrl.h"
 
-enum CopierRole { kRoleProvider = 1, kRoleReceiver = 2 };
+#include "terminal/TerminalRecord.h"  // the roles
 
 // File names of copier DLLs and stamps, and of EAs of earlier releases ("*"-separated).
 extern const wchar_t kCopierDllNames[];
@@ -48,5 +48,5 @@ class CInstallSet {
 
 // Copies the stamp file of the set in `appFolder` (the program's folder by default)
 // into the product's folders under the user's temporary and Documents folders.
-// "SUCC", or a message for the user.
+// Empty when done, else the message for the user.
 std::wstring InstallStampFile(const std::wstring& appFolder = g_file.GetAppFolder());

@@ -7,6 +7,7 @@
 #include "app/Log.h"
 #include "install/ChartProfile.h"
 #include "install/CopyFolder.h"
+#include "install/OutcomeText.h"
 #include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalLayout.h"
@@ -31,15 +32,14 @@ const wchar_t* const kOldFolderPatterns[] = {L"C:\\Program Files\\_%ls\\unins000
                                              L"C:\\Program Files (x86)\\_%ls\\unins000.exe",
                                              L"D:\\Program Files (x86)\\_%ls\\unins000.exe"};
 
-void Merge(std::wstring& result, const std::wstring& outcome) {
-  if (outcome == L"1001" || result == L"1001") result = L"1001";
-  else if (outcome == L"1000") result = L"1000";
+void Merge(RemoveResult& result, RemoveResult outcome) {
+  if (outcome > result) result = outcome;
 }
 
-// Deletes a file when it exists: "1000", "1001" on failure, "" when there is none.
-std::wstring DeleteIfThere(const std::wstring& path) {
-  if (!g_file.IsFileExist(path)) return std::wstring();
-  return g_file.RemoveFile(path) ? L"1000" : L"1001";
+// Deletes a file when it exists.
+RemoveResult DeleteIfThere(const std::wstring& path) {
+  if (!g_file.IsFileExist(path)) return kRemovedNothing;
+  return g_file.RemoveFile(path) ? kRemoved : kRemoveFailed;
 }
 
 bool HoldsCopierLib(const std::wstring& folder) {
@@ -89,8 +89,9 @@ UninstallLists BuildUninstallLists(const CInstallSet& set) {
   return lists;
 }
 
-std::wstring RemoveCopierFiles(const std::wstring& folder, const UninstallLists& lists) {
-  std::wstring base = WithSlash(folder), result;
+RemoveResult RemoveCopierFiles(const std::wstring& folder, const UninstallLists& lists) {
+  std::wstring base = WithSlash(folder);
+  RemoveResult result = kRemovedNothing;
   if (folder.empty() || !g_file.IsFolderExist(base)) return result;
   ClearSetAsideDlls(base);
   for (const auto& dll : lists.dlls) {
@@ -118,51 +119,49 @@ std::wstring RemoveCopierFiles(const std::wstring& folder, const UninstallLists&
   // The profile changes as a whole or not at all.
   CUndoScope undo;
   if (ClearCopierProfile(WithSlash(profile))) undo.Commit();
-  else Merge(result, L"1001");
+  else Merge(result, kRemoveFailed);
   return result;
 }
 
-std::wstring UninstallWorker(const CInstallSet& set, const std::wstring& terminalFolder) {
+CJobOutcome UninstallWorker(const CInstallSet& set, const std::wstring& terminalFolder) {
   UninstallLists lists = BuildUninstallLists(set);
   std::wstring install = WithSlash(terminalFolder);
-  if (IsProgramFolder(install)) return L"1002";  // the installation set is never uninstalled
+  CJobOutcome outcome;
+  outcome.m_bDone = true;
+  if (IsProgramFolder(install)) return outcome;  // the installation set is never uninstalled
   CDataFolderScope scope;
-  std::wstring result;
+  RemoveResult result = kRemovedNothing;
   Merge(result, RemoveCopierFiles(FindDataMqlFolder(install), lists));
   Merge(result, RemoveCopierFiles(GetMqlRoot(install), lists));
-  if (AppInfo.m_bMainMode && IsTerminalRunning(FindTerminalExe(install))) return L"1111";
-  return result.empty() ? L"1002" : result;
+  if (AppInfo.m_bMainMode && IsTerminalRunning(FindTerminalExe(install))) return FailedOutcome(kReasonTerminalRunning);
+  if (result == kRemoveFailed) return FailedOutcome(kReasonWriteFailed);
+  outcome.m_bChanged = result == kRemoved;
+  return outcome;
 }
 
 std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& set, const std::vector<int>& rows) {
   std::vector<RowOutcome> outcomes;
   for (int row : rows) {
     std::wstring account = list.GetCell(row, kColAccount), folder = list.GetCell(row, kColInstallDir);
-    if (list.GetCell(row, kColMemo) == g_lang.GetText(kTextRunning)) {
+    if (list.State(row).m_MemoKind == kMemoRunning) {
       ShowMessage(account + L"::" + g_lang.GetText(kTextCloseTerminalFirst), list.OwnerWindow());
-      outcomes.push_back({row, g_lang.GetText(kTextCloseTerminalFirst), false});
+      outcomes.push_back({row, FailedOutcome(kReasonTerminalRunning)});
       continue;
     }
-    list.SetCell(row, kColMemo, g_lang.GetText(kTextUninstalling));
+    list.SetMemo(row, kMemoProgress, g_lang.GetText(kTextUninstalling));
     PumpMessages();
-    std::wstring code = UninstallWorker(set, folder);
-    UiText text = code == L"1000"   ? kTextUninstallDone
-                  : code == L"1001" ? kTextUninstallFailed
-                  : code == L"1002" ? kTextNothingToUninstall
-                                     : kTextCloseTerminalFirst;
-    if (code == L"1000") {
-      list.SetCell(row, kColStatus, L"");
-      list.SetCell(row, kColType, L"");
-    } else {
-      if (code == L"1002") list.SetCell(row, kColType, L"");
-      ShowMessage(g_lang.GetText(text), list.OwnerWindow());
-    }
-    list.SetCell(row, kColStatus, g_lang.GetText(text));
-    list.SetCell(row, kColMemo, g_lang.GetText(text));
+    CJobOutcome outcome = UninstallWorker(set, folder);
+    UiText text = UninstallText(outcome);
+    // A terminal that had nothing to remove or lost it shows no role any more.
+    if (outcome.m_bDone) list.SetRole(row, kRoleNone);
+    if (!outcome.m_bDone || !outcome.m_bChanged) ShowMessage(g_lang.GetText(text), list.OwnerWindow());
+    list.SetStatus(row, outcome.m_bDone ? (outcome.m_bChanged ? kStatusUninstalled : kStatusNothingToUninstall)
+                                        : outcome.m_Reason == kReasonTerminalRunning ? kStatusCloseFirst
+                                                                                     : kStatusUninstallFailed);
+    list.SetMemo(row, outcome.m_bDone ? kMemoDone : kMemoDetail, g_lang.GetText(text));
     list.SetChecked(row, false);
     g_log.Write(Format(L"------#%ls uninstalled @%ls------", account.c_str(), folder.c_str()));
-    // Nothing there to remove is no failure.
-    outcomes.push_back({row, code, code == L"1000" || code == L"1002"});
+    outcomes.push_back({row, outcome});
   }
   return outcomes;
 }

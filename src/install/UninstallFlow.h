@@ -16,13 +16,19 @@ struct UninstallLists {
 // main-program mode also every name of earlier releases).
 UninstallLists BuildUninstallLists(const CInstallSet& set);
 
+// What the removal from one tree came to; a failure outweighs a removal, a
+// removal outweighs nothing found.
+enum RemoveResult { kRemovedNothing, kRemoved, kRemoveFailed };
+
 // Deletes the copier's files below one MQL folder (or old-layout terminal folder)
-// and clears its chart profile. "1000" removed, "1001" a delete failed, "" nothing found.
-std::wstring RemoveCopierFiles(const std::wstring& folder, const UninstallLists& lists);
-// "1000", "1001", "1002" (nothing found) or "1111" (running, main-program mode).
-std::wstring UninstallWorker(const CInstallSet& set, const std::wstring& terminalFolder);
+// and clears its chart profile.
+RemoveResult RemoveCopierFiles(const std::wstring& folder, const UninstallLists& lists);
+// Done when the copier's files were removed or none were found (m_bChanged tells
+// which); failed when a delete failed, or (main-program mode) when the terminal
+// runs (kReasonTerminalRunning).
+CJobOutcome UninstallWorker(const CInstallSet& set, const std::wstring& terminalFolder);
 // Uninstalls each of `rows` as the Uninstall button does, each outcome shown in its
-// row and logged; the worker's code as each result ("1000" and "1002" are done).
+// row and logged.
 std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& set, const std::vector<int>& rows);
 // The Uninstall button.
 void OnUninstall(ITerminalList& list, const CInstallSet& set);

@@ -20,66 +20,93 @@ const wchar_t* const kCopiedFolders[] = {L"\\config",           L"\\profiles",  
                                          L"\\templates"};
 const wchar_t kProgramFiles[] = L"*.exe,*.dll,*.ico";
 
-// Copies the files directly inside `from` that match `mask` into `to`; the error
-// text for the first that fails, else empty.
-std::wstring CopyFilesOf(const std::wstring& from, const std::wstring& to, const std::wstring& mask) {
+CJobOutcome Done() {
+  CJobOutcome done;
+  done.m_bDone = true;
+  return done;
+}
+
+CJobOutcome CopyFailed(JobReason reason, int code, const std::wstring& from, const std::wstring& to) {
+  CJobOutcome outcome = FailedOutcome(reason, {from, to});
+  outcome.m_CopyCode = code;
+  return outcome;
+}
+
+// Copies the files directly inside `from` that match `mask` into `to`, up to the first that fails.
+CJobOutcome CopyFilesOf(const std::wstring& from, const std::wstring& to, const std::wstring& mask) {
   StringList files;
   g_file.ListFiles(from, files, false, mask);
   for (const auto& file : files) {
     std::wstring target = WithSlash(to) + g_file.GetFileName(file);
     int code = g_file.CopyFileTo(file, target, true);
-    if (code != kCopyDone) return g_lang.GetText(kTextRunAsAdministrator) + Format(L"#%d\n%ls\n%ls", code, file.c_str(), target.c_str());
+    if (code != kCopyDone) return CopyFailed(kReasonCopyFailed, code, file, target);
   }
-  return std::wstring();
+  return Done();
 }
 
 // The settings a terminal that runs from its data folder last used: that folder's
 // "config" when its "terminal.ini" is newer than the installation folder's. The
 // duplicate has no data folder of its own and starts portable, so it needs them.
-std::wstring CopyDataSettings(const std::wstring& source, const std::wstring& target) {
+CJobOutcome CopyDataSettings(const std::wstring& source, const std::wstring& target) {
   std::wstring data = FindDataFolder(source);
-  if (data.empty() || !g_file.IsFileExist(data + L"config\\terminal.ini")) return std::wstring();
+  if (data.empty() || !g_file.IsFileExist(data + L"config\\terminal.ini")) return Done();
   std::wstring own = g_file.GetFileTimeText(source + L"\\config\\terminal.ini", 0);
   if (own.empty()) own = L"2001-01-01";
-  if (SecondsBetween(own, g_file.GetFileTimeText(data + L"config\\terminal.ini", 0)) < 1) return std::wstring();
+  if (SecondsBetween(own, g_file.GetFileTimeText(data + L"config\\terminal.ini", 0)) < 1) return Done();
   return CopyFilesOf(data + L"config", target + L"\\config", L"");
 }
 
 }  // namespace
 
-std::wstring CopyTerminalFiles(const std::wstring& source, const std::wstring& target) {
-  std::wstring error = CopyFilesOf(source, target, kProgramFiles);
-  if (!error.empty()) return error;
+CJobOutcome CopyTerminalFiles(const std::wstring& source, const std::wstring& target) {
+  CJobOutcome files = CopyFilesOf(source, target, kProgramFiles);
+  if (!files.m_bDone) return files;
   for (const wchar_t* folder : kCopiedFolders) {
     std::wstring from = source + folder, to = target + folder;
     if (!g_file.IsFolderExist(from)) continue;
     int code = g_file.CopyFolderTo(from, to, true);
-    if (code != kCopyDone) return Format(L"Failed to copy folder#%d\n%ls\n%ls", code, from.c_str(), to.c_str());
+    if (code != kCopyDone) return CopyFailed(kReasonFolderCopyFailed, code, from, to);
   }
   return CopyDataSettings(source, target);
 }
 
+std::wstring DuplicateFailureText(const CJobOutcome& outcome) {
+  const StringList& f = outcome.m_Files;
+  std::wstring first = f.empty() ? L"" : f[0], second = f.size() < 2 ? L"" : f[1];
+  switch (outcome.m_Reason) {
+    case kReasonNotTerminal: return kTextInvalidMt4Folder + (L"\n" + first);
+    case kReasonNamesTaken: return g_lang.GetText(kTextDuplicateNamesTaken) + L"\n" + first;
+    case kReasonCopyFailed:
+      return g_lang.GetText(kTextRunAsAdministrator) +
+             Format(L"#%d\n%ls\n%ls", outcome.m_CopyCode, first.c_str(), second.c_str());
+    default:
+      return kTextFolderCopyFailed + Format(L"#%d\n%ls\n%ls", outcome.m_CopyCode, first.c_str(), second.c_str());
+  }
+}
+
 namespace {
 
-std::wstring Duplicate(ITerminalList& list, const std::wstring& folder) {
+CJobOutcome Duplicate(ITerminalList& list, const std::wstring& folder) {
   std::wstring source = TrimRightChars(folder, L"\\");
   if (!g_file.IsFolderExist(source + L"\\config") || !g_file.IsFolderExist(source + L"\\profiles"))
-    return L"Invalid MT4 directory!\n" + folder;
+    return FailedOutcome(kReasonNotTerminal, {folder});
   std::wstring target = DuplicateFolderName(source);
-  if (target.empty()) return g_lang.GetText(kTextDuplicateNamesTaken) + L"\n" + source;
-  std::wstring error = CopyTerminalFiles(source, target);
-  if (!error.empty()) {
+  if (target.empty()) return FailedOutcome(kReasonNamesTaken, {source});
+  CJobOutcome outcome = CopyTerminalFiles(source, target);
+  if (!outcome.m_bDone) {
     // The new folder is ours alone: a half copy goes again.
     g_file.RemoveFolderTree(target);
-    return error;
+    return outcome;
   }
+  outcome.m_bChanged = true;
+  outcome.m_Target = target;
   ShowMessage(g_lang.GetText(kTextDuplicateDone) + L"\n" + target, list.OwnerWindow());
   TerminalRecord record;
   record.m_InstallDir = ListFolderText(target);
   list.AddRow(record);
   SaveTerminalList(list);
   g_file.RunProgram(FindTerminalExe(WithSlash(target)), L"", SW_SHOWNORMAL);
-  return std::wstring();
+  return outcome;
 }
 
 }  // namespace
@@ -108,17 +135,17 @@ void DuplicateSelectedTerminal(ITerminalList& list) {
   }
   std::wstring folder = list.GetCell(row, kColInstallDir);
   if (folder.size() < 4) {
-    ShowMessage(L"Can't Copy From Disk Root Directory!", list.OwnerWindow());
+    ShowMessage(kTextCopyFromDiskRoot, list.OwnerWindow());
     return;
   }
   if (AskYesNo(g_lang.GetText(kTextAskDuplicate) + L"\n" + folder, L"", list.OwnerWindow())) DuplicateTerminal(list, folder);
 }
 
-std::wstring DuplicateTerminal(ITerminalList& list, const std::wstring& folder) {
+CJobOutcome DuplicateTerminal(ITerminalList& list, const std::wstring& folder) {
   list.SetBusy(true, g_lang.GetText(kTextDuplicating));
   CDataFolderScope scope;
-  std::wstring result = Duplicate(list, folder);
+  CJobOutcome outcome = Duplicate(list, folder);
   list.SetBusy(false);
-  if (!result.empty()) ShowMessage(result, list.OwnerWindow());
-  return result;
+  if (!outcome.m_bDone) ShowMessage(DuplicateFailureText(outcome), list.OwnerWindow());
+  return outcome;
 }

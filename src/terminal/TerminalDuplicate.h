@@ -15,15 +15,16 @@ std::wstring DuplicateFolderName(const std::wstring& source);
 // Copies what a duplicate carries from the terminal in `source` into the new folder
 // `target` (both without a trailing backslash): the top-level program files, the
 // settings, profiles, experts, sounds and templates folders, and the data folder's
-// newer settings. Empty, else the error text of the first copy that failed (the
-// copying stops there; what was copied stays).
-std::wstring CopyTerminalFiles(const std::wstring& source, const std::wstring& target);
+// newer settings. Done, else the first copy that failed (the copying stops there;
+// what was copied stays).
+CJobOutcome CopyTerminalFiles(const std::wstring& source, const std::wstring& target);
 
 // The Copy button: asks, then duplicates the selected terminal.
 void DuplicateSelectedTerminal(ITerminalList& list);
 
-// Duplicates the terminal in `folder`, saying how it went in a message box. Empty
-// on success, else the text shown ("Invalid MT4 directory!\n" + folder for a folder
-// without "config" and "profiles"). A duplication that fails part way leaves no new
-// folder and no new row; the source is never touched.
-std::wstring DuplicateTerminal(ITerminalList& list, const std::wstring& folder);
+// Duplicates the terminal in `folder`, saying how it went in a message box (a
+// folder without "config" and "profiles" is kReasonNotTerminal). A duplication that
+// fails part way leaves no new folder and no new row; the source is never touched.
+CJobOutcome DuplicateTerminal(ITerminalList& list, const std::wstring& folder);
+// What the message box says of a failed duplication.
+std::wstring DuplicateFailureText(const CJobOutcome& outcome);

@@ -4,9 +4,20 @@
 #pragma once
 #include <string>
 
+// The copier's role in a terminal, as its row knows it.
+enum TerminalRole {
+  kRoleNone = 0,
+  kRoleProvider = 1,
+  kRoleReceiver = 2,
+  kRoleBoth = 3,     // an EA reported both roles
+  kRolePlainEa = 4,  // the default edition's provider, shown as "EA"
+  kRoleOther = 5,    // a role of a later EA or an older list: kept as its text
+};
+
 struct TerminalRecord {
   std::wstring m_InstallDir;  // absolute, no trailing backslash except for a drive root
-  std::wstring m_Role;        // "Provider", "Receiver", "EA" or any other text
+  TerminalRole m_Role = kRoleNone;
+  std::wstring m_RoleText;    // kRoleOther: the role as stored
   bool m_bChecked = false;
   std::wstring m_Account;     // digits, empty when unknown
   std::wstring m_Extra;       // the name column (main-program mode)

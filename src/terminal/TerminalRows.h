@@ -1,10 +1,13 @@
 // What the terminal list store needs of the main window's list: rows, cells by
-// logical column, check marks, the busy state, and the column widths.
+// logical column, the facts each row stands for, check marks, the busy state,
+// and the column widths.
 #pragma once
 #include <windows.h>
 #include <string>
 #include <vector>
 
+#include "terminal/JobOutcome.h"
+#include "terminal/RowState.h"
 #include "terminal/TerminalRecord.h"
 
 // The list's logical columns, in insertion order. Which are shown depends on the
@@ -35,8 +38,25 @@ class ITerminalList {
   virtual int AddRow(const TerminalRecord& record) = 0;
   virtual void DeleteRow(int row) = 0;
   virtual void DeleteAllRows() = 0;
+  // The plain cells (folder, account, name, signals, figures). Type, status and
+  // memo render the row's facts: set them through SetRole, SetStatus and SetMemo.
   virtual std::wstring GetCell(int row, TerminalColumn column) const = 0;
   virtual void SetCell(int row, TerminalColumn column, const std::wstring& text) = 0;
+
+  // The row's facts; a row out of range reads as an empty state.
+  const CRowState& State(int row) const;
+  // For the fields of the EA's last report (time, windows, figures), which the
+  // status feed keeps; null for a row out of range.
+  CRowState* ReportState(int row);
+  void SetRole(int row, TerminalRole role, const std::wstring& text = std::wstring());
+  void SetStatus(int row, RowStatus status, const std::wstring& text = std::wstring());
+  void SetMemo(int row, MemoKind kind, const std::wstring& text);
+  // Empties the figure cells (orders, lots, equity, profit, history, margin level) and the figures.
+  void ClearFigures(int row);
+  // Forgets every row's last report (the rows were renumbered).
+  void ClearReports();
+  // The terminal's main window as its EA last reported it (main-program mode); null when none.
+  HWND ReportedWindow(int row) const;
   virtual bool IsChecked(int row) const = 0;
   virtual void SetChecked(int row, bool checked) = 0;
   // The selected row, or -1.
@@ -55,15 +75,21 @@ class ITerminalList {
   virtual bool IsBusy() const = 0;
   // The window that owns the message boxes.
   virtual HWND OwnerWindow() const = 0;
-  // The terminal's main window as its EA last reported it (main-program mode); null when none.
-  virtual HWND ReportedWindow(int row) const = 0;
+
+ protected:
+  // Kept in step with the rows by each list: a state per row, in row order.
+  void InsertState(int row, const TerminalRecord& record);
+  void EraseState(int row);
+  void ClearStates() { m_States.clear(); }
+
+ private:
+  std::vector<CRowState> m_States;
 };
 
 // What a job on one row (an install, an uninstall, an update) came to.
 struct RowOutcome {
   int m_Row;
-  std::wstring m_Result;  // the worker's result, on one line
-  bool m_bDone;
+  CJobOutcome m_Outcome;
 };
 
 // While a search runs, says "Searching, please wait..." and returns true: the

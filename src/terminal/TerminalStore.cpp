@@ -59,18 +59,6 @@ std::wstring FieldText(const std::wstring& text) {
   return ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(text, L"*", L" "), L"|", L" "), L"\r", L""), L"\n", L"");
 }
 
-std::wstring RoleCode(const std::wstring& role) {
-  if (role == g_lang.GetText(kTextProvider)) return L"1";
-  if (role == g_lang.GetText(kTextReceiver)) return L"2";
-  return role;
-}
-
-std::wstring RoleText(const std::wstring& code) {
-  if (code == L"1") return g_lang.GetText(kTextProvider);
-  if (code == L"2") return g_lang.GetText(kTextReceiver);
-  return code;
-}
-
 bool SameFolder(const std::wstring& a, const std::wstring& b) {
   const wchar_t* trim = L"\\/";
   return ToLower(TrimRightChars(TrimLeftChars(a, trim), trim)) == ToLower(TrimRightChars(TrimLeftChars(b, trim), trim));
@@ -192,8 +180,8 @@ FileFault SaveTerminalList(ITerminalList& list) {
   std::wstring busyText = g_lang.GetText(kTextSearching);
   // Providers first, then receivers, then "EA" rows, then the rest.
   auto pass = [&](int which, int row) {
-    std::wstring role = list.GetCell(row, kColType);
-    int kind = role == g_lang.GetText(kTextProvider) ? 0 : role == g_lang.GetText(kTextReceiver) ? 1 : role == L"EA" ? 2 : 3;
+    TerminalRole role = list.State(row).m_Role;
+    int kind = role == kRoleProvider ? 0 : role == kRoleReceiver ? 1 : role == kRolePlainEa ? 2 : 3;
     return kind == which;
   };
   std::wstring value;
@@ -201,7 +189,7 @@ FileFault SaveTerminalList(ITerminalList& list) {
     for (int row = 0; row < list.RowCount(); ++row) {
       std::wstring folder = list.GetCell(row, kColInstallDir);
       if (folder == busyText || !pass(which, row)) continue;
-      value += std::wstring(list.IsChecked(row) ? L"1" : L"0") + L"*" + FieldText(RoleCode(list.GetCell(row, kColType))) +
+      value += std::wstring(list.IsChecked(row) ? L"1" : L"0") + L"*" + FieldText(RoleCode(list.State(row).m_Role, list.State(row).m_RoleText)) +
                L"*" + FieldText(folder) + L"*" + (withExtras ? FieldText(list.GetCell(row, kColAccount)) : L"") +
                L"*" + (withExtras ? FieldText(list.GetCell(row, kColName)) : L"") + L"*|";
     }
@@ -267,11 +255,11 @@ bool LoadTerminalList(ITerminalList& list) {
     TerminalRecord record;
     record.m_bChecked = r.checked;
     record.m_InstallDir = ListFolderText(r.folder);
-    record.m_Role = RoleText(r.role);
+    record.m_Role = RoleFromCode(r.role, record.m_RoleText);
     record.m_Account = r.account.empty() ? running.AccountOf(record.m_InstallDir) : r.account;
     record.m_Extra = r.name;
     int row = list.AddRow(record);
-    list.SetCell(row, kColMemo, r.memo);
+    list.SetMemo(row, kMemoDetail, r.memo);
   }
   for (const auto& folder : running.Folders()) {
     if (!seen.insert(CRunningAccounts::Key(folder)).second) continue;

@@ -176,14 +176,14 @@ BOOL CDlgInstMulti::OnInitDialog() {
     return TRUE;
   }
   if (!AppInfo.m_Text10.empty()) g_lang.SetText(kTextReceiver, AppInfo.m_Text10);
-  if (!AppInfo.m_Text12.empty()) g_lang.SetText(12, AppInfo.m_Text12);
-  if (!AppInfo.m_Text57.empty()) g_lang.SetText(57, AppInfo.m_Text57);
+  if (!AppInfo.m_Text12.empty()) g_lang.SetText(kTextInstallReceiver, AppInfo.m_Text12);
+  if (!AppInfo.m_Text57.empty()) g_lang.SetText(kTextSignalReceiver, AppInfo.m_Text57);
   g_log.m_LogName = L"installer.log";
   g_log.m_OwnerWnd = m_Wnd;  // its message boxes belong to the main window
   g_config.SetPath(AppInfo.m_DataDir + L"tcinst.cfg");
-  std::wstring files = InstallStampFile(m_AppFolder);
-  if (!StartsWith(files, L"SUCC")) {
-    ShowMessage(files, m_Wnd);
+  std::wstring failure = InstallStampFile(m_AppFolder);
+  if (!failure.empty()) {
+    ShowMessage(failure, m_Wnd);
     Abort();
     return TRUE;
   }
@@ -340,7 +340,7 @@ void CDlgInstMulti::OnTimer(UINT_PTR id) {
   switch (id) {
     case kMonitorTimer:
       // The monitor of the running EAs works in main-program mode only.
-      if (AppInfo.m_bMainMode) MonitorPass(m_ListView, NowText());
+      if (AppInfo.m_bMainMode) m_Monitor.Pass(m_ListView, NowText());
       return;
     case kUpdateTimer:
       // The first search fills the list first; the update waits for it.

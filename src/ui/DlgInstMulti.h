@@ -6,6 +6,7 @@
 
 #include "install/InstallSet.h"
 #include "ui/Dialog.h"
+#include "ui/Monitor.h"
 #include "ui/StatusFeed.h"
 #include "ui/TerminalListView.h"
 #include "ui/WebBanner.h"
@@ -87,6 +88,7 @@ class CDlgInstMulti : public CDialog {
   bool m_bSearchPending = false;
   bool m_bUpdateDone = false;
   CStatusFeed m_Feed;
+  CMonitor m_Monitor;
   CWebBanner m_Banner;
   int m_LayoutCount = 0;
   std::wstring m_AppFolder;

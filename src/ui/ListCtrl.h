@@ -20,7 +20,8 @@ class CListCtrl {
   int ItemCount() const { return ListView_GetItemCount(m_Wnd); }
   // Appends a row with the first cell's text; its index, or -1.
   int AppendItem(const std::wstring& text);
-  void DeleteItem(int row) { ListView_DeleteItem(m_Wnd, row); }
+  // False when there is no such row.
+  bool DeleteItem(int row) { return ListView_DeleteItem(m_Wnd, row) != FALSE; }
   void DeleteAllItems() { ListView_DeleteAllItems(m_Wnd); }
   std::wstring ItemText(int row, int position) const;
   void SetItemText(int row, int position, const std::wstring& text);

@@ -2,9 +2,7 @@
 
 #include <windows.h>
 
-#include "app/Lang.h"
 #include "app/Log.h"
-#include "terminal/MTAssist.h"
 #include "terminal/TerminalControl.h"
 #include "terminal/TerminalLayout.h"
 #include "util/DateTime.h"
@@ -13,14 +11,10 @@
 
 namespace {
 
-// Closing a terminal waits on this thread and lets timer messages through: a pass
-// never starts inside another.
-bool g_inPass = false;
-
-void Restart(CTerminalListView& list, int row, HWND window) {
+void Restart(ITerminalList& list, int row, HWND window) {
   std::wstring account = list.GetCell(row, kColAccount);
   g_log.Write(Format(L"------%ls is offline, need a restart!------", account.c_str()));
-  list.SetCell(row, kColStatus, g_lang.GetText(kTextRestarting));
+  list.SetStatus(row, kStatusRestarting);
   if (!IsWindow(window) || !CloseTerminalWindow(window)) return;
   std::wstring exe = FindTerminalExe(WithSlash(list.GetCell(row, kColInstallDir)));
   g_log.Write(Format(L"%ls has been closed, restarting...%ls", account.c_str(), exe.c_str()));
@@ -30,31 +24,32 @@ void Restart(CTerminalListView& list, int row, HWND window) {
 
 }  // namespace
 
-void MonitorPass(CTerminalListView& list, const std::wstring& now) {
-  if (g_inPass) return;
-  g_inPass = true;
-  const std::wstring online = g_lang.GetText(kTextOnline), processing = g_lang.GetText(kTextProcessing);
+void CMonitor::Pass(ITerminalList& list, const std::wstring& nowText) {
+  // Closing a terminal waits on this thread and lets timer messages through: a pass
+  // never starts inside another.
+  if (m_bInPass) return;
+  m_bInPass = true;
+  long long now = DateTimeSeconds(nowText);
   bool restarted = false, marked = false;
-  for (size_t i = 0; i < list.m_ReportTimes.size(); ++i) {
-    int row = static_cast<int>(i);
-    if (row >= list.RowCount() || list.m_ReportTimes[i].empty()) continue;
-    std::wstring status = list.GetCell(row, kColStatus);
-    long long silence = SecondsBetween(list.m_ReportTimes[i], now);
-    if (status == processing) {
+  for (int row = 0; row < list.RowCount(); ++row) {
+    const CRowState& state = list.State(row);
+    if (!state.m_bReported) continue;
+    long long silence = SecondsSince(state.m_ReportTime, now);
+    if (state.m_Status == kStatusProcessing) {
       if (restarted || silence <= kRestartSilenceSeconds) continue;
-      HWND window = WindowFromHandleText(list.m_TermWindows[i]);
+      HWND window = state.m_TermWindow;
       if (!window || !IsWindow(window)) continue;
       Restart(list, row, window);
       restarted = true;
-    } else if (status == online && (silence > kOnlineSilenceSeconds || silence < -kOnlineSilenceSeconds)) {
+    } else if (state.m_Status == kStatusOnline && (silence > kOnlineSilenceSeconds || silence < -kOnlineSilenceSeconds)) {
       // Many rows may fall silent at once (the network went): the list is painted once for all.
       if (!marked) list.SetRedraw(false);
       marked = true;
-      list.SetCell(row, kColStatus, processing);
-      for (TerminalColumn column : {kColOrder, kColLots, kColEquity, kColProfit, kColHistory, kColMarginLevel, kColMemo})
-        list.SetCell(row, column, L"");
+      list.SetStatus(row, kStatusProcessing);
+      list.ClearFigures(row);
+      list.SetMemo(row, kMemoDetail, L"");
     }
   }
   if (marked) list.SetRedraw(true);
-  g_inPass = false;
+  m_bInPass = false;
 }

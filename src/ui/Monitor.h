@@ -4,11 +4,18 @@
 #pragma once
 #include <string>
 
-#include "ui/TerminalListView.h"
+#include "terminal/TerminalRows.h"
 
 const long long kOnlineSilenceSeconds = 30, kRestartSilenceSeconds = 300;
 
-// One pass over every row at the local time `now` ("%Y-%m-%d %H:%M:%S"). At most
-// one terminal is restarted per pass; a row that cannot be restarted (its window
-// is gone) keeps no other row from being watched.
-void MonitorPass(CTerminalListView& list, const std::wstring& now);
+class CMonitor {
+ public:
+  // One pass over every row at the local time `now` ("%Y-%m-%d %H:%M:%S"). At most
+  // one terminal is restarted per pass; a row that cannot be restarted (its window
+  // is gone) keeps no other row from being watched. A pass asked for while one runs
+  // (a close waits and lets the timer through) does nothing.
+  void Pass(ITerminalList& list, const std::wstring& now);
+
+ private:
+  bool m_bInPass = false;
+};

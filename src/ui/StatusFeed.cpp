@@ -7,6 +7,7 @@
 #include "terminal/MTAssist.h"
 #include "ui/MTData.h"
 #include "util/BraceRecord.h"
+#include "util/DateTime.h"
 #include "util/Encrypt.h"
 #include "util/FileCtrl.h"
 #include "util/Prompt.h"
@@ -19,33 +20,11 @@ const ULONGLONG kLinePacingMs = 500, kClockAheadMs = 10000;
 
 double Decimal(const std::wstring& text) { return wcstod(text.c_str(), nullptr); }
 
-// The order and lot figures as a row shows them: "3/0" as "3", "0.10/0.00" as "0.10".
-std::wstring OrdersText(const std::wstring& orders) {
-  return EndsWith(orders, L"/0") ? orders.substr(0, orders.size() - 2) : orders;
-}
-
-std::wstring LotsText(const std::wstring& lots) {
-  std::wstring text = TrimRightChars(ReplaceAll(lots, L"0.00", L"0"), L"0");
-  return TrimRightChars(TrimRightChars(TrimRightChars(text, L"."), L"0"), L"/");
-}
-
-// The profit with its share of the starting equity: 100 of 1100 as "100 (10.0%)".
-std::wstring ProfitText(const std::wstring& profit, const std::wstring& equity) {
-  double p = Decimal(profit), base = Decimal(equity) - p;
-  return base > 0 && p != 0 ? profit + Format(L" (%.1f%%)", p * 100 / base) : profit;
-}
-
-std::wstring RoleText(const std::wstring& role) {
-  if (role == L"1") return g_lang.GetText(kTextProvider);
-  if (role == L"2") return g_lang.GetText(kTextReceiver);
-  if (role == L"3") return g_lang.GetText(kTextProvider) + L"+" + g_lang.GetText(kTextReceiver);
-  return role;
-}
-
-std::wstring StateText(const std::wstring& state) {
-  if (state == L"1") return g_lang.GetText(kTextPaused) + L"...";
-  if (state == L"2") return g_lang.GetText(kTextMarketClosed);
-  return g_lang.GetText(kTextOnline);
+// The state word of an "acinfo" report.
+RowStatus StateOfReport(const std::wstring& state) {
+  if (state == L"1") return kStatusPaused;
+  if (state == L"2") return kStatusMarketClosed;
+  return kStatusOnline;
 }
 
 // The top-level window that holds a chart window: the terminal's main window.
@@ -54,7 +33,7 @@ HWND TopLevelOf(HWND window) {
   return window;
 }
 
-// Two numbers of a "a/b" cell; b is 0 when there is no "/" after the first character.
+// Two numbers of a "a/b" field; b is 0 when there is no "/" after the first character.
 template <typename Number, typename Read>
 void SplitPair(const std::wstring& text, Number& first, Number& second, Read read) {
   size_t slash = text.find(L'/');
@@ -67,16 +46,42 @@ void SplitPair(const std::wstring& text, Number& first, Number& second, Read rea
   second = read(text.substr(slash + 1));
 }
 
-bool InAnyLanguage(UiText index, const std::wstring& memo, bool whole) {
-  for (int lang = 0; lang < kLangCount; ++lang) {
-    std::wstring text = g_lang.GetText(index, lang);
-    if (text.empty()) continue;
-    if (whole ? memo == text : Contains(memo, text)) return true;
-  }
-  return false;
+}  // namespace
+
+std::wstring OrdersCell(const std::wstring& orders) {
+  return EndsWith(orders, L"/0") ? orders.substr(0, orders.size() - 2) : orders;
 }
 
-}  // namespace
+std::wstring LotsCell(const std::wstring& lots) {
+  auto isZero = [](const std::wstring& part) { return part.find_first_not_of(L"0.") == std::wstring::npos; };
+  // Trailing zeros of the fraction go: "1.50" as "1.5", "1.00" as "1".
+  auto trimmed = [&](const std::wstring& part) {
+    if (isZero(part)) return std::wstring(L"0");
+    if (part.find(L'.') == std::wstring::npos) return part;
+    return TrimRightChars(TrimRightChars(part, L"0"), L".");
+  };
+  size_t slash = lots.find(L'/');
+  if (slash == std::wstring::npos) return trimmed(lots);
+  std::wstring first = lots.substr(0, slash), second = lots.substr(slash + 1);
+  if (isZero(first)) first = L"0";
+  // The pending lots are shown only when there are any.
+  return isZero(second) ? first : first + L"/" + trimmed(second);
+}
+
+std::wstring ProfitCell(const std::wstring& profit, const std::wstring& equity) {
+  double p = Decimal(profit), base = Decimal(equity) - p;
+  return base > 0 && p != 0 ? profit + Format(L" (%.1f%%)", p * 100 / base) : profit;
+}
+
+CRowFigures FiguresOfReport(const std::wstring& orders, const std::wstring& lots, const std::wstring& equity,
+                            const std::wstring& profit) {
+  CRowFigures figures;
+  SplitPair(orders, figures.m_Orders[0], figures.m_Orders[1], [](const std::wstring& t) { return ToInt(t); });
+  SplitPair(lots, figures.m_Lots[0], figures.m_Lots[1], Decimal);
+  figures.m_Equity = Decimal(equity);
+  figures.m_Profit = Decimal(profit);
+  return figures;
+}
 
 void CStatusFeed::Attach(CTerminalListView* list, HWND onlineLine, const std::wstring& copierVersion) {
   m_List = list;
@@ -110,30 +115,34 @@ void CStatusFeed::HandleReport(const std::wstring& text) {
   if (row < 0) return;
   std::wstring data = payload.substr(kKeyLength + 1);
   if (type == L"status") {
-    std::wstring record = Unscramble(data);
-    if (StartsWith(record, L"{")) {
-      g_record.SetRecord(record);
-      std::wstring status = g_record.GetRecordText(L"status");
-      m_List->SetCell(row, kColStatus, status.empty() ? g_lang.GetText(kTextAbnormal) + L"..." : status);
-      m_List->SetCell(row, kColMemo, g_record.GetRecordText(L"memo"));
-      EmptyCells(row, {kColOrder, kColLots, kColEquity, kColProfit, kColHistory, kColMarginLevel});
+    std::wstring text = Unscramble(data);
+    if (StartsWith(text, L"{")) {
+      CBraceRecord record;
+      record.SetRecord(text);
+      std::wstring status = record.GetRecordText(L"status");
+      if (status.empty()) m_List->SetStatus(row, kStatusAbnormal);
+      else m_List->SetStatus(row, kStatusReported, status);
+      m_List->SetMemo(row, kMemoDetail, record.GetRecordText(L"memo"));
+      m_List->ClearFigures(row);
     } else {
-      SetWarning(row, kTextLowEa, g_lang.GetText(kTextEaTooOld));
+      SetWarning(row, kStatusLowEa, g_lang.GetText(kTextEaTooOld));
     }
   } else if (type == L"eamismatch") {
     // The installation set is newer than the EA: installing again brings it up to date.
-    if (g_file.CompareVersion(data, m_CopierVersion) == 1) SetWarning(row, kTextLowEa, g_lang.GetText(kTextEaTooOld));
-    else SetWarning(row, kTextLowProgram, FillPlaceholders(g_lang.GetText(kTextProgramTooOld), data));
+    if (g_file.CompareVersion(data, m_CopierVersion) == 1) SetWarning(row, kStatusLowEa, g_lang.GetText(kTextEaTooOld));
+    else SetWarning(row, kStatusLowProgram, FillPlaceholders(g_lang.GetText(kTextProgramTooOld), data));
     return;
   } else if (type == L"mineaver" || type == L"loweaver") {
-    SetWarning(row, kTextLowEa, g_lang.GetText(kTextEaTooOld));
+    SetWarning(row, kStatusLowEa, g_lang.GetText(kTextEaTooOld));
     return;
   } else if (type == L"minappver" || type == L"lowappver") {
-    SetWarning(row, kTextLowProgram, FillPlaceholders(g_lang.GetText(kTextProgramBelowMinimum), data));
+    SetWarning(row, kStatusLowProgram, FillPlaceholders(g_lang.GetText(kTextProgramBelowMinimum), data));
     return;
   } else if (type == L"logout") {
-    m_List->SetCell(row, kColStatus, g_lang.GetText(kTextExited));
-    EmptyCells(row, {kColSignals, kColOrder, kColLots, kColEquity, kColProfit, kColHistory, kColMarginLevel, kColMemo});
+    m_List->SetStatus(row, kStatusExited);
+    m_List->SetCell(row, kColSignals, L"");
+    m_List->ClearFigures(row);
+    m_List->SetMemo(row, kMemoDetail, L"");
   } else if (type == L"signal") {
     HandleSignal(row, data);
     return;
@@ -145,13 +154,9 @@ void CStatusFeed::HandleReport(const std::wstring& text) {
   RefreshOnlineLine();
 }
 
-void CStatusFeed::SetWarning(int row, UiText status, const std::wstring& memo) {
-  m_List->SetCell(row, kColStatus, g_lang.GetText(status));
-  m_List->SetCell(row, kColMemo, memo);
-}
-
-void CStatusFeed::EmptyCells(int row, std::initializer_list<TerminalColumn> columns) {
-  for (TerminalColumn column : columns) m_List->SetCell(row, column, L"");
+void CStatusFeed::SetWarning(int row, RowStatus status, const std::wstring& memo) {
+  m_List->SetStatus(row, status);
+  m_List->SetMemo(row, kMemoDetail, memo);
 }
 
 void CStatusFeed::HandleAcinfo(const std::wstring& time, const std::wstring& payload) {
@@ -160,27 +165,29 @@ void CStatusFeed::HandleAcinfo(const std::wstring& time, const std::wstring& pay
   // An unknown terminal's report is dropped: the list shows only listed terminals.
   int row = m_List->RowOfKey(f[0]);
   if (row < 0) return;
-  size_t index = static_cast<size_t>(row);
-  if (index < m_List->m_ReportTimes.size()) {
-    m_List->m_ReportTimes[index] = time;
-    if (f[1] != m_List->m_ChartWindows[index]) {
-      m_List->m_ChartWindows[index] = f[1];
-      if (_wtoi64(f[1].c_str()) > 0) m_List->m_TermWindows[index] = WindowHandleText(TopLevelOf(WindowFromHandleText(f[1])));
-    }
+  CRowState& state = *m_List->ReportState(row);
+  state.m_bReported = !Trim(time).empty();
+  state.m_ReportTime = DateTimeSeconds(time);
+  HWND chart = _wtoi64(f[1].c_str()) > 0 ? WindowFromHandleText(f[1]) : nullptr;
+  if (chart != state.m_ChartWindow) {
+    state.m_ChartWindow = chart;
+    if (chart) state.m_TermWindow = TopLevelOf(chart);
   }
-  std::wstring role = RoleText(f[3]);
-  m_List->SetCell(row, kColStatus, StateText(f[2]));
-  m_List->SetCell(row, kColType, role);
+  std::wstring roleText;
+  TerminalRole role = RoleFromReport(f[3], roleText);
+  m_List->SetStatus(row, StateOfReport(f[2]));
+  m_List->SetRole(row, role, roleText);
   m_List->SetCell(row, kColAccount, f[4]);
   m_List->SetCell(row, kColName, Unscramble(f[5]));
-  m_List->SetCell(row, kColOrder, OrdersText(f[6]));
-  m_List->SetCell(row, kColLots, LotsText(f[7]));
+  m_List->SetCell(row, kColOrder, OrdersCell(f[6]));
+  m_List->SetCell(row, kColLots, LotsCell(f[7]));
   m_List->SetCell(row, kColEquity, f[8]);
   m_List->SetCell(row, kColHistory, f.size() >= 14 ? f[13] + L" / " + f[11] + L" / " + f[12] : L"");
   m_List->SetCell(row, kColMarginLevel, f[10] + L"%");
-  m_List->SetCell(row, kColMemo, g_lang.GetText(kTextRunning));
-  if (role == g_lang.GetText(kTextProvider)) m_List->SetCell(row, kColSignals, L" /");
-  m_List->SetCell(row, kColProfit, AppInfo.m_bMarginRatio ? f[10] : ProfitText(f[9], f[8]));
+  m_List->SetMemo(row, kMemoRunning, g_lang.GetText(kTextRunning));
+  if (role == kRoleProvider) m_List->SetCell(row, kColSignals, L" /");
+  m_List->SetCell(row, kColProfit, AppInfo.m_bMarginRatio ? f[10] : ProfitCell(f[9], f[8]));
+  state.m_Figures = FiguresOfReport(f[6], f[7], f[8], AppInfo.m_bMarginRatio ? f[10] : f[9]);
   RefreshOnlineLine();
 }
 
@@ -188,9 +195,10 @@ void CStatusFeed::HandleSignal(int row, const std::wstring& data) {
   std::wstring signals = Unscramble(data);
   bool check = true;
   if (StartsWith(signals, L"{")) {
-    g_record.SetRecord(signals);
-    check = g_record.GetRecordInt(L"single") == 1;
-    signals = g_record.GetRecordText(L"signal");
+    CBraceRecord record;
+    record.SetRecord(signals);
+    check = record.GetRecordInt(L"single") == 1;
+    signals = record.GetRecordText(L"signal");
   }
   if (signals.empty()) return;
   const std::wstring all = g_lang.GetText(kTextAllSignals);
@@ -200,7 +208,7 @@ void CStatusFeed::HandleSignal(int row, const std::wstring& data) {
   // A receiver follows providers listed here: a signal no listed provider sends is named.
   std::vector<std::wstring> providers;
   for (int r = 0; r < m_List->RowCount(); ++r)
-    if (m_List->GetCell(r, kColType) != g_lang.GetText(kTextReceiver)) providers.push_back(m_List->GetCell(r, kColAccount));
+    if (m_List->State(r).m_Role != kRoleReceiver) providers.push_back(m_List->GetCell(r, kColAccount));
   std::wstring missing;
   for (const auto& piece : SplitNonEmpty(signals, L',')) {
     std::wstring signal = Trim(piece);
@@ -223,24 +231,19 @@ void CStatusFeed::RefreshOnlineLine() {
   if (m_Line) ShowWindow(m_Line, SW_SHOW);
 
   int count = 0;
-  long long orders[2] = {}, one = 0, two = 0;
-  double lots[2] = {}, equity = 0, profit = 0, a = 0, b = 0;
-  const std::wstring online = g_lang.GetText(kTextOnline), closed = g_lang.GetText(kTextMarketClosed);
+  long long orders[2] = {};
+  double lots[2] = {}, equity = 0, profit = 0;
   for (int row = 0; row < m_List->RowCount(); ++row) {
-    std::wstring status = m_List->GetCell(row, kColStatus);
-    if (status != online && status != closed) continue;
+    const CRowState& state = m_List->State(row);
+    if (state.m_Status != kStatusOnline && state.m_Status != kStatusMarketClosed) continue;
     ++count;
-    SplitPair(m_List->GetCell(row, kColOrder), one, two, [](const std::wstring& t) { return ToInt(t); });
-    orders[0] += one;
-    orders[1] += two;
-    SplitPair(m_List->GetCell(row, kColLots), a, b, Decimal);
-    lots[0] += a;
-    lots[1] += b;
-    equity += Decimal(m_List->GetCell(row, kColEquity));
-    std::wstring profitCell = m_List->GetCell(row, kColProfit);
-    size_t bracket = profitCell.find(L'(');
-    if (bracket != std::wstring::npos && bracket > 0) profitCell = profitCell.substr(0, bracket - 1);
-    profit += Decimal(profitCell);
+    const CRowFigures& f = state.m_Figures;
+    orders[0] += f.m_Orders[0];
+    orders[1] += f.m_Orders[1];
+    lots[0] += f.m_Lots[0];
+    lots[1] += f.m_Lots[1];
+    equity += f.m_Equity;
+    profit += f.m_Profit;
   }
   m_LineColor = profit >= 0 || m_List->RowCount() == 0 ? RGB(0, 0, 255) : RGB(255, 0, 0);
   std::wstring text = g_lang.GetText(kTextOnlineAccounts) + L": 0";
@@ -256,25 +259,4 @@ void CStatusFeed::RefreshOnlineLine() {
   if (!m_Line) return;
   SetWindowTextW(m_Line, text.c_str());
   InvalidateRect(m_Line, nullptr, TRUE);
-}
-
-std::wstring CellDetails(const ITerminalList& list, int row, TerminalColumn column) {
-  std::wstring memo = list.GetCell(row, kColMemo);
-  if (memo.empty()) return std::wstring();
-  if (column == kColStatus) {
-    std::wstring status = list.GetCell(row, kColStatus);
-    bool worth = status == g_lang.GetText(kTextInstallFailed) || Contains(status, g_lang.GetText(kTextLowEa)) ||
-                 Contains(status, g_lang.GetText(kTextLowProgram)) || Contains(status, g_lang.GetText(kTextAbnormal));
-    if (!worth) return std::wstring();
-  } else if (column == kColMemo) {
-    if (InAnyLanguage(kTextInstallDone, memo, false) || InAnyLanguage(kTextUninstallDone, memo, true) ||
-        InAnyLanguage(kTextNothingToUninstall, memo, true) ||
-        memo == g_lang.GetText(kTextRunning, kLangEnglish))
-      return std::wstring();
-  } else {
-    return std::wstring();
-  }
-  std::wstring details = ReplaceAll(ReplaceAll(memo, L"#", L"\n"), L" - ", L":\n");
-  details = ReplaceAll(ReplaceAll(details, L"{", L""), L"}", L"");
-  return L"#" + list.GetCell(row, kColAccount) + L" - " + list.GetCell(row, kColInstallDir) + L"\n" + details;
 }

@@ -7,7 +7,6 @@
 
 #include <string>
 
-#include "app/TextIds.h"
 #include "ui/TerminalListView.h"
 
 // The message the EAs post to the main window: wParam is a global atom holding the report.
@@ -33,8 +32,7 @@ class CStatusFeed {
  private:
   void HandleAcinfo(const std::wstring& time, const std::wstring& payload);
   void HandleSignal(int row, const std::wstring& data);
-  void SetWarning(int row, UiText status, const std::wstring& memo);
-  void EmptyCells(int row, std::initializer_list<TerminalColumn> columns);
+  void SetWarning(int row, RowStatus status, const std::wstring& memo);
 
   CTerminalListView* m_List = nullptr;
   HWND m_Line = nullptr;
@@ -43,6 +41,12 @@ class CStatusFeed {
   COLORREF m_LineColor = RGB(0, 0, 255);
 };
 
-// The details of a Status or Memo cell, as the click on it shows them; empty when
-// that cell has none worth showing.
-std::wstring CellDetails(const ITerminalList& list, int row, TerminalColumn column);
+// The cells of an "acinfo" report's figures: orders "3/0" as "3"; lots "0.10/0.00"
+// as "0.10" and "1.50" as "1.5"; the profit with its share of the equity it grew
+// from, 100 of 1100 as "100 (10.0%)".
+std::wstring OrdersCell(const std::wstring& orders);
+std::wstring LotsCell(const std::wstring& lots);
+std::wstring ProfitCell(const std::wstring& profit, const std::wstring& equity);
+// The figures the "Online Accounts" line sums, read from the report's fields.
+CRowFigures FiguresOfReport(const std::wstring& orders, const std::wstring& lots, const std::wstring& equity,
+                            const std::wstring& profit);

@@ -1,7 +1,7 @@
 #include "ui/TerminalListView.h"
 
 #include "terminal/MTAssist.h"
-#include "ui/StatusFeed.h"
+#include "ui/CellDetails.h"
 
 #include <algorithm>
 
@@ -85,13 +85,23 @@ void CTerminalListView::CreateColumns(const std::wstring& storedWidths) {
 int CTerminalListView::AddRow(const TerminalRecord& record) {
   int row = m_List.AppendItem(L"");
   if (row < 0) return row;
+  InsertState(row, record);
   m_bFitted = false;
   m_List.SetCheck(row, record.m_bChecked);
   SetCell(row, kColInstallDir, record.m_InstallDir);
   SetCell(row, kColAccount, record.m_Account);
   SetCell(row, kColName, record.m_Extra);
-  SetCell(row, kColType, record.m_Role);
+  SetCell(row, kColType, RoleWord(record.m_Role, record.m_RoleText));
   return row;
+}
+
+void CTerminalListView::DeleteRow(int row) {
+  if (m_List.DeleteItem(row)) EraseState(row);
+}
+
+void CTerminalListView::DeleteAllRows() {
+  m_List.DeleteAllItems();
+  ClearStates();
 }
 
 std::wstring CTerminalListView::GetCell(int row, TerminalColumn column) const {
@@ -170,10 +180,8 @@ void CTerminalListView::SetRedraw(bool on) {
 
 void CTerminalListView::RebuildKeyIndex() {
   m_KeyIndex.clear();
-  size_t rows = static_cast<size_t>(RowCount()) + 10;
-  m_ReportTimes.assign(rows, L"");
-  m_ChartWindows.assign(rows, L"");
-  m_TermWindows.assign(rows, L"");
+  // Row numbers may have changed: reports count again from the next one.
+  ClearReports();
   for (int row = 0; row < RowCount();) {
     std::wstring folder = KeyFolderText(GetCell(row, kColInstallDir));
     if (folder.size() < 3) {
@@ -236,11 +244,5 @@ void CTerminalListView::SetBusy(bool busy, const std::wstring& text) {
   ShowWindow(m_List.Handle(), SW_SHOW);
   // Widths only ever grow to fit: a list whose texts did not change fits already.
   if (!m_bFitted) FitColumns();
-}
-
-HWND CTerminalListView::ReportedWindow(int row) const {
-  if (row < 0 || static_cast<size_t>(row) >= m_TermWindows.size()) return nullptr;
-  HWND window = WindowFromHandleText(m_TermWindows[row]);
-  return window && IsWindow(window) ? window : nullptr;
 }
 

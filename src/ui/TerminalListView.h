@@ -35,8 +35,8 @@ class CTerminalListView : public ITerminalList {
   // ITerminalList
   int RowCount() const override { return m_List.ItemCount(); }
   int AddRow(const TerminalRecord& record) override;
-  void DeleteRow(int row) override { m_List.DeleteItem(row); }
-  void DeleteAllRows() override { m_List.DeleteAllItems(); }
+  void DeleteRow(int row) override;
+  void DeleteAllRows() override;
   std::wstring GetCell(int row, TerminalColumn column) const override;
   void SetCell(int row, TerminalColumn column, const std::wstring& text) override;
   bool IsChecked(int row) const override { return m_List.Check(row); }
@@ -50,12 +50,6 @@ class CTerminalListView : public ITerminalList {
   void SetBusy(bool busy, const std::wstring& text = std::wstring()) override;
   bool IsBusy() const override { return m_bBusy; }
   HWND OwnerWindow() const override { return m_Owner; }
-  HWND ReportedWindow(int row) const override;
-
-  // Per row, kept by the status feed beside the key index (emptied when it is rebuilt):
-  // the time of the last "acinfo" report, the EA's chart window and the terminal's main
-  // window, both as decimal handle texts.
-  std::vector<std::wstring> m_ReportTimes, m_ChartWindows, m_TermWindows;
 
  private:
   void AutoFitColumns();

@@ -2,7 +2,6 @@
 
 #include "util/Text.h"
 
-CBraceRecord g_record;
 
 namespace {
 

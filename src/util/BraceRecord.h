@@ -23,4 +23,3 @@ class CBraceRecord {
   std::wstring m_Lower;
 };
 
-extern CBraceRecord g_record;

@@ -21,6 +21,8 @@ class CUndoScope {
   CUndoScope& operator=(const CUndoScope&) = delete;
 
   void Commit();
+  // Something was changed in the scope so far.
+  bool HasSteps() const { return !m_Steps.empty(); }
   // Puts back every file the scope changed; best effort, newest first.
   void Rollback();
 

@@ -208,7 +208,7 @@ TEST_F(Console, ADryRunWritesNothingAndTheInstallDoesWhatItSaid) {
     set.DiscoverEAs(kRoleReceiver);
     set.ChooseHelperDll();
     CInstallBatch batch;
-    for (const auto& outcome : InstallRows(list, set, kRoleReceiver, rows, batch)) EXPECT_TRUE(outcome.m_bDone);
+    for (const auto& outcome : InstallRows(list, set, kRoleReceiver, rows, batch)) EXPECT_TRUE(outcome.m_Outcome.m_bDone);
   }
   EXPECT_EQ(Changed(fresh, Files()), planned);
 

@@ -43,7 +43,7 @@ TEST_F(CopyFixture, CopiesTheFilesOfItsKind) {
   EXPECT_FALSE(g_file.IsFileExist(mql + L"libraries\\dravo5.dll"));
   EXPECT_EQ(context.m_Eas, (StringList{L"TavrelSignalReceiver.ex4"}));
   EXPECT_EQ(context.m_Indicators, (StringList{L"TavrelMonitor.ex4"}));
-  EXPECT_EQ(context.m_Error, L"");
+  EXPECT_FALSE(context.m_bHeld);
 
   CInstallContext mt5 = context;
   mt5.m_Kind = 5;
@@ -65,11 +65,11 @@ TEST_F(CopyFixture, IdenticalFilesAreNotCopiedAgain) {
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
   CInstallContext again = context;
   EXPECT_EQ(CopyFolder(again, source, mql, L"libraries"), 1);
-  EXPECT_EQ(again.m_Error, L"");
+  EXPECT_FALSE(again.m_bHeld);
   // A changed DLL cannot replace the held one; it stays whole.
   WriteBytes(source + L"libraries\\dravo4.dll", "version 2");
   EXPECT_EQ(CopyFolder(again, source, mql, L"libraries"), 1);
-  EXPECT_EQ(again.m_Error, L"Please close the running MT4 terminal, and then try again!");
+  EXPECT_TRUE(again.m_bHeld);
   CloseHandle(held);
   EXPECT_EQ(ReadBytes(mql + L"libraries\\dravo4.dll"), "content of libraries\\dravo4.dll");
 }
@@ -86,7 +86,7 @@ TEST_F(CopyFixture, ADllThatCannotBePutInPlaceIsReported) {
   AppInfo.m_DataDir = dir / L"data\\";
   CopyFolder(context, source, mql, L"libraries");
   // Nothing holds it, so closing a terminal would not help: the file and the reason are reported.
-  EXPECT_EQ(context.m_Error, L"");
+  EXPECT_FALSE(context.m_bHeld);
   // Named as the disk spells the folder.
   EXPECT_EQ(context.m_Failed, StringList{mql + L"Libraries\\dravo4.dll"});
   EXPECT_NE(context.m_Fault.m_Error, 0u);

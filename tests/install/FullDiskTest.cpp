@@ -120,20 +120,22 @@ TEST_F(FullDisk, AnInstallThatRunsOutOfRoomChangesNothing) {
       CInstallContext context;
       context.m_LibrariesMask = L"*.dll";
       CInstallBatch batch;
-      std::wstring result = RoleWorker(set, context, batch, kRoleReceiver, kDisk + terminal);
-      std::wstring where = Format(L"%ls with %llu bytes free: ", terminal, left) + result;
+      CJobOutcome outcome = RoleWorker(set, context, batch, kRoleReceiver, kDisk + terminal);
+      std::wstring files;
+      for (const auto& file : outcome.m_Files) files += file + L" ";
+      std::wstring where = Format(L"%ls with %llu bytes free: ", terminal, left) + files;
       g_file.RemoveFile(kDisk + L"filler");
       StringList temps;
       g_file.ListFiles(kDisk, temps, true, L"*.pelorin~");
       EXPECT_TRUE(temps.empty()) << where;
-      if (StartsWith(result, L"SUCC")) {
+      if (outcome.m_bDone) {
         ++succeeded;
         continue;
       }
       ++failed;
       // Ran out at the settings or the chart, with the copier's files already in place.
-      afterTheCopies += Contains(result, L"\\config\\") || Contains(result, L"\\profiles\\") ? 1 : 0;
-      EXPECT_NE(result.find(ErrorReason(ERROR_DISK_FULL)), std::wstring::npos) << where;
+      afterTheCopies += Contains(files, L"\\config\\") || Contains(files, L"\\profiles\\") ? 1 : 0;
+      EXPECT_EQ(outcome.m_Reason, kReasonDiskFull) << where;
       // The terminal's files change as a whole: the disk holds what it held, byte for byte.
       EXPECT_TRUE(Snapshot() == before) << where;
     }
@@ -163,9 +165,9 @@ TEST_F(FullDisk, AnUninstallThatRunsOutOfRoomChangesNoUsersFile) {
     WriteBytes(profile + L"chart02.chr", c.second);
     std::map<std::wstring, std::string> before = Snapshot();
     Fill(0);
-    std::wstring result = RemoveCopierFiles(kDisk + L"MT4\\", lists);
+    RemoveResult result = RemoveCopierFiles(kDisk + L"MT4\\", lists);
     g_file.RemoveFile(kDisk + L"filler");
-    EXPECT_EQ(result, L"1001") << c.name;
+    EXPECT_EQ(result, kRemoveFailed) << c.name;
     std::map<std::wstring, std::string> after = Snapshot();
     EXPECT_EQ(after, before) << c.name;  // the copier's chart too: the profile changes whole or not at all
   }

@@ -113,11 +113,11 @@ TEST(InstallSet, StampFile) {
   CAppInfo saved = AppInfo;
   AppInfo.m_TempDir = dir / L"Temp\\";
   AppInfo.m_DocDir = dir / L"Documents\\";
-  EXPECT_EQ(InstallStampFile(dir / L"set"), L"SUCC");  // no DLL: no stamp needed
+  EXPECT_EQ(InstallStampFile(dir / L"set"), L"");  // no DLL: no stamp needed
   WriteBytes(dir / L"set\\libraries\\dravo4.dll", "MZ");
   EXPECT_EQ(InstallStampFile(dir / L"set"), L"Installation files not found!");
   WriteBytes(dir / L"set\\dravo.sin", "stamp");
-  EXPECT_EQ(InstallStampFile(dir / L"set"), L"SUCC");
+  EXPECT_EQ(InstallStampFile(dir / L"set"), L"");
   EXPECT_EQ(ReadBytes(dir / L"Temp\\Tavrel\\kvor\\dravo.sin"), "stamp");
   EXPECT_EQ(ReadBytes(dir / L"Documents\\Tavrel\\kvor\\dravo.sin"), "stamp");
   // A file where the product's folder should be.

@@ -10,6 +10,7 @@
 #include "app/Lang.h"
 #include "install/ChartProfile.h"
 #include "install/InstallFlow.h"
+#include "install/OutcomeText.h"
 #include "util/FileCtrl.h"
 #include "util/Text.h"
 
@@ -30,7 +31,7 @@ class Worker : public DemoFixture {
     g_lang.SetIndex(savedLanguage);
     DemoFixture::TearDown();
   }
-  std::wstring Install(const DemoTerminal& t) {
+  CJobOutcome Install(const DemoTerminal& t) {
     CInstallContext context;
     context.m_LibrariesMask = L"*.dll";
     CInstallBatch batch;
@@ -60,7 +61,10 @@ TEST_F(Worker, NoProfileToWriteIntoIsNoSuccess) {
   g_file.RemoveFolderTree(mt4.dataDir + L"profiles");
   g_file.RemoveFolderTree(mt4.installDir + L"profiles");
   // Without a chart the terminal would never start the EA: run it once first.
-  EXPECT_EQ(Install(mt4), InstallMessage(kMsgRunTerminalFirst));
+  CJobOutcome outcome = Install(mt4);
+  EXPECT_FALSE(outcome.m_bDone);
+  EXPECT_EQ(outcome.m_Reason, kReasonRunTerminalFirst);
+  EXPECT_EQ(InstallFailureText(outcome), InstallMessage(kMsgRunTerminalFirst));
 }
 
 TEST_F(Worker, AChartThatCannotBeWrittenFailsTheRowAndKeepsTheSettings) {
@@ -70,13 +74,16 @@ TEST_F(Worker, AChartThatCannotBeWrittenFailsTheRowAndKeepsTheSettings) {
   std::string settings = ReadBytes(ini);
   g_file.RemoveFile(ChartFile(profile, 1));
   g_file.CreateFolder(ChartFile(profile, 1));  // something that is no chart holds the name
-  std::wstring result = Install(mt4);
+  CJobOutcome outcome = Install(mt4);
+  EXPECT_EQ(outcome.m_Reason, kReasonWriteFailed);
+  EXPECT_EQ(outcome.m_Files, StringList{ChartFile(profile, 1)});
+  std::wstring result = InstallFailureText(outcome);
   EXPECT_TRUE(StartsWith(result, InstallMessage(kMsgInstallFailed) + L":\n" + ChartFile(profile, 1))) << result;
   EXPECT_NE(result.find(ErrorReason(ERROR_ALREADY_EXISTS)), std::wstring::npos) << result;
   EXPECT_EQ(ReadBytes(ini), settings);  // put back with the chart
   // With the name free again, the same install succeeds.
   g_file.RemoveFolderTree(ChartFile(profile, 1));
-  EXPECT_TRUE(StartsWith(Install(mt4), L"SUCC"));
+  EXPECT_TRUE(Install(mt4).m_bDone);
   EXPECT_NE(ReadBytes(ini), settings);
 }
 
@@ -87,7 +94,10 @@ TEST_F(Worker, TheTreeTheTerminalLoadsDecides) {
   std::wstring stuck = mt4.installDir + L"MQL4\\Experts\\TavrelSignalReceiver.ex4";
   WriteBytes(stuck, "older");
   SetFileAttributesW(stuck.c_str(), FILE_ATTRIBUTE_READONLY);
-  EXPECT_EQ(Install(mt4), L"SUCC - ADMIN");
+  CJobOutcome admin = Install(mt4);
+  EXPECT_TRUE(admin.m_bDone && admin.m_bOtherTreeRefused && admin.m_bChanged);
+  EXPECT_FALSE(admin.m_bRestartNeeded || admin.m_bReloadNeeded);
+  EXPECT_EQ(ResultText(admin), L"SUCC - ADMIN");
   EXPECT_EQ(ReadBytes(stuck), "older");
   EXPECT_TRUE(g_file.IsFileExist(mt4.dataDir + L"MQL4\\Experts\\TavrelSignalReceiver.ex4"));
   // A portable terminal loads from its own folder: there the refusal fails the install.
@@ -95,7 +105,9 @@ TEST_F(Worker, TheTreeTheTerminalLoadsDecides) {
   std::wstring own = portable.installDir + L"MQL4\\Experts\\TavrelSignalReceiver.ex4";
   WriteBytes(own, "older");
   SetFileAttributesW(own.c_str(), FILE_ATTRIBUTE_READONLY);
-  std::wstring result = Install(portable);
+  CJobOutcome outcome = Install(portable);
+  EXPECT_EQ(outcome.m_Reason, kReasonAccessDenied);
+  std::wstring result = InstallFailureText(outcome);
   EXPECT_TRUE(StartsWith(ToLower(result), ToLower(InstallMessage(kMsgInstallFailed) + L":\n" + own))) << result;
   EXPECT_NE(result.find(ErrorReason(ERROR_ACCESS_DENIED)), std::wstring::npos) << result;
   SetFileAttributesW(stuck.c_str(), FILE_ATTRIBUTE_NORMAL);
@@ -105,14 +117,14 @@ TEST_F(Worker, TheTreeTheTerminalLoadsDecides) {
 TEST_F(Worker, ATerminalThatNeverRanHasNoExpertsFolder) {
   const DemoTerminal& portable = Portable();
   g_file.RemoveFolderTree(portable.installDir + L"MQL4");
-  EXPECT_EQ(Install(portable), InstallMessage(kMsgRunTerminalFirst));
+  EXPECT_EQ(Install(portable).m_Reason, kReasonRunTerminalFirst);
 }
 
 TEST_F(Worker, TemplatesGoWhereTheTerminalKeepsThem) {
   const DemoTerminal& mt4 = Terminal(4);
   const DemoTerminal& mt5 = Terminal(5);
-  EXPECT_TRUE(StartsWith(Install(mt4), L"SUCC"));
-  EXPECT_TRUE(StartsWith(Install(mt5), L"SUCC"));
+  EXPECT_TRUE(Install(mt4).m_bDone);
+  EXPECT_TRUE(Install(mt5).m_bDone);
   EXPECT_TRUE(g_file.IsFileExist(mt4.dataDir + L"templates\\TavrelCopier.tpl"));
   EXPECT_TRUE(g_file.IsFileExist(mt5.dataDir + L"MQL5\\Profiles\\Templates\\TavrelCopier.tpl"));
   // The verbose result names them.
@@ -120,8 +132,10 @@ TEST_F(Worker, TemplatesGoWhereTheTerminalKeepsThem) {
   context.m_LibrariesMask = L"*.dll";
   context.m_ExpertsMask = set.EaMasks(kRoleReceiver);
   CInstallBatch batch;
-  std::wstring text = InstallWorker(context, batch, set.SourceFolder(kRoleReceiver), mt4.installDir, true,
-                                    set.EaName(kRoleReceiver, 4), kRoleReceiver);
+  CJobOutcome again =
+      InstallWorker(context, batch, set.SourceFolder(kRoleReceiver), mt4.installDir, set.EaName(kRoleReceiver, 4), kRoleReceiver);
+  EXPECT_TRUE(again.m_bDone);
+  std::wstring text = VerboseText(again);
   EXPECT_NE(text.find(InstallMessage(kMsgInstalledTemplates) + L"\nTavrelCopier.tpl"), std::wstring::npos) << text;
 }
 
@@ -133,17 +147,19 @@ TEST_F(Worker, AHeldDllIsSetAsideAndTheTerminalTakesTheNewOneAtItsNextStart) {
     // The terminal runs with the older DLL loaded, as a running EA holds it.
     CFakeProcess terminal(mt4.exePath, L"--load-dll \"" + dll + L"\"");
     ASSERT_TRUE(terminal.Started());
-    EXPECT_EQ(Install(mt4), L"SUCC - RERUN");
+    CJobOutcome outcome = Install(mt4);
+    EXPECT_TRUE(outcome.m_bDone && outcome.m_bRestartNeeded);
+    EXPECT_EQ(ResultText(outcome), L"SUCC - RERUN");
     EXPECT_EQ(ReadBytes(dll), ReadBytes(set.SourceFolder(kRoleReceiver) + L"libraries\\dravo4.dll"));
     EXPECT_EQ(ReadBytes(dll + L".held~"), OlderDll());  // set aside while the terminal holds it
   }
   // A repeat install leaves the libraries as they are; the next one that replaces
   // the DLL clears every DLL set aside before, whatever its number.
   WriteBytes(dll + L".held3~", OlderDll());
-  EXPECT_TRUE(StartsWith(Install(mt4), L"SUCC"));
+  EXPECT_TRUE(Install(mt4).m_bDone);
   EXPECT_TRUE(g_file.IsFileExist(dll + L".held~"));
   WriteBytes(dll, OlderDll());
-  EXPECT_TRUE(StartsWith(Install(mt4), L"SUCC"));
+  EXPECT_TRUE(Install(mt4).m_bDone);
   EXPECT_FALSE(g_file.IsFileExist(dll + L".held~"));
   EXPECT_FALSE(g_file.IsFileExist(dll + L".held3~"));
 }
@@ -154,7 +170,7 @@ TEST_F(Worker, AfterAMissingFileTheFilesThatStandAreStillLookedAt) {
   std::wstring ea = mt4.dataDir + L"MQL4\\Experts\\" + set.EaName(kRoleReceiver, 4) + L".ex4";
   std::wstring dll = mt4.dataDir + L"MQL4\\Libraries\\dravo4.dll";
   std::wstring indicator = mt4.dataDir + L"MQL4\\Indicators\\TavrelSignalMonitor.ex4";
-  ASSERT_TRUE(StartsWith(Install(mt4), L"SUCC"));
+  ASSERT_TRUE(Install(mt4).m_bDone);
   // The EA went missing (the first file copied), the DLL is an older build that the
   // running terminal holds, and the indicator differs from the set's.
   ASSERT_TRUE(g_file.RemoveFile(ea));
@@ -162,7 +178,7 @@ TEST_F(Worker, AfterAMissingFileTheFilesThatStandAreStillLookedAt) {
   WriteBytes(indicator, "another build");
   CFakeProcess terminal(mt4.exePath, L"--load-dll \"" + dll + L"\"");
   ASSERT_TRUE(terminal.Started());
-  EXPECT_EQ(Install(mt4), L"SUCC - RERUN");
+  EXPECT_TRUE(Install(mt4).m_bRestartNeeded);
   EXPECT_EQ(ReadBytes(ea), ReadBytes(source + L"experts\\" + set.EaName(kRoleReceiver, 4) + L".ex4"));
   EXPECT_EQ(ReadBytes(dll), ReadBytes(source + L"libraries\\dravo4.dll"));
   EXPECT_EQ(ReadBytes(dll + L".held~"), OlderDll());
@@ -177,9 +193,10 @@ TEST_F(Worker, ADllThatCannotBeSetAsideChangesNothing) {
   // Held so that it can be neither replaced nor renamed.
   HANDLE held = CreateFileW(dll.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(held, INVALID_HANDLE_VALUE);
-  std::wstring result = Install(mt4);
+  CJobOutcome outcome = Install(mt4);
   CloseHandle(held);
-  EXPECT_EQ(result, L"Please close the running MT4 terminal, and then try again!");
+  EXPECT_EQ(outcome.m_Reason, kReasonHeldByTerminal);
+  EXPECT_EQ(InstallFailureText(outcome), L"Please close the running MT4 terminal, and then try again!");
   // Nothing of the new set written, no setting or chart changed.
   std::map<std::wstring, std::string> after = Files(mt4);
   for (const auto& file : after) EXPECT_TRUE(before.count(file.first)) << L"new: " << file.first;

@@ -33,13 +33,13 @@ using Uninstall = DemoFixture;
 
 TEST_F(Uninstall, RemovesTheCopierFilesAndReportsHowItWent) {
   std::wstring mql = Terminal(4).dataDir + L"MQL4\\";
-  EXPECT_EQ(RemoveCopierFiles(mql, Lists()), L"");  // nothing there
+  EXPECT_EQ(RemoveCopierFiles(mql, Lists()), kRemovedNothing);  // nothing there
   WriteBytes(mql + L"Experts\\TavrelSignalReceiver.ex4", "ea");
   WriteBytes(mql + L"Indicators\\TavrelSignalMonitor.ex4", "indicator");
   WriteBytes(mql + L"Libraries\\dravo4.dll", "dll");
   WriteBytes(mql + L"Libraries\\dravo4.sin", "stamp");
   WriteBytes(mql + L"Experts\\UsersOwn.ex4", "user");
-  EXPECT_EQ(RemoveCopierFiles(mql, Lists()), L"1000");
+  EXPECT_EQ(RemoveCopierFiles(mql, Lists()), kRemoved);
   for (const wchar_t* gone : {L"Experts\\TavrelSignalReceiver.ex4", L"Indicators\\TavrelSignalMonitor.ex4",
                               L"Libraries\\dravo4.dll", L"Libraries\\dravo4.sin"})
     EXPECT_FALSE(g_file.IsFileExist(mql + gone)) << gone;
@@ -49,7 +49,7 @@ TEST_F(Uninstall, RemovesTheCopierFilesAndReportsHowItWent) {
   WriteBytes(mql + L"Libraries\\dravo4.dll", "dll");
   HANDLE held = CreateFileW((mql + L"Libraries\\dravo4.dll").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                             OPEN_EXISTING, 0, nullptr);
-  EXPECT_EQ(RemoveCopierFiles(mql, Lists()), L"1001");
+  EXPECT_EQ(RemoveCopierFiles(mql, Lists()), kRemoveFailed);
   CloseHandle(held);
   EXPECT_TRUE(g_file.IsFileExist(mql + L"Libraries\\dravo4.dll"));
 }
@@ -57,7 +57,7 @@ TEST_F(Uninstall, RemovesTheCopierFilesAndReportsHowItWent) {
 TEST_F(Uninstall, OldLayoutDllUnderExperts) {
   const DemoTerminal& old = OldLayout();
   WriteBytes(old.installDir + L"experts\\libraries\\dravo4.dll", "dll");
-  EXPECT_EQ(RemoveCopierFiles(old.installDir, Lists()), L"1000");
+  EXPECT_EQ(RemoveCopierFiles(old.installDir, Lists()), kRemoved);
   EXPECT_FALSE(g_file.IsFileExist(old.installDir + L"experts\\libraries\\dravo4.dll"));
 }
 
@@ -130,8 +130,8 @@ TEST_F(Uninstall, OnlyTheSetsOwnTemplateGoes) {
   std::wstring users = mt5.dataDir + L"MQL5\\Profiles\\Templates\\TavrelCopier.tpl";
   WriteBytes(ours, "the set's template");
   WriteBytes(users, "the user's own template of that name");
-  EXPECT_EQ(RemoveCopierFiles(mt4.dataDir + L"MQL4\\", lists), L"1000");
-  EXPECT_EQ(RemoveCopierFiles(mt5.dataDir + L"MQL5\\", lists), L"");
+  EXPECT_EQ(RemoveCopierFiles(mt4.dataDir + L"MQL4\\", lists), kRemoved);
+  EXPECT_EQ(RemoveCopierFiles(mt5.dataDir + L"MQL5\\", lists), kRemovedNothing);
   EXPECT_FALSE(g_file.IsFileExist(ours));
   EXPECT_EQ(ReadBytes(users), "the user's own template of that name");
 }

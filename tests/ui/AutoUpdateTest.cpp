@@ -47,8 +47,8 @@ class AutoUpdate : public MainWindow {
     set.DiscoverEAs(kRoleReceiver);
     set.ChooseHelperDll();
     CInstallBatch batch;
-    std::wstring result = InstallRole(set, batch, role, t.installDir);
-    ASSERT_TRUE(StartsWith(result, L"SUCC")) << t.installDir << L": " << result;
+    CJobOutcome outcome = InstallRole(set, batch, role, t.installDir);
+    ASSERT_TRUE(outcome.m_bDone) << t.installDir << L": " << outcome.m_Reason;
   }
   void InstallOld(const DemoTerminal& t, int role) { Install(OldSetFolder(), t, role); }
   void InstallCurrent(const DemoTerminal& t, int role) { Install(g_file.GetAppFolder(), t, role); }

@@ -5,6 +5,7 @@
 #include "MainWindowFixture.h"
 #include "app/Lang.h"
 #include "install/InstallFlow.h"
+#include "install/OutcomeText.h"
 #include "terminal/Config.h"
 #include "terminal/TerminalLayout.h"
 #include "util/FileCtrl.h"
@@ -78,9 +79,9 @@ TEST_F(MainWindow, ExitSavesAndTheNextStartShowsTheSameListWithoutSearching) {
   int provider = RowOf(Shown(machine.terminals[3])), receiver = RowOf(Shown(machine.terminals[1]));
   int other = RowOf(Shown(machine.terminals[0]));
   ASSERT_TRUE(provider >= 0 && receiver >= 0 && other >= 0);
-  list.SetCell(receiver, kColType, g_lang.GetText(kTextReceiver));
-  list.SetCell(provider, kColType, g_lang.GetText(kTextProvider));
-  list.SetCell(other, kColType, L"EA");
+  list.SetRole(receiver, kRoleReceiver);
+  list.SetRole(provider, kRoleProvider);
+  list.SetRole(other, kRolePlainEa);
   list.SetChecked(receiver, true);
   std::vector<std::wstring> before = Folders();
   Click(IDCANCEL);  // Exit
@@ -162,8 +163,9 @@ TEST_F(MainWindow, TheProgramsOwnFolderIsNeverATerminal) {
   // Nor is it ever an install target.
   CInstallContext context;
   CInstallBatch batch;
-  EXPECT_EQ(InstallWorker(context, batch, own + L"跟单系统\\", own + L"跟单系统", false, L"TavrelSignalReceiver", 2),
-            L"Invalid MTPath!");
+  CJobOutcome outcome = InstallWorker(context, batch, own + L"跟单系统\\", own + L"跟单系统", L"TavrelSignalReceiver", 2);
+  EXPECT_EQ(outcome.m_Reason, kReasonNotTerminal);
+  EXPECT_EQ(InstallFailureText(outcome), L"Invalid MTPath!");
 }
 
 TEST_F(MainWindow, TerminalsOnADriveThatIsNotThereAreKept) {

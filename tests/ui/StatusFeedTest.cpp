@@ -17,6 +17,7 @@
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalControl.h"
 #include "terminal/TerminalLayout.h"
+#include "ui/CellDetails.h"
 #include "ui/MTData.h"
 #include "ui/Monitor.h"
 #include "ui/StatusFeed.h"
@@ -150,7 +151,7 @@ TEST_F(MainEdition, AcinfoFillsTheCellsByTheFieldRules) {
     EXPECT_EQ(Cell(row, kColMarginLevel), c.margin);
     EXPECT_EQ(Cell(row, kColSignals), c.signals);
     EXPECT_EQ(Cell(row, kColMemo), T(111));
-    EXPECT_FALSE(window->List().m_ReportTimes[row].empty());
+    EXPECT_TRUE(window->List().State(row).m_bReported);
   }
 }
 
@@ -261,24 +262,33 @@ TEST_F(MainEdition, CellDetailsOnClick) {
   int row = Row(0);
   std::wstring head = L"#" + Cell(row, kColAccount) + L" - " + Cell(row, kColInstallDir) + L"\n";
   struct Case {
-    std::wstring status, memo;
+    RowStatus status;
+    MemoKind kind;
+    std::wstring memo;
     TerminalColumn column;
     std::wstring shown;
   } cases[] = {
-      {T(45), L"a#b - c{d}", kColStatus, head + L"a\nb:\ncd"},
-      {T(22), L"why", kColStatus, head + L"why"},
-      {T(63), L"why", kColStatus, L""},
-      {T(45), L"", kColStatus, L""},
-      {T(63), L"some - reason", kColMemo, head + L"some:\nreason"},
-      {T(63), g_lang.GetText(kTextRunning, kLangEnglish), kColMemo, L""},
-      {T(63), L"x " + g_lang.GetText(kTextInstallDone, kLangEnglish), kColMemo, L""},
-      {T(63), g_lang.GetText(kTextUninstallDone, kLangTraditional), kColMemo, L""},
+      {kStatusLowEa, kMemoDetail, L"a#b - c{d}", kColStatus, head + L"a\nb:\ncd"},
+      {kStatusInstallFailed, kMemoDetail, L"why", kColStatus, head + L"why"},
+      {kStatusAbnormal, kMemoDetail, L"why", kColStatus, head + L"why"},
+      {kStatusOnline, kMemoDetail, L"why", kColStatus, L""},
+      {kStatusLowEa, kMemoDetail, L"", kColStatus, L""},
+      {kStatusOnline, kMemoDetail, L"some - reason", kColMemo, head + L"some:\nreason"},
+      {kStatusOnline, kMemoDetail, L"why", kColAccount, L""},
+      {kStatusOnline, kMemoRunning, T(111), kColMemo, L""},
+      {kStatusInstalled, kMemoDone, T(21) + L" - " + T(23), kColMemo, L""},
+      {kStatusUninstalled, kMemoDone, T(28), kColMemo, L""},
   };
   for (const auto& c : cases) {
-    list.SetCell(row, kColStatus, c.status);
-    list.SetCell(row, kColMemo, c.memo);
+    list.SetStatus(row, c.status);
+    list.SetMemo(row, c.kind, c.memo);
     EXPECT_EQ(CellDetails(list, row, c.column), c.shown) << c.status << L" / " << c.memo;
   }
+  // The cells show what the row's state says.
+  list.SetStatus(row, kStatusLowEa);
+  EXPECT_EQ(Cell(row, kColStatus), T(45));
+  list.SetStatus(row, kStatusAbnormal);
+  EXPECT_EQ(Cell(row, kColStatus), T(68) + L"...");
 }
 
 TEST_F(MainEdition, PostToAccountEscapesReplacesAndWaitsForTheEa) {
@@ -371,11 +381,11 @@ TEST_F(MainEdition, MonitorMarksSilentRowsAndRestartsAfterFiveMinutes) {
   m_Started.push_back(std::make_unique<CFakeProcess>(machine.terminals[live].exePath));
   ASSERT_TRUE(m_Started.back()->Started());
   HWND terminal = m_Started.back()->Window();
-  list.m_TermWindows[restarted] = WindowHandleText(terminal);
-  list.m_TermWindows[gone] = L"12345678";
-  std::wstring reported = list.m_ReportTimes[restarted];
+  list.ReportState(restarted)->m_TermWindow = terminal;
+  list.ReportState(gone)->m_TermWindow = reinterpret_cast<HWND>(static_cast<INT_PTR>(12345678));
+  ASSERT_TRUE(list.State(restarted).m_bReported);
   SYSTEMTIME base;
-  ASSERT_TRUE(ParseDateTime(reported, base));
+  ASSERT_TRUE(ParseDateTime(NowText(), base));
   auto at = [&](long long seconds) {
     FILETIME ft;
     SystemTimeToFileTime(&base, &ft);
@@ -386,24 +396,27 @@ TEST_F(MainEdition, MonitorMarksSilentRowsAndRestartsAfterFiveMinutes) {
     FileTimeToSystemTime(&ft, &shifted);
     return DateTimeText(shifted);
   };
-  list.m_ReportTimes[gone] = reported;
-  list.m_ReportTimes[ahead] = at(70);  // reported 40 s ahead of the pass at 30 s
+  // The reports' times as the EA stamps them; the passes count from there.
+  list.ReportState(restarted)->m_ReportTime = DateTimeSeconds(at(0));
+  list.ReportState(gone)->m_ReportTime = DateTimeSeconds(at(0));
+  list.ReportState(ahead)->m_ReportTime = DateTimeSeconds(at(70));  // reported 40 s ahead of the pass at 30 s
 
-  MonitorPass(list, at(30));
+  CMonitor monitor;
+  monitor.Pass(list, at(30));
   EXPECT_EQ(Cell(restarted, kColStatus), T(63));
-  MonitorPass(list, at(31));
+  monitor.Pass(list, at(31));
   EXPECT_EQ(Cell(restarted, kColStatus), T(64));
   EXPECT_EQ(Cell(gone, kColStatus), T(64));
   EXPECT_EQ(Cell(restarted, kColOrder), L"");
   EXPECT_EQ(Cell(restarted, kColMemo), L"");
   EXPECT_EQ(Cell(ahead, kColStatus), T(64));  // a clock set back counts as silence too
 
-  MonitorPass(list, at(300));
+  monitor.Pass(list, at(300));
   EXPECT_EQ(Cell(restarted, kColStatus), T(64));
   EXPECT_TRUE(IsWindow(terminal));
 
   std::wstring log = g_log.ResolvePath();
-  MonitorPass(list, at(301));
+  monitor.Pass(list, at(301));
   EXPECT_EQ(Cell(gone, kColStatus), T(64));
   EXPECT_EQ(Cell(restarted, kColStatus), T(67));
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(terminal); }));
@@ -434,7 +447,7 @@ TEST_F(MainWindow, DefaultEditionIgnoresReports) {
   SendMessageW(window->Handle(), kReportMessage, atom, 0);
   EXPECT_EQ(Cell(row, kColAccount), account);
   EXPECT_EQ(Cell(row, kColMemo), L"");
-  EXPECT_TRUE(window->List().m_ReportTimes[row].empty());
+  EXPECT_FALSE(window->List().State(row).m_bReported);
   // Left for the default handling: the atom is not taken.
   wchar_t name[256];
   EXPECT_GT(GlobalGetAtomNameW(atom, name, ARRAYSIZE(name)), 0u);
@@ -493,7 +506,7 @@ TEST_F(MainEdition, DoubleClickRaisesTheWindowTheEaReported) {
   HWND reported = m_Started.back()->Window();
   ShowWindow(reported, SW_HIDE);
   int row = Row(0);
-  window->List().m_TermWindows[row] = WindowHandleText(reported);
+  window->List().ReportState(row)->m_TermWindow = reported;
   LaunchOrRaiseRow(window->List(), row);
   EXPECT_TRUE(IsWindowVisible(reported));
   PumpUntil([] { return false; }, 500);

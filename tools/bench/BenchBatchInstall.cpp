@@ -112,7 +112,7 @@ Round RunRound(const std::wstring& work, int count) {
     for (const auto& t : machine.terminals) {
       CInstallContext context;
       context.m_LibrariesMask = L"*.dll";
-      round.succeeded += StartsWith(RoleWorker(set, context, batch, kRoleReceiver, t.installDir), L"SUCC") ? 1 : 0;
+      round.succeeded += RoleWorker(set, context, batch, kRoleReceiver, t.installDir).m_bDone ? 1 : 0;
     }
   }
   round.install = Seconds() - start;

@@ -70,10 +70,10 @@ int wmain() {
     std::wstring plain = work + L"plain", whole = work + L"whole";
     CDataFolderScope scope;  // as the Copy button holds one
     double start = Seconds();
-    std::wstring error = CopyTerminalFiles(source, copy);
+    CJobOutcome outcome = CopyTerminalFiles(source, copy);
     duplicates.push_back(Seconds() - start);
-    if (!error.empty()) {
-      std::printf("duplication failed: %ls\n", error.c_str());
+    if (!outcome.m_bDone) {
+      std::printf("duplication failed: %ls\n", DuplicateFailureText(outcome).c_str());
       return 1;
     }
 

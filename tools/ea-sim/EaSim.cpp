@@ -170,8 +170,9 @@ void CEaSim::Consume(DWORD ms) {
         std::vector<std::wstring> parts = Split(entry, L'@');
         if (parts.size() < 3 || parts[1] != L"apprun") continue;
         // The program says where to report from now on.
-        g_record.SetRecord(ReplaceAll(ReplaceAll(parts[2], L"#{AT}#", L"@"), L"#{SP}#", L"|"));
-        HWND window = WindowFromHandleText(g_record.GetRecordText(L"apph"));
+        CBraceRecord record;
+        record.SetRecord(ReplaceAll(ReplaceAll(parts[2], L"#{AT}#", L"@"), L"#{SP}#", L"|"));
+        HWND window = WindowFromHandleText(record.GetRecordText(L"apph"));
         if (IsWindow(window)) m_Window = window;
       }
     }

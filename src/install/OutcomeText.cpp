@@ -1,0 +1,82 @@
+#include "install/OutcomeText.h"
+
+#include "app/ErrorText.h"
+#include "app/Lang.h"
+#include "util/Text.h"
+
+namespace {
+
+// The flags of a done install, each as the part after "SUCC" names it.
+struct DoneNote {
+  bool CJobOutcome::*flag;
+  const wchar_t* code;
+};
+const DoneNote kDoneNotes[] = {{&CJobOutcome::m_bOtherTreeRefused, L"ADMIN"},
+                               {&CJobOutcome::m_bRestartNeeded, L"RERUN"},
+                               {&CJobOutcome::m_bReloadNeeded, L"RELOAD"}};
+
+}  // namespace
+
+std::wstring OneLine(const std::wstring& text) { return ReplaceAll(ReplaceAll(text, L"\r\n", L"#"), L"\n", L"#"); }
+
+std::wstring InstallFailureText(const CJobOutcome& outcome) {
+  switch (outcome.m_Reason) {
+    case kReasonNotTerminal: return kTextInvalidMtPath;
+    case kReasonNoSource: return kTextInvalidSourcePath;
+    case kReasonSourceEmpty:
+      return InstallMessage(kMsgInvalidRunningPath) + L"\n" + (outcome.m_Files.empty() ? L"" : outcome.m_Files[0]);
+    case kReasonNoEaForRole: return g_lang.GetText(kTextNoInstallFiles);
+    case kReasonNoMt5Support: return g_lang.GetText(kTextNoMt5Support);
+    case kReasonNothingInstalled: return InstallMessage(kMsgNoInstallFiles);
+    case kReasonRunTerminalFirst: return InstallMessage(kMsgRunTerminalFirst);
+    case kReasonTerminalRunning: return InstallMessage(kMsgCloseTerminalFirst);
+    case kReasonHeldByTerminal: return kTextDllHeld;
+    default: break;
+  }
+  std::wstring text = InstallMessage(kMsgInstallFailed) + L":";
+  for (const auto& file : outcome.m_Files) text += L"\n" + file;
+  return text + L"\n" + ErrorReason(outcome.m_Error);
+}
+
+std::wstring ResultText(const CJobOutcome& outcome) {
+  if (!outcome.m_bDone) return OneLine(InstallFailureText(outcome));
+  std::wstring text = L"SUCC";
+  for (const auto& note : kDoneNotes)
+    if (outcome.*note.flag) text += std::wstring(L" - ") + note.code;
+  return text;
+}
+
+std::wstring InstallMemo(const CJobOutcome& outcome) {
+  std::wstring memo = g_lang.GetText(kTextInstallDone);
+  // The other tree's refusal, on one line in the cell.
+  if (outcome.m_bOtherTreeRefused) memo += L" - " + ReplaceAll(g_lang.GetText(kTextRunAsAdministrator), L"\n", L" ");
+  if (outcome.m_bRestartNeeded) memo += L" - " + g_lang.GetText(kTextNeedRestart);
+  if (outcome.m_bReloadNeeded)
+    memo += L" - " + FillPlaceholders(g_lang.GetText(kTextNeedReload), g_lang.GetText(kTextProvider));
+  return memo;
+}
+
+std::wstring VerboseText(const CJobOutcome& outcome) {
+  if (!outcome.m_bDone) return InstallMessage(kMsgInstallFailed) + L":\n" + InstallFailureText(outcome);
+  std::wstring text = InstallMessage(kMsgInstallCompleted);
+  if (outcome.m_bOtherTreeRefused) text += L"\n" + g_lang.GetText(kTextRunAsAdministrator);
+  if (outcome.m_bRestartNeeded) text += L"\n" + InstallMessage(kMsgRestartTerminal);
+  if (outcome.m_bReloadNeeded) text += L"\n" + InstallMessage(kMsgReloadEa);
+  const StringList* lists[] = {&outcome.m_Eas, &outcome.m_Indicators, &outcome.m_Templates};
+  for (int i = 0; i < 3; ++i) {
+    if (lists[i]->empty()) continue;
+    text += L"\n" + InstallMessage(static_cast<InstallMessageId>(kMsgInstalledEas + i));
+    for (const auto& name : *lists[i]) text += L"\n" + name;
+  }
+  return text;
+}
+
+UiText UninstallText(const CJobOutcome& outcome) {
+  if (outcome.m_bDone) return outcome.m_bChanged ? kTextUninstallDone : kTextNothingToUninstall;
+  return outcome.m_Reason == kReasonTerminalRunning ? kTextCloseTerminalFirst : kTextUninstallFailed;
+}
+
+std::wstring UninstallCode(const CJobOutcome& outcome) {
+  if (outcome.m_bDone) return outcome.m_bChanged ? L"1000" : L"1002";
+  return outcome.m_Reason == kReasonTerminalRunning ? L"1111" : L"1001";
+}

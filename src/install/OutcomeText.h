@@ -1,0 +1,25 @@
+// An install's or uninstall's outcome in the user's words: the row's memo, the
+// message box, the logs and the command line render it through these.
+#pragma once
+#include <string>
+
+#include "app/TextIds.h"
+#include "terminal/JobOutcome.h"
+
+// Why an install failed, on several lines ("Failed to install:", the files and the
+// system's reason, or the message of the reason).
+std::wstring InstallFailureText(const CJobOutcome& outcome);
+// The install's result as one line, as the update's log keeps it: "SUCC", with
+// " - ADMIN", " - RERUN" or " - RELOAD" after it, or the failure with "#" for its line breaks.
+std::wstring ResultText(const CJobOutcome& outcome);
+// A done install's memo: "Completed", and what the user should do.
+std::wstring InstallMemo(const CJobOutcome& outcome);
+// The whole account of an install, one fact a line, with the files it handled.
+std::wstring VerboseText(const CJobOutcome& outcome);
+// The uninstall's text for its status and memo cells and its message.
+UiText UninstallText(const CJobOutcome& outcome);
+// The uninstall worker's code: "1000" removed, "1001" a delete failed, "1002"
+// nothing found, "1111" the terminal runs.
+std::wstring UninstallCode(const CJobOutcome& outcome);
+// Line breaks as "#", as a cell and a log line keep them.
+std::wstring OneLine(const std::wstring& text);

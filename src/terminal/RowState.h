@@ -1,0 +1,77 @@
+// The facts a row of the terminal list stands for: the copier's role, the
+// status, the memo and what the row's EA last reported. The list keeps one per
+// row and its cells only render them (RoleWord, StatusText); nothing reads a
+// cell back to learn a fact.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "terminal/TerminalRecord.h"
+
+enum RowStatus {
+  kStatusNone,
+  kStatusReported,  // the EA's own words (a "status" report)
+  kStatusOnline,
+  kStatusPaused,
+  kStatusMarketClosed,
+  kStatusProcessing,  // the EA fell silent
+  kStatusRestarting,
+  kStatusExited,
+  kStatusAbnormal,
+  kStatusLowEa,
+  kStatusLowProgram,
+  kStatusInstalled,
+  kStatusInstallFailed,
+  kStatusUninstalled,
+  kStatusUninstallFailed,
+  kStatusNothingToUninstall,
+  kStatusCloseFirst,
+  kStatusUpdating,
+  kStatusUpdated,
+  kStatusUpdateFailed,
+};
+
+// What the memo says, as far as the program acts on it.
+enum MemoKind {
+  kMemoDetail,    // a reason, the EA's memo or a stored text: its details are worth a click
+  kMemoProgress,  // "Installing...", "Uninstalling..."
+  kMemoRunning,   // the copier runs in the terminal ("Running...")
+  kMemoDone,      // a job went well
+};
+
+// The figures of the last "acinfo" report that the "Online Accounts" line sums.
+struct CRowFigures {
+  long long m_Orders[2] = {};
+  double m_Lots[2] = {};
+  double m_Equity = 0, m_Profit = 0;
+};
+
+struct CRowState {
+  TerminalRole m_Role = kRoleNone;
+  std::wstring m_RoleText;  // kRoleOther
+  RowStatus m_Status = kStatusNone;
+  std::wstring m_StatusText;  // kStatusReported
+  MemoKind m_MemoKind = kMemoDetail;
+  std::wstring m_Memo;
+  // The last "acinfo" report (main-program mode): its time as the EA stamped it (in
+  // seconds, kUnreadableTime when it could not be read; m_bReported false until one
+  // came), the EA's chart window and the terminal's main window that holds it.
+  bool m_bReported = false;
+  long long m_ReportTime = 0;
+  HWND m_ChartWindow = nullptr, m_TermWindow = nullptr;
+  CRowFigures m_Figures;
+};
+
+// The type cell's word for a role: UI text 9 or 10, both joined by "+", "EA", or
+// the role's own text.
+std::wstring RoleWord(TerminalRole role, const std::wstring& text = std::wstring());
+// The role as the stored list keeps it: "1", "2", else the word.
+std::wstring RoleCode(TerminalRole role, const std::wstring& text);
+// The role a stored code names ("1", "2", "EA", or the current language's word);
+// any other text is kept as kRoleOther with `text` set.
+TerminalRole RoleFromCode(const std::wstring& code, std::wstring& text);
+// The role an EA reports: "1", "2", "3" (both), "EA", else its text.
+TerminalRole RoleFromReport(const std::wstring& code, std::wstring& text);
+// The status cell's text.
+std::wstring StatusText(RowStatus status, const std::wstring& text = std::wstring());
