@@ -72,12 +72,12 @@ class CConsolePrompt : public IUserPrompt {
  public:
   explicit CConsolePrompt(bool restart) : m_bRestart(restart), m_Previous(SetPrompt(this)) {}
   ~CConsolePrompt() override { SetPrompt(m_Previous); }
-  int Message(HWND, const std::wstring& text, const std::wstring&, UINT type) override {
+  int Message(HWND, PromptId id, const std::wstring&, const std::wstring&, UINT type) override {
+    if (id == kAskCloseRunning) return m_bRestart ? IDYES : IDNO;
+    if (id == kAskUpdate) return IDYES;  // the update, which the command asked for
     switch (type & MB_TYPEMASK) {
       case MB_YESNO:
       case MB_YESNOCANCEL:
-        if (text == g_lang.GetText(kTextAskCloseRunning)) return m_bRestart ? IDYES : IDNO;  // close running terminals
-        if (text == g_lang.GetText(kTextAskUpdate)) return IDYES;  // the update, which the command asked for
         return IDNO;
       case MB_OKCANCEL:
         return IDCANCEL;

@@ -132,7 +132,7 @@ std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& se
     }
     if (!asked) {
       asked = true;
-      if (!AskYesNo(g_lang.GetText(kTextAskUpdate), L"", list.OwnerWindow())) {
+      if (!AskYesNo(kAskUpdate, g_lang.GetText(kTextAskUpdate), L"", list.OwnerWindow())) {
         LogLine(L" Cancel" + std::wstring(kRule));
         return outcomes;
       }

@@ -140,7 +140,7 @@ CJobOutcome InstallWorker(CInstallContext& context, CInstallBatch& batch, const 
   bool running = IsTerminalRunning(exe);
   if (running && (AppInfo.m_bMainMode || batch.m_bRestartRunning)) {
     if (batch.m_bAskOnce) {
-      batch.m_Answer = AskYesNo(g_lang.GetText(kTextAskCloseRunning)) ? IDYES : IDNO;
+      batch.m_Answer = AskYesNo(kAskCloseRunning, g_lang.GetText(kTextAskCloseRunning)) ? IDYES : IDNO;
       batch.m_bAskOnce = false;
     }
     if (batch.m_Answer == IDYES) closedExe = CloseTerminalByPath(exe);
@@ -227,7 +227,8 @@ void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onA
   std::vector<int> rows = CheckedOrSelectedRows(list);
   if (rows.empty()) {
     if (list.RowCount() == 0) {
-      if (Prompt().Message(list.OwnerWindow(), g_lang.GetText(kTextChooseTerminalFolder), MessageTitle(), MB_OKCANCEL) == IDOK && onAdd)
+      if (Prompt().Message(list.OwnerWindow(), kAskChooseTerminalFirst, g_lang.GetText(kTextChooseTerminalFolder),
+                         MessageTitle(), MB_OKCANCEL) == IDOK && onAdd)
         onAdd(list);
     } else {
       ShowMessage(g_lang.GetText(kTextTickTerminalToInstall), list.OwnerWindow());

@@ -3,7 +3,6 @@
 #include <unordered_map>
 
 #include "app/AppInfo.h"
-#include "terminal/TerminalLayout.h"
 #include "util/FileCtrl.h"
 #include "util/ReadCache.h"
 #include "util/Text.h"
@@ -88,14 +87,6 @@ std::wstring FindDataFolder(const std::wstring& installDir) {
   for (const auto& folder : folders)
     if (MatchKey(ReadOrigin(folder)) == target) return folder + L"\\";
   return std::wstring();
-}
-
-std::wstring FindDataMqlFolder(const std::wstring& installDir) {
-  std::wstring data = FindDataFolder(installDir);
-  if (data.empty()) return std::wstring();
-  // The data folder itself is no MQL folder.
-  std::wstring mql = GetMqlRoot(data);
-  return mql == data ? std::wstring() : mql;
 }
 
 int PurgeOrphanDataFolders() {

@@ -10,8 +10,6 @@ void ForgetOriginsSeen();
 std::wstring GetDataFolderRoot();
 // The data folder of an installation, with trailing backslash; empty when none.
 std::wstring FindDataFolder(const std::wstring& installDir);
-// The MQL4 (else MQL5) folder inside the installation's data folder; empty when none.
-std::wstring FindDataMqlFolder(const std::wstring& installDir);
 // Sends to the Recycle Bin every data folder whose "origin.txt" names a folder
 // that does not exist. Folders without "origin.txt", or whose "origin.txt" cannot
 // be read, are left alone. Returns how many were sent.

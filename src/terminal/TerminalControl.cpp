@@ -180,10 +180,10 @@ void CloseTerminals(ITerminalList& list) {
   bool anyChecked = false;
   for (int row = 0; row < list.RowCount(); ++row) anyChecked = anyChecked || list.IsChecked(row);
   if (!anyChecked) {
-    if (AskYesNo(g_lang.GetText(kTextAskCloseAll), L"", list.OwnerWindow())) CloseAllTerminals();
+    if (AskYesNo(kAskCloseAll, g_lang.GetText(kTextAskCloseAll), L"", list.OwnerWindow())) CloseAllTerminals();
     return;
   }
-  if (!AskYesNo(g_lang.GetText(kTextAskCloseSelected), L"", list.OwnerWindow())) return;
+  if (!AskYesNo(kAskCloseSelected, g_lang.GetText(kTextAskCloseSelected), L"", list.OwnerWindow())) return;
   g_mtAssist.SnapshotTerminalWindows(false, true);
   for (int row = 0; row < list.RowCount(); ++row) {
     if (!list.IsChecked(row)) continue;

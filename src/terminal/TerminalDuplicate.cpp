@@ -138,7 +138,7 @@ void DuplicateSelectedTerminal(ITerminalList& list) {
     ShowMessage(kTextCopyFromDiskRoot, list.OwnerWindow());
     return;
   }
-  if (AskYesNo(g_lang.GetText(kTextAskDuplicate) + L"\n" + folder, L"", list.OwnerWindow())) DuplicateTerminal(list, folder);
+  if (AskYesNo(kAskDuplicate, g_lang.GetText(kTextAskDuplicate) + L"\n" + folder, L"", list.OwnerWindow())) DuplicateTerminal(list, folder);
 }
 
 CJobOutcome DuplicateTerminal(ITerminalList& list, const std::wstring& folder) {

@@ -54,19 +54,6 @@ bool IsProgramFolder(const std::wstring& path) {
   return !own.empty() && StartsWith(ToLower(WithSlash(g_file.NormalizePath(path))), own);
 }
 
-bool IsOnMissingDrive(const std::wstring& path) {
-  std::wstring p = g_file.NormalizePath(Trim(path));
-  std::wstring root;
-  if (p.size() >= 2 && p[1] == L':') {
-    root = p.substr(0, 2) + L"\\";
-  } else if (StartsWith(p, L"\\\\")) {
-    size_t share = p.find(L'\\', 2);
-    size_t end = share == std::wstring::npos ? share : p.find(L'\\', share + 1);
-    root = WithSlash(p.substr(0, end));
-  }
-  return !root.empty() && g_file.GetPathType(root) == kPathNone;
-}
-
 bool IsTerminalFolder(std::wstring path) {
   path = Trim(path);
   for (const wchar_t* part : {L"\\experts", L"\\libraries", L"\\indicators"}) path = EraseAllNoCase(path, part);
@@ -167,4 +154,12 @@ std::wstring GetMqlRoot(const std::wstring& folder) {
     if (g_file.IsFolderExist(path)) return path;
   }
   return std::wstring();
+}
+
+std::wstring FindDataMqlFolder(const std::wstring& installDir) {
+  std::wstring data = FindDataFolder(installDir);
+  if (data.empty()) return std::wstring();
+  // The data folder itself is no MQL folder.
+  std::wstring mql = GetMqlRoot(data);
+  return mql == data ? std::wstring() : mql;
 }

@@ -7,9 +7,6 @@
 // The program's own folder or a folder below it, where its installation set lies:
 // never a terminal, whatever it holds.
 bool IsProgramFolder(const std::wstring& path);
-// The drive (or network share) of the path is not there now: its folders are not
-// gone, only out of reach.
-bool IsOnMissingDrive(const std::wstring& path);
 // The folder (or an executable or old-layout expert folder inside it) is a terminal
 // installation: it holds a terminal file or MQL folder and a sign of use (config, profiles...).
 bool IsTerminalFolder(std::wstring path);
@@ -26,6 +23,8 @@ std::wstring LocateTerminalExe(const std::wstring& pathOrExe);
 // The MQL4 folder of `folder`, else its MQL5 folder, else the folder itself (old
 // layout), each with a trailing backslash; empty when the folder does not exist.
 std::wstring GetMqlRoot(const std::wstring& folder);
+// The MQL4 (else MQL5) folder inside the installation's data folder; empty when none.
+std::wstring FindDataMqlFolder(const std::wstring& installDir);
 // The folder of the current chart profile (no trailing backslash); empty, after the
 // message "Profile::Invalid MTPath", for an empty argument. `kind` (4 or 5) is the
 // terminal's when the caller knows it; 0 decides from the folder.

@@ -9,7 +9,6 @@
 #include "terminal/Config.h"
 #include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
-#include "terminal/TerminalDuplicate.h"
 #include "terminal/TerminalLayout.h"
 #include "terminal/TerminalSearch.h"
 #include "util/FileCtrl.h"
@@ -117,7 +116,7 @@ void PruneMissingRows(ITerminalList& list) {
     if (!g_file.IsFolderExist(list.GetCell(row, kColInstallDir))) list.DeleteRow(row);
 }
 
-void AddTerminal(ITerminalList& list) {
+void AddTerminal(ITerminalList& list, ListedTerminalStep onListed) {
   if (RefuseWhileBusy(list)) return;
   CDataFolderScope scope;
   std::wstring folder = g_file.BrowseFolder(list.OwnerWindow(), g_lang.GetText(kTextChooseTerminalFolder), L"");
@@ -129,8 +128,8 @@ void AddTerminal(ITerminalList& list) {
   int listed = FindTerminalRow(list, folder);
   if (listed >= 0) {
     // Listed already: another account of the same broker needs a copy of its own.
-    if (AskYesNo(g_lang.GetText(kTextAskDuplicateListed), L"", list.OwnerWindow()))
-      DuplicateTerminal(list, list.GetCell(listed, kColInstallDir));
+    if (AskYesNo(kAskDuplicateListed, g_lang.GetText(kTextAskDuplicateListed), L"", list.OwnerWindow()) && onListed)
+      onListed(list, list.GetCell(listed, kColInstallDir));
     return;
   }
   AddTerminalRow(list, folder);
@@ -159,7 +158,7 @@ void RemoveTerminals(ITerminalList& list) {
   }
   std::wstring question = g_lang.GetText(kTextAskDelete) + L"\n";
   for (int row : rows) question += L"\n" + list.GetCell(row, kColInstallDir);
-  bool deleteFolders = AskYesNo(question, L"", list.OwnerWindow());
+  bool deleteFolders = AskYesNo(kAskRecycleFolders, question, L"", list.OwnerWindow());
   CDataFolderScope scope;
   std::wstring kept;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {

@@ -12,8 +12,12 @@
 void RefreshTerminalList(ITerminalList& list, bool showCompleted);
 // Removes every row whose installation folder no longer exists.
 void PruneMissingRows(ITerminalList& list);
-// The Add button: a folder from the picker, checked and added.
-void AddTerminal(ITerminalList& list);
+// What Add does with a terminal that is listed already (the Copy button's
+// duplication, for another account of the same broker), handed in by the window.
+using ListedTerminalStep = void (*)(ITerminalList& list, const std::wstring& folder);
+// The Add button: a folder from the picker, checked and added; a listed one is
+// offered to `onListed` after the user agrees.
+void AddTerminal(ITerminalList& list, ListedTerminalStep onListed);
 // The row that lists the terminal in `folder` (in any spelling), or -1.
 int FindTerminalRow(const ITerminalList& list, const std::wstring& folder);
 // Adds an unticked row for the terminal in `folder`, with its account; its index.

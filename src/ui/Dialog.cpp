@@ -1,5 +1,12 @@
 #include "ui/Dialog.h"
 
+#include <commctrl.h>
+
+void InitAppControls() {
+  INITCOMMONCONTROLSEX controls = {8, 0xFF};
+  InitCommonControlsEx(&controls);
+}
+
 CDialog::~CDialog() {
   if (m_Wnd && IsWindow(m_Wnd)) DestroyWindow(m_Wnd);
 }

@@ -4,6 +4,9 @@
 #pragma once
 #include <windows.h>
 
+// Registers the common controls the windows use (the list view among them).
+void InitAppControls();
+
 class CDialog {
  public:
   explicit CDialog(int templateId) : m_TemplateId(templateId) {}

@@ -33,6 +33,11 @@ namespace {
 
 const wchar_t kTraditionalDownload[] = L"https://www.tavrel.example/tw/download.html";
 
+void DuplicateListed(ITerminalList& list, const std::wstring& folder) { DuplicateTerminal(list, folder); }
+
+// The Add button, also run when an install finds nothing listed.
+void AddOrDuplicate(ITerminalList& list) { AddTerminal(list, DuplicateListed); }
+
 }  // namespace
 
 StartupInputs StartupInputs::FromProcess() { return {g_file.GetAppPath(), GetCommandLineW()}; }
@@ -88,7 +93,7 @@ bool CDlgInstMulti::CheckInstance() {
     for (const wchar_t* name : {L"Installer.exe", L"安装程序.exe", L"安裝程序.exe"}) {
       std::wstring newer = WithSlash(folder) + name;
       if (!g_file.IsFileExist(newer)) continue;
-      if (!AskYesNo(g_lang.GetText(kTextAskRunHigherVersion) + L"\n" + folder, L"", m_Wnd)) break;
+      if (!AskYesNo(kAskRunHigherVersion, g_lang.GetText(kTextAskRunHigherVersion) + L"\n" + folder, L"", m_Wnd)) break;
       g_file.RunProgram(newer, L"", SW_SHOWNORMAL);
       PumpMessagesFor(1000);
       return false;
@@ -284,7 +289,7 @@ bool CDlgInstMulti::OnCommand(int id, int code) {
       OnContact();
       return true;
     case IDC_ADD:
-      AddTerminal(m_ListView);
+      AddOrDuplicate(m_ListView);
       return true;
     case IDC_DUPLICATE:
       DuplicateSelectedTerminal(m_ListView);
@@ -313,7 +318,7 @@ bool CDlgInstMulti::OnCommand(int id, int code) {
       return true;
     case IDC_INSTALL_PROVIDER:
     case IDC_INSTALL_RECEIVER:
-      OnInstall(m_ListView, m_InstallSet, id == IDC_INSTALL_PROVIDER ? kRoleProvider : kRoleReceiver, AddTerminal);
+      OnInstall(m_ListView, m_InstallSet, id == IDC_INSTALL_PROVIDER ? kRoleProvider : kRoleReceiver, AddOrDuplicate);
       return true;
     case IDC_UNINSTALL:
       OnUninstall(m_ListView, m_InstallSet);

@@ -23,11 +23,11 @@ BOOL CDlgLogin::OnInitDialog() {
 
 bool CDlgLogin::TryPassword(const std::wstring& typed) {
   if (typed.empty()) {
-    Prompt().Message(m_Wnd, kTextEnterPassword, AppInfo.m_Caption, MB_OK);
+    Prompt().Message(m_Wnd, kPromptMessage, kTextEnterPassword, AppInfo.m_Caption, MB_OK);
     return false;
   }
   if (typed != kStartPassword) {
-    Prompt().Message(m_Wnd, kTextWrongPassword, AppInfo.m_Caption, MB_OK);
+    Prompt().Message(m_Wnd, kPromptMessage, kTextWrongPassword, AppInfo.m_Caption, MB_OK);
     SetDlgItemTextW(m_Wnd, IDC_PASSWORD, L"");
     return false;
   }

@@ -224,7 +224,7 @@ void CTerminalListView::OnClick(int, int position) {
     std::wstring account = GetCell(row, kColAccount);
     CopyToClipboard(m_Owner, account);
     if (g_config.Read(L"PCAC") == L"1") return;
-    if (AskYesNo(FillPlaceholders(g_lang.GetText(kTextAccountCopied), account), L"", m_Owner)) g_config.Write(L"PCAC", L"1");
+    if (AskYesNo(kAskStopAccountCopiedNote, FillPlaceholders(g_lang.GetText(kTextAccountCopied), account), L"", m_Owner)) g_config.Write(L"PCAC", L"1");
   } else if (position == m_Positions[kColStatus] || position == m_Positions[kColMemo]) {
     std::wstring details = CellDetails(*this, row, position == m_Positions[kColStatus] ? kColStatus : kColMemo);
     if (!details.empty()) ShowMessage(details, m_Owner);

@@ -172,6 +172,9 @@ std::wstring ApiPath(const std::wstring& path);
 // with or without an extension): opening such a path opens the device, which may
 // block for good, so the program treats it as nothing at all.
 bool IsDeviceName(const std::wstring& path);
+// The drive (or network share) of the path is not there now: its folders are not
+// gone, only out of reach.
+bool IsOnMissingDrive(const std::wstring& path);
 // The first of `files` whose lower-cased path holds `name` (without "*") after its
 // first character, lower-cased; empty when none does.
 std::wstring FindNameInList(const StringList& files, const std::wstring& name);

@@ -93,3 +93,16 @@ std::wstring CFileCtrl::NormalizePath(const std::wstring& path) const {
   }
   return prefix + out;
 }
+
+bool IsOnMissingDrive(const std::wstring& path) {
+  std::wstring p = g_file.NormalizePath(Trim(path));
+  std::wstring root;
+  if (p.size() >= 2 && p[1] == L':') {
+    root = p.substr(0, 2) + L"\\";
+  } else if (StartsWith(p, L"\\\\")) {
+    size_t share = p.find(L'\\', 2);
+    size_t end = share == std::wstring::npos ? share : p.find(L'\\', share + 1);
+    root = WithSlash(p.substr(0, end));
+  }
+  return !root.empty() && g_file.GetPathType(root) == kPathNone;
+}

@@ -5,7 +5,6 @@
 
 #include <vector>
 
-#include "util/FileCtrl.h"
 #include "util/ScopedWin.h"
 
 namespace {
@@ -25,7 +24,7 @@ int CALLBACK BrowseCallback(HWND wnd, UINT msg, LPARAM lParam, LPARAM data) {
 
 class CWin32Prompt : public IUserPrompt {
  public:
-  int Message(HWND owner, const std::wstring& text, const std::wstring& title, UINT type) override {
+  int Message(HWND owner, PromptId, const std::wstring& text, const std::wstring& title, UINT type) override {
     return MessageBoxW(owner, text.c_str(), title.c_str(), type);
   }
 
@@ -87,14 +86,3 @@ IUserPrompt* SetPrompt(IUserPrompt* prompt) {
 }
 
 bool OpenInShell(const std::wstring& target, int show) { return Prompt().ShellOpen(target, L"", show) > 32; }
-
-std::wstring MessageTitle() { return g_file.GetFileName(g_file.GetAppPath(), false); }
-
-void ShowMessage(const std::wstring& text, HWND owner) {
-  Prompt().Message(owner, text, MessageTitle(), MB_OK);
-}
-
-bool AskYesNo(const std::wstring& text, const std::wstring& title, HWND owner) {
-  const std::wstring& caption = title.empty() ? MessageTitle() : title;
-  return Prompt().Message(owner, text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
-}

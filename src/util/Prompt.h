@@ -5,11 +5,27 @@
 #include <windows.h>
 #include <string>
 
+// Every question the program asks, so that an answer that is not a person's (a
+// test's script, the command line) is given by what is asked, not by its wording.
+enum PromptId {
+  kPromptMessage,            // a message, not a question
+  kAskCloseRunning,          // close the running terminals for the install and start them again?
+  kAskUpdate,                // bring the terminals' older copier up to date?
+  kAskCloseAll,              // close every terminal?
+  kAskCloseSelected,         // close the chosen terminals?
+  kAskDuplicateListed,       // the terminal is listed: duplicate it for another account?
+  kAskDuplicate,             // duplicate the chosen terminal?
+  kAskRecycleFolders,        // the removed rows' folders to the Recycle Bin too?
+  kAskRunHigherVersion,      // run the newer copy of the program instead?
+  kAskStopAccountCopiedNote, // stop saying that a click copies the account?
+  kAskChooseTerminalFirst,   // nothing listed: choose a terminal's folder first?
+};
+
 class IUserPrompt {
  public:
   virtual ~IUserPrompt() = default;
-  // Shows a modal message box; returns the button pressed (IDOK, IDYES, IDNO...).
-  virtual int Message(HWND owner, const std::wstring& text, const std::wstring& title, UINT type) = 0;
+  // Shows a modal message box for `id`; returns the button pressed (IDOK, IDYES, IDNO...).
+  virtual int Message(HWND owner, PromptId id, const std::wstring& text, const std::wstring& title, UINT type) = 0;
   // The shell's folder picker; the chosen folder with a trailing backslash, or empty when cancelled.
   virtual std::wstring PickFolder(HWND owner, const std::wstring& title, const std::wstring& initial) = 0;
   // The shell's "open" of `file` (a program, a document, a folder or an address) with
@@ -33,4 +49,4 @@ std::wstring MessageTitle();
 // A plain message box (OK) titled with the program's name, owned by `owner`.
 void ShowMessage(const std::wstring& text, HWND owner = nullptr);
 // A Yes/No question titled `title` (the program's name when empty); true for Yes.
-bool AskYesNo(const std::wstring& text, const std::wstring& title = std::wstring(), HWND owner = nullptr);
+bool AskYesNo(PromptId id, const std::wstring& text, const std::wstring& title = std::wstring(), HWND owner = nullptr);

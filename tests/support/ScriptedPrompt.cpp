@@ -4,8 +4,10 @@ CScriptedPrompt::CScriptedPrompt() : m_Previous(SetPrompt(this)) {}
 
 CScriptedPrompt::~CScriptedPrompt() { SetPrompt(m_Previous); }
 
-int CScriptedPrompt::Message(HWND, const std::wstring& text, const std::wstring& title, UINT type) {
-  shown.push_back({text, title, type});
+int CScriptedPrompt::Message(HWND, PromptId id, const std::wstring& text, const std::wstring& title, UINT type) {
+  shown.push_back({text, title, type, id});
+  auto given = answersTo.find(id);
+  if (given != answersTo.end()) return given->second;
   if (!answers.empty()) {
     int answer = answers.front();
     answers.pop_front();
@@ -37,6 +39,13 @@ UINT CScriptedPrompt::RunCommandLine(const std::wstring& commandLine, int) {
   UINT result = commandResults.front();
   commandResults.pop_front();
   return result;
+}
+
+std::vector<PromptId> CScriptedPrompt::Questions() const {
+  std::vector<PromptId> ids;
+  for (const auto& s : shown)
+    if (s.id != kPromptMessage) ids.push_back(s.id);
+  return ids;
 }
 
 std::vector<std::wstring> CScriptedPrompt::Texts() const {

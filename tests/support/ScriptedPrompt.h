@@ -2,6 +2,7 @@
 // and question, answers from a queue, and installs itself for its lifetime.
 #pragma once
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,16 +14,19 @@ class CScriptedPrompt : public IUserPrompt {
     std::wstring text;
     std::wstring title;
     unsigned type;
+    PromptId id;
   };
 
   CScriptedPrompt();
   ~CScriptedPrompt() override;
 
-  int Message(HWND owner, const std::wstring& text, const std::wstring& title, UINT type) override;
+  int Message(HWND owner, PromptId id, const std::wstring& text, const std::wstring& title, UINT type) override;
   std::wstring PickFolder(HWND owner, const std::wstring& title, const std::wstring& initial) override;
   INT_PTR ShellOpen(const std::wstring& file, const std::wstring& params, int show) override;
   UINT RunCommandLine(const std::wstring& commandLine, int show) override;
 
+  // Answers to a question by what it asks, before the queue below.
+  std::map<PromptId, int> answersTo;
   // Answers for the next message boxes (IDYES, IDNO...); an empty queue answers IDOK / IDYES.
   std::deque<int> answers;
   // Folders for the next folder pickers; an empty queue means "cancelled".
@@ -40,6 +44,8 @@ class CScriptedPrompt : public IUserPrompt {
 
   // The texts of everything shown, in order.
   std::vector<std::wstring> Texts() const;
+  // What each question asked, in order (messages left out).
+  std::vector<PromptId> Questions() const;
 
  private:
   IUserPrompt* m_Previous;

@@ -192,10 +192,11 @@ TEST_F(AutoUpdate, NoChangesNothingAndTheNextStartAsksAgain) {
   InstallOld(t, kRoleReceiver);
   StoreList({{&t, L"2"}});
   std::map<std::wstring, std::string> before = Files(t);
-  prompt.answers = {IDNO};
+  prompt.answersTo[kAskUpdate] = IDNO;
   OpenAndUpdate();
 
   EXPECT_EQ(prompt.Texts(), std::vector<std::wstring>{T(37)});
+  EXPECT_EQ(prompt.Questions(), std::vector<PromptId>{kAskUpdate});
   EXPECT_EQ(LogLines(), (std::vector<std::string>{Line(L" Start" + std::wstring(kRule) + L"->" + kShipped),
                                                   Line(L" Cancel" + std::wstring(kRule))}));
   EXPECT_EQ(Cell(Row(t), kColMemo), L"");
@@ -203,7 +204,6 @@ TEST_F(AutoUpdate, NoChangesNothingAndTheNextStartAsksAgain) {
   EXPECT_EQ(Stored(L"V"), L"");
 
   Discard();
-  prompt.answers = {IDNO};
   OpenAndUpdate();
   EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{T(37), T(37)}));
 }

@@ -232,10 +232,11 @@ TEST_F(Install, MainModeNoFailsEveryRunningRow) {
   ASSERT_TRUE(first.Started() && second.Started());
   Tick(a);
   Tick(b);
-  prompt.answers = {IDNO};
+  prompt.answersTo[kAskCloseRunning] = IDNO;
   Click(IDC_INSTALL_RECEIVER);
   std::vector<std::wstring> asked = prompt.Texts();
   EXPECT_EQ(std::count(asked.begin(), asked.end(), g_lang.GetText(kTextAskCloseRunning)), 1);
+  EXPECT_EQ(prompt.Questions(), std::vector<PromptId>{kAskCloseRunning});  // once for the batch
   EXPECT_EQ(Memo(a), L"请关闭MT4软件后再安装!");
   EXPECT_EQ(Memo(b), L"请关闭MT4软件后再安装!");
   EXPECT_TRUE(IsWindow(first.Window()));

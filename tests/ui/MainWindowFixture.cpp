@@ -2,7 +2,7 @@
 
 #include "app/Lang.h"
 #include "app/Log.h"
-#include "app/PelorinApp.h"
+#include "ui/Dialog.h"
 #include "terminal/Config.h"
 #include "terminal/TerminalSearch.h"
 #include "util/FileCtrl.h"

@@ -512,3 +512,31 @@ TEST_F(MainEdition, DoubleClickRaisesTheWindowTheEaReported) {
   PumpUntil([] { return false; }, 500);
   EXPECT_EQ(FindTerminalWindow(FindTerminalExe(machine.terminals[0].installDir)), nullptr);
 }
+
+TEST(ReportCells, FiguresAsTheRowShowsAndSumsThem) {
+  struct {
+    const wchar_t* lots;
+    const wchar_t* shown;
+    double open, pending;
+  } cases[] = {
+      {L"0.10/0.00", L"0.10", 0.1, 0},   {L"1.00/0.50", L"1.00/0.5", 1, 0.5}, {L"0.00/0.00", L"0", 0, 0},
+      {L"0.00/1.50", L"0/1.5", 0, 1.5},  {L"1.50", L"1.5", 1.5, 0},           {L"1.00", L"1", 1, 0},
+      {L"10.00", L"10", 10, 0},          {L"100", L"100", 100, 0},            {L"10.00/0.00", L"10.00", 10, 0},
+      {L"20.50/10.00", L"20.50/10", 20.5, 10},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(LotsCell(c.lots), c.shown) << c.lots;
+    CRowFigures figures = FiguresOfReport(L"3/1", c.lots, L"1100", L"-100");
+    EXPECT_EQ(figures.m_Lots[0], c.open) << c.lots;
+    EXPECT_EQ(figures.m_Lots[1], c.pending) << c.lots;
+  }
+  CRowFigures figures = FiguresOfReport(L"3/1", L"0", L"1100.5", L"-100");
+  EXPECT_EQ(figures.m_Orders[0], 3);
+  EXPECT_EQ(figures.m_Orders[1], 1);
+  EXPECT_EQ(figures.m_Equity, 1100.5);
+  EXPECT_EQ(figures.m_Profit, -100);
+  EXPECT_EQ(OrdersCell(L"3/0"), L"3");
+  EXPECT_EQ(OrdersCell(L"3/1"), L"3/1");
+  EXPECT_EQ(ProfitCell(L"100", L"1100"), L"100 (10.0%)");
+  EXPECT_EQ(ProfitCell(L"0", L"1100"), L"0");
+}

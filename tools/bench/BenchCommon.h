@@ -51,7 +51,7 @@ inline std::wstring FreshWorkFolder(const std::wstring& name) {
 // Nobody sits at a benchmark: every box is answered with OK, nothing is opened.
 class CSilentPrompt : public IUserPrompt {
  public:
-  int Message(HWND, const std::wstring&, const std::wstring&, UINT) override { return IDOK; }
+  int Message(HWND, PromptId, const std::wstring&, const std::wstring&, UINT) override { return IDOK; }
   std::wstring PickFolder(HWND, const std::wstring&, const std::wstring&) override { return L""; }
   INT_PTR ShellOpen(const std::wstring&, const std::wstring&, int) override { return 33; }
   UINT RunCommandLine(const std::wstring&, int) override { return 33; }

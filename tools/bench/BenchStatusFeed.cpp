@@ -14,7 +14,7 @@
 
 #include "DemoMachine.h"
 #include "app/AppInfo.h"
-#include "app/PelorinApp.h"
+#include "ui/Dialog.h"
 #include "terminal/Config.h"
 #include "terminal/MTAssist.h"
 #include "ui/DlgInstMulti.h"

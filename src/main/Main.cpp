@@ -1,7 +1,7 @@
 // Installer.exe: the program's entry point.
 #include <windows.h>
 
-#include "app/PelorinApp.h"
+#include "main/PelorinApp.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   CPelorinApp app;

@@ -1,15 +1,10 @@
-#include "app/PelorinApp.h"
+#include "main/PelorinApp.h"
 
 #include <windows.h>
-#include <commctrl.h>
 #include <ole2.h>
 
+#include "ui/Dialog.h"
 #include "ui/DlgInstMulti.h"
-
-void InitAppControls() {
-  INITCOMMONCONTROLSEX controls = {8, 0xFF};
-  InitCommonControlsEx(&controls);
-}
 
 int CPelorinApp::Run() {
   InitAppControls();
