@@ -76,6 +76,10 @@ class ITerminalList {
   // The window that owns the message boxes.
   virtual HWND OwnerWindow() const = 0;
 
+  // The stored records of terminals on a drive that is not there now: not shown,
+  // saved back as they were.
+  std::vector<std::wstring>& AbsentRecords() { return m_AbsentRecords; }
+
  protected:
   // Kept in step with the rows by each list: a state per row, in row order.
   void InsertState(int row, const TerminalRecord& record);
@@ -84,6 +88,7 @@ class ITerminalList {
 
  private:
   std::vector<CRowState> m_States;
+  std::vector<std::wstring> m_AbsentRecords;
 };
 
 // What a job on one row (an install, an uninstall, an update) came to.

@@ -50,9 +50,6 @@ class CRunningAccounts {
   StringList m_Folders;
 };
 
-// Remembered terminals on a drive that is not there: not shown, saved back as they were.
-std::vector<StoredTerminal> g_absentTerminals;
-
 // Record fields may not carry the separators of the stored format.
 std::wstring FieldText(const std::wstring& text) {
   return ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(text, L"*", L" "), L"|", L" "), L"\r", L""), L"\n", L"");
@@ -193,9 +190,7 @@ FileFault SaveTerminalList(ITerminalList& list) {
                L"*" + (withExtras ? FieldText(list.GetCell(row, kColName)) : L"") + L"*|";
     }
   }
-  for (const auto& r : g_absentTerminals)
-    value += std::wstring(r.checked ? L"1" : L"0") + L"*" + r.role + L"*" + r.folder + L"*" + r.account + L"*" + r.name +
-             L"*|";
+  for (const auto& record : list.AbsentRecords()) value += record;
   FileFault fault;
   if (!g_config.Write(L"PATH", value)) fault.Record(g_config.Path());
   std::wstring widths;
@@ -235,7 +230,7 @@ std::vector<StoredTerminal> ParseTerminalList(const std::wstring& value) {
 }
 
 bool LoadTerminalList(ITerminalList& list) {
-  g_absentTerminals.clear();
+  list.AbsentRecords().clear();
   std::wstring stored = g_config.Read(L"PATH");
   if (stored.empty()) return false;
   CDataFolderScope scope;
@@ -247,7 +242,8 @@ bool LoadTerminalList(ITerminalList& list) {
     if (IsProgramFolder(r.folder)) continue;  // the program's own set, never a terminal
     // Kept as stored, though not shown, until its drive is back.
     if (IsOnMissingDrive(r.folder)) {
-      g_absentTerminals.push_back(r);
+      list.AbsentRecords().push_back(std::wstring(r.checked ? L"1" : L"0") + L"*" + r.role + L"*" + r.folder + L"*" +
+                                     r.account + L"*" + r.name + L"*|");
       continue;
     }
     if (!g_file.IsFolderExist(r.folder) || !seen.insert(CRunningAccounts::Key(r.folder)).second) continue;
