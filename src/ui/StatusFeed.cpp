@@ -165,7 +165,10 @@ void CStatusFeed::HandleAcinfo(const std::wstring& time, const std::wstring& pay
   // An unknown terminal's report is dropped: the list shows only listed terminals.
   int row = m_List->RowOfKey(f[0]);
   if (row < 0) return;
-  CRowState& state = *m_List->ReportState(row);
+  // The key index may name a row that has gone since it was built.
+  CRowState* reported = m_List->ReportState(row);
+  if (!reported) return;
+  CRowState& state = *reported;
   state.m_bReported = !Trim(time).empty();
   state.m_ReportTime = DateTimeSeconds(time);
   HWND chart = _wtoi64(f[1].c_str()) > 0 ? WindowFromHandleText(f[1]) : nullptr;

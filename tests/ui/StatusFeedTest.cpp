@@ -436,6 +436,19 @@ TEST_F(MainEdition, MonitorMarksSilentRowsAndRestartsAfterFiveMinutes) {
   EXPECT_NE(started, std::string::npos);
 }
 
+TEST_F(MainEdition, AReportForARowThatHasGoneChangesNothing) {
+  Open();
+  CTerminalListView& list = window->List();
+  ASSERT_FALSE(list.KeyIndex().empty());
+  int last = list.RowCount() - 1;
+  std::wstring folder = list.GetCell(last, kColInstallDir);
+  list.DeleteRow(last);  // the key index still names it
+  std::wstring report = AcinfoReport(NowText(), TerminalKey(folder), ParseFigures(L"0*0*2*1*A*1/0*0*1*0*0*0*0"));
+  SendMessageW(window->Handle(), kReportMessage, GlobalAddAtomW(report.c_str()), 0);
+  EXPECT_EQ(list.RowCount(), last);
+  for (int row = 0; row < list.RowCount(); ++row) EXPECT_FALSE(list.State(row).m_bReported) << row;
+}
+
 TEST_F(MainWindow, DefaultEditionIgnoresReports) {
   Open();
   ASSERT_FALSE(AppInfo.m_bMainMode);
