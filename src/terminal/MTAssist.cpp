@@ -132,6 +132,13 @@ HWND FindTerminalWindow(const std::wstring& pathOrExe) {
   return found;
 }
 
+bool IsWindowOfProgram(HWND window, const std::wstring& exePath) {
+  DWORD pid = 0;
+  if (!window || exePath.empty() || !IsWindow(window) || !GetWindowThreadProcessId(window, &pid)) return false;
+  if (pid == GetCurrentProcessId()) return false;
+  return ToLower(GetWindowExePath(window)) == ToLower(exePath);
+}
+
 bool IsTerminalRunning(const std::wstring& exePath) {
   if (g_file.GetPathType(exePath) == kPathNone) return false;
   std::wstring wanted = ToLower(exePath);

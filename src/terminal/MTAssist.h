@@ -38,6 +38,9 @@ bool CutTerminalTitle(const std::wstring& title, std::wstring& account, std::wst
 std::wstring GetWindowExePath(HWND window);
 // The main window of the terminal whose executable is FindTerminalExe(pathOrExe); null when not running.
 HWND FindTerminalWindow(const std::wstring& pathOrExe);
+// The window is one of another process running the program `exePath` (its process
+// image, compared as the program compares paths): never a window of this program.
+bool IsWindowOfProgram(HWND window, const std::wstring& exePath);
 // The executable is among the running terminal windows.
 bool IsTerminalRunning(const std::wstring& exePath);
 // The account last logged in according to the journals of the data folder, else of

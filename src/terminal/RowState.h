@@ -54,12 +54,14 @@ struct CRowState {
   std::wstring m_StatusText;  // kStatusReported
   MemoKind m_MemoKind = kMemoDetail;
   std::wstring m_Memo;
-  // The last "acinfo" report (main-program mode): its time as the EA stamped it (in
-  // seconds, kUnreadableTime when it could not be read; m_bReported false until one
-  // came), the EA's chart window and the terminal's main window that holds it.
+  // The last "acinfo" report (main-program mode): when the program received it (its
+  // monotonic clock, in ms; m_bReported false until one came), the EA's chart window
+  // and the top-level window that holds it, as the report named them, and whether
+  // that window is the row's own terminal's (only then does the report's role count).
   bool m_bReported = false;
-  long long m_ReportTime = 0;
+  ULONGLONG m_ReceivedMs = 0;
   HWND m_ChartWindow = nullptr, m_TermWindow = nullptr;
+  bool m_bFromTerminal = false;
   CRowFigures m_Figures;
 };
 

@@ -20,7 +20,8 @@ namespace {
 void EndProcessOf(HWND window) {
   DWORD pid = 0;
   GetWindowThreadProcessId(window, &pid);
-  CScopedHandle process(OpenProcess(PROCESS_ALL_ACCESS, FALSE, pid));
+  if (!pid || pid == GetCurrentProcessId()) return;
+  CScopedHandle process(OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid));
   if (process.IsValid()) {
     TerminateProcess(process.Get(), 0);
     // The window goes with its process: wait for the process, bounded.
@@ -38,15 +39,25 @@ bool WaitGone(HWND window, DWORD ms) {
   return true;
 }
 
-// Posts WM_CLOSE once per wait while the window exists, at most `attempts` times.
-void AskToClose(HWND window) {
-  for (int i = 0; i < g_controlTiming.attempts && IsWindow(window); ++i) {
+// Posts WM_CLOSE once per wait while the window is still one of `exePath`'s, at
+// most `attempts` times.
+void AskToClose(HWND window, const std::wstring& exePath) {
+  for (int i = 0; i < g_controlTiming.attempts && IsWindowOfProgram(window, exePath); ++i) {
     PostMessageW(window, WM_CLOSE, 0, 0);
     WaitGone(window, g_controlTiming.closeWaitMs);
   }
 }
 
 std::wstring FolderKey(const std::wstring& folder) { return ToLower(WithSlash(folder)); }
+
+// Asks a terminal's window to close and ends its process when it stays, as long as
+// the window is still the program it was when found.
+void CloseOrEnd(HWND window) {
+  std::wstring exe = GetWindowExePath(window);
+  if (exe.empty()) return;
+  AskToClose(window, exe);
+  if (IsWindowOfProgram(window, exe)) EndProcessOf(window);
+}
 
 // The snapshot's windows whose program lies in `folder` (the trailing backslash
 // keeps "D:\MT4" from matching "D:\MT4 Copy").
@@ -77,10 +88,18 @@ void RaiseWindow(HWND window) {
   SetWindowPos(window, HWND_NOTOPMOST, 0, 0, 0, 0, flags);
 }
 
-bool CloseTerminalWindow(HWND window) {
-  AskToClose(window);
-  for (int i = 0; i < g_controlTiming.attempts && IsWindow(window); ++i) EndProcessOf(window);
+bool CloseTerminalWindow(HWND window, const std::wstring& exePath) {
+  if (!IsWindowOfProgram(window, exePath)) return false;
+  AskToClose(window, exePath);
+  for (int i = 0; i < g_controlTiming.attempts && IsWindowOfProgram(window, exePath); ++i) EndProcessOf(window);
   return WaitGone(window, g_controlTiming.closeWaitMs);
+}
+
+HWND RowTerminalWindow(const ITerminalList& list, int row) {
+  std::wstring exe = FindTerminalExe(WithSlash(list.GetCell(row, kColInstallDir)));
+  HWND reported = list.ReportedWindow(row);
+  if (reported && IsWindowOfProgram(reported, exe)) return reported;
+  return FindTerminalWindow(exe);
 }
 
 std::wstring CloseTerminalByPath(const std::wstring& text) {
@@ -94,7 +113,7 @@ std::wstring CloseTerminalByPath(const std::wstring& text) {
       dry->Record(L"close", paths[i]);
       return paths[i];
     }
-    if (CloseTerminalWindow(window)) return paths[i];
+    if (CloseTerminalWindow(window, GetWindowExePath(window))) return paths[i];
   }
   return std::wstring();
 }
@@ -102,11 +121,7 @@ std::wstring CloseTerminalByPath(const std::wstring& text) {
 void CloseAllTerminals() {
   g_mtAssist.SnapshotTerminalWindows(false, false);
   std::vector<std::wstring> handles = g_mtAssist.m_Handles;
-  for (const auto& handle : handles) {
-    HWND window = WindowFromHandleText(handle);
-    AskToClose(window);
-    if (IsWindow(window)) EndProcessOf(window);
-  }
+  for (const auto& handle : handles) CloseOrEnd(WindowFromHandleText(handle));
 }
 
 bool StartTerminal(const std::wstring& exePath, const std::wstring& extraArgs) {
@@ -154,8 +169,7 @@ void OpenTerminalFolder(ITerminalList& list) {
 void LaunchOrRaiseRow(ITerminalList& list, int row) {
   if (row < 0 || row >= list.RowCount()) return;
   std::wstring exe = FindTerminalExe(WithSlash(list.GetCell(row, kColInstallDir)));
-  HWND window = list.ReportedWindow(row);
-  if (!window) window = FindTerminalWindow(exe);
+  HWND window = RowTerminalWindow(list, row);
   if (window) {
     RaiseWindow(window);
     return;
@@ -187,11 +201,8 @@ void CloseTerminals(ITerminalList& list) {
   g_mtAssist.SnapshotTerminalWindows(false, true);
   for (int row = 0; row < list.RowCount(); ++row) {
     if (!list.IsChecked(row)) continue;
-    for (HWND window : WindowsIn(list.GetCell(row, kColInstallDir))) {
-      if (!IsWindow(window)) continue;
-      AskToClose(window);
-      if (IsWindow(window)) EndProcessOf(window);
-    }
+    for (HWND window : WindowsIn(list.GetCell(row, kColInstallDir)))
+      if (IsWindow(window)) CloseOrEnd(window);
     list.SetChecked(row, false);
   }
   Sleep(g_controlTiming.afterCloseMs);

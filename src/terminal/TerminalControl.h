@@ -18,8 +18,14 @@ extern ControlTiming g_controlTiming;
 
 // Restores a minimised window, shows a hidden one and brings it to the top.
 void RaiseWindow(HWND window);
-// Asks the window to close, then ends its process; true when the window is gone.
-bool CloseTerminalWindow(HWND window);
+// Asks the terminal's window to close, then ends its process, each step only while
+// the window is still one of `exePath`'s (a handle is given out again once its
+// window is gone); true when the window is gone.
+bool CloseTerminalWindow(HWND window, const std::wstring& exePath);
+// The main window of the row's terminal: the one the row's EA reported while it is
+// still that terminal's, else the one running from the terminal's program; null
+// when the terminal does not run.
+HWND RowTerminalWindow(const ITerminalList& list, int row);
 // Closes the first running terminal whose program path contains `text`; that path, or empty.
 std::wstring CloseTerminalByPath(const std::wstring& text);
 // Closes every terminal window on the machine.

@@ -21,6 +21,10 @@ void ITerminalList::SetRole(int row, TerminalRole role, const std::wstring& text
   SetCell(row, kColType, RoleWord(role, state->m_RoleText));
 }
 
+void ITerminalList::ShowRole(int row, TerminalRole role, const std::wstring& text) {
+  if (ReportState(row)) SetCell(row, kColType, RoleWord(role, text));
+}
+
 void ITerminalList::SetStatus(int row, RowStatus status, const std::wstring& text) {
   CRowState* state = ReportState(row);
   if (!state) return;
@@ -42,14 +46,6 @@ void ITerminalList::ClearFigures(int row) {
   if (!state) return;
   state->m_Figures = CRowFigures();
   for (TerminalColumn column : kFigureColumns) SetCell(row, column, L"");
-}
-
-void ITerminalList::ClearReports() {
-  for (CRowState& state : m_States) {
-    state.m_bReported = false;
-    state.m_ReportTime = 0;
-    state.m_ChartWindow = state.m_TermWindow = nullptr;
-  }
 }
 
 HWND ITerminalList::ReportedWindow(int row) const {

@@ -49,12 +49,12 @@ class ITerminalList {
   // status feed keeps; null for a row out of range.
   CRowState* ReportState(int row);
   void SetRole(int row, TerminalRole role, const std::wstring& text = std::wstring());
+  // Shows a role in the type cell without making it the row's (what an unconfirmed report says).
+  void ShowRole(int row, TerminalRole role, const std::wstring& text);
   void SetStatus(int row, RowStatus status, const std::wstring& text = std::wstring());
   void SetMemo(int row, MemoKind kind, const std::wstring& text);
   // Empties the figure cells (orders, lots, equity, profit, history, margin level) and the figures.
   void ClearFigures(int row);
-  // Forgets every row's last report (the rows were renumbered).
-  void ClearReports();
   // The terminal's main window as its EA last reported it (main-program mode); null when none.
   HWND ReportedWindow(int row) const;
   virtual bool IsChecked(int row) const = 0;

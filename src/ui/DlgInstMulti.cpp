@@ -35,6 +35,14 @@ const wchar_t kTraditionalDownload[] = L"https://www.tavrel.example/tw/download.
 
 void DuplicateListed(ITerminalList& list, const std::wstring& folder) { DuplicateTerminal(list, folder); }
 
+// The program at `path` is one of this product's editions, and its own version is
+// `claimed` (which the caller has found newer than this program's).
+bool IsNewerEditionOfOurs(const std::wstring& path, const std::wstring& claimed) {
+  std::wstring product = g_file.GetProductName(g_file.GetAppPath());
+  return !product.empty() && g_file.GetProductName(path) == product &&
+         g_file.CompareVersion(claimed, g_file.GetFileVersion(path)) == 0;
+}
+
 // The Add button, also run when an install finds nothing listed.
 void AddOrDuplicate(ITerminalList& list) { AddTerminal(list, DuplicateListed); }
 
@@ -92,7 +100,8 @@ bool CDlgInstMulti::CheckInstance() {
   if (recordedNewer && !folder.empty() && !Contains(ToLower(m_Inputs.appPath), ToLower(folder))) {
     for (const wchar_t* name : {L"Installer.exe", L"安装程序.exe", L"安裝程序.exe"}) {
       std::wstring newer = WithSlash(folder) + name;
-      if (!g_file.IsFileExist(newer)) continue;
+      // Only our own program, as new as the record says: anything can write the record.
+      if (!IsNewerEditionOfOurs(newer, recorded)) continue;
       if (!AskYesNo(kAskRunHigherVersion, g_lang.GetText(kTextAskRunHigherVersion) + L"\n" + folder, L"", m_Wnd)) break;
       g_file.RunProgram(newer, L"", SW_SHOWNORMAL);
       PumpMessagesFor(1000);
@@ -345,7 +354,13 @@ void CDlgInstMulti::OnTimer(UINT_PTR id) {
   switch (id) {
     case kMonitorTimer:
       // The monitor of the running EAs works in main-program mode only.
-      if (AppInfo.m_bMainMode) m_Monitor.Pass(m_ListView, NowText());
+      if (!AppInfo.m_bMainMode) return;
+      if (m_Monitor.Pass(m_ListView, GetTickCount64())) {
+        // Rows that fell silent leave the line's sums at once.
+        m_Feed.ResetPacing();
+        m_Feed.RefreshOnlineLine();
+      }
+      m_Feed.ShowNotes();
       return;
     case kUpdateTimer:
       // The first search fills the list first; the update waits for it.
@@ -395,11 +410,17 @@ bool CDlgInstMulti::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
     case kTrayMessage:
       OnTray(lParam);
       return true;
-    case kReportMessage:
-      // Reports reach the list in the main-program edition only; the message then
-      // goes on to the default handling, as every message does.
-      if (AppInfo.m_bMainMode && AppInfo.m_bMainExtras) m_Feed.OnReportMessage(wParam);
-      return false;
+    case kReportMessage: {
+      // Reports reach the list in the main-program edition only; the default
+      // edition takes their atoms all the same, so that none is left behind.
+      if (AppInfo.m_bMainMode && AppInfo.m_bMainExtras) {
+        m_Feed.OnReportMessage(wParam);
+        return true;
+      }
+      std::wstring ignored;
+      TakeReportAtom(wParam, ignored);
+      return true;
+    }
     case WM_CTLCOLORSTATIC:
       if (reinterpret_cast<HWND>(lParam) != Item(IDC_STATUS_LINE)) return false;
       SetTextColor(reinterpret_cast<HDC>(wParam), m_Feed.LineColor());

@@ -5,18 +5,18 @@
 #include "app/Log.h"
 #include "terminal/TerminalControl.h"
 #include "terminal/TerminalLayout.h"
-#include "util/DateTime.h"
 #include "util/FileCtrl.h"
 #include "util/Text.h"
 
 namespace {
 
 void Restart(ITerminalList& list, int row, HWND window) {
-  std::wstring account = list.GetCell(row, kColAccount);
+  // The account came from the EA: one line in the log whatever it holds.
+  std::wstring account = SafeText(list.GetCell(row, kColAccount));
   g_log.Write(Format(L"------%ls is offline, need a restart!------", account.c_str()));
   list.SetStatus(row, kStatusRestarting);
-  if (!IsWindow(window) || !CloseTerminalWindow(window)) return;
   std::wstring exe = FindTerminalExe(WithSlash(list.GetCell(row, kColInstallDir)));
+  if (!CloseTerminalWindow(window, exe)) return;
   g_log.Write(Format(L"%ls has been closed, restarting...%ls", account.c_str(), exe.c_str()));
   StartTerminal(exe);
   g_log.Write(Format(L"%ls started!", account.c_str()));
@@ -24,21 +24,20 @@ void Restart(ITerminalList& list, int row, HWND window) {
 
 }  // namespace
 
-void CMonitor::Pass(ITerminalList& list, const std::wstring& nowText) {
+bool CMonitor::Pass(ITerminalList& list, ULONGLONG nowMs) {
   // Closing a terminal waits on this thread and lets timer messages through: a pass
   // never starts inside another.
-  if (m_bInPass) return;
+  if (m_bInPass) return false;
   m_bInPass = true;
-  long long now = DateTimeSeconds(nowText);
   bool restarted = false, marked = false;
   for (int row = 0; row < list.RowCount(); ++row) {
     const CRowState& state = list.State(row);
     if (!state.m_bReported) continue;
-    long long silence = SecondsSince(state.m_ReportTime, now);
+    long long silence = (static_cast<long long>(nowMs) - static_cast<long long>(state.m_ReceivedMs)) / 1000;
     if (state.m_Status == kStatusProcessing) {
       if (restarted || silence <= kRestartSilenceSeconds) continue;
-      HWND window = state.m_TermWindow;
-      if (!window || !IsWindow(window)) continue;
+      HWND window = RowTerminalWindow(list, row);
+      if (!window) continue;
       Restart(list, row, window);
       restarted = true;
     } else if (state.m_Status == kStatusOnline && (silence > kOnlineSilenceSeconds || silence < -kOnlineSilenceSeconds)) {
@@ -52,4 +51,5 @@ void CMonitor::Pass(ITerminalList& list, const std::wstring& nowText) {
   }
   if (marked) list.SetRedraw(true);
   m_bInPass = false;
+  return marked;
 }

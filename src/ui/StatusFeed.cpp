@@ -1,10 +1,12 @@
 #include "ui/StatusFeed.h"
 
+#include <cmath>
 #include <cwchar>
 
 #include "app/AppInfo.h"
 #include "app/Lang.h"
 #include "terminal/MTAssist.h"
+#include "terminal/TerminalLayout.h"
 #include "ui/MTData.h"
 #include "util/BraceRecord.h"
 #include "util/DateTime.h"
@@ -19,6 +21,26 @@ const size_t kKeyLength = 32;
 const ULONGLONG kLinePacingMs = 500, kClockAheadMs = 10000;
 
 double Decimal(const std::wstring& text) { return wcstod(text.c_str(), nullptr); }
+
+// A figure that is no finite number (nan, inf, 1e999) counts as none.
+double Figure(const std::wstring& text) {
+  double value = Decimal(text);
+  return std::isfinite(value) ? value : 0;
+}
+
+bool IsFinite(const std::wstring& text) { return std::isfinite(Decimal(text)); }
+
+// A figure's cell: "-" for one that is no finite number.
+std::wstring FigureCell(const std::wstring& text) { return IsFinite(text) ? text : L"-"; }
+
+// The atom's text begins as a report does: a date ("2024-05-01 ...") or "regdat".
+bool LooksLikeReport(const std::wstring& text) {
+  if (StartsWith(text, L"regdat")) return true;
+  if (text.size() < 5) return false;
+  for (int i = 0; i < 4; ++i)
+    if (text[i] < L'0' || text[i] > L'9') return false;
+  return text[4] == L'-' || text[4] == L'/' || text[4] == L'.';
+}
 
 // The state word of an "acinfo" report.
 RowStatus StateOfReport(const std::wstring& state) {
@@ -53,6 +75,8 @@ std::wstring OrdersCell(const std::wstring& orders) {
 }
 
 std::wstring LotsCell(const std::wstring& lots) {
+  size_t half = lots.find(L'/');
+  if (!IsFinite(lots) || (half != std::wstring::npos && !IsFinite(lots.substr(half + 1)))) return L"-";
   auto isZero = [](const std::wstring& part) { return part.find_first_not_of(L"0.") == std::wstring::npos; };
   // Trailing zeros of the fraction go: "1.50" as "1.5", "1.00" as "1".
   auto trimmed = [&](const std::wstring& part) {
@@ -69,7 +93,8 @@ std::wstring LotsCell(const std::wstring& lots) {
 }
 
 std::wstring ProfitCell(const std::wstring& profit, const std::wstring& equity) {
-  double p = Decimal(profit), base = Decimal(equity) - p;
+  if (!IsFinite(profit)) return L"-";
+  double p = Decimal(profit), base = Figure(equity) - p;
   return base > 0 && p != 0 ? profit + Format(L" (%.1f%%)", p * 100 / base) : profit;
 }
 
@@ -77,9 +102,9 @@ CRowFigures FiguresOfReport(const std::wstring& orders, const std::wstring& lots
                             const std::wstring& profit) {
   CRowFigures figures;
   SplitPair(orders, figures.m_Orders[0], figures.m_Orders[1], [](const std::wstring& t) { return ToInt(t); });
-  SplitPair(lots, figures.m_Lots[0], figures.m_Lots[1], Decimal);
-  figures.m_Equity = Decimal(equity);
-  figures.m_Profit = Decimal(profit);
+  SplitPair(lots, figures.m_Lots[0], figures.m_Lots[1], Figure);
+  figures.m_Equity = Figure(equity);
+  figures.m_Profit = Figure(profit);
   return figures;
 }
 
@@ -89,15 +114,23 @@ void CStatusFeed::Attach(CTerminalListView* list, HWND onlineLine, const std::ws
   m_CopierVersion = copierVersion;
 }
 
-void CStatusFeed::OnReportMessage(WPARAM atom) {
+bool TakeReportAtom(WPARAM atom, std::wstring& report) {
+  report.clear();
   wchar_t buffer[256] = L"";
-  UINT length = GlobalGetAtomNameW(static_cast<ATOM>(atom), buffer, ARRAYSIZE(buffer));
-  if (length == 0) return;
+  UINT length = atom <= 0xFFFF ? GlobalGetAtomNameW(static_cast<ATOM>(atom), buffer, ARRAYSIZE(buffer)) : 0;
+  if (length == 0) return false;
   std::wstring text(buffer, length);
+  // Another program's atom is none of ours to delete.
+  if (!LooksLikeReport(text)) return false;
   // The EA may remove a long report's value as soon as the atom is gone: read it first.
-  if (StartsWith(text, L"regdat")) text = g_mtData.ReadDataValue(text.substr(6));
+  report = StartsWith(text, L"regdat") ? g_mtData.ReadDataValue(text.substr(6)) : text;
   GlobalDeleteAtom(static_cast<ATOM>(atom));
-  HandleReport(text);
+  return true;
+}
+
+void CStatusFeed::OnReportMessage(WPARAM atom) {
+  std::wstring text;
+  if (TakeReportAtom(atom, text)) HandleReport(text);
 }
 
 void CStatusFeed::HandleReport(const std::wstring& text) {
@@ -169,27 +202,35 @@ void CStatusFeed::HandleAcinfo(const std::wstring& time, const std::wstring& pay
   CRowState* reported = m_List->ReportState(row);
   if (!reported) return;
   CRowState& state = *reported;
+  for (auto& field : f) field = SafeText(field);
+  // Silence is counted on the program's clock from now, whatever time the EA wrote.
   state.m_bReported = !Trim(time).empty();
-  state.m_ReportTime = DateTimeSeconds(time);
+  state.m_ReceivedMs = GetTickCount64();
   HWND chart = _wtoi64(f[1].c_str()) > 0 ? WindowFromHandleText(f[1]) : nullptr;
   if (chart != state.m_ChartWindow) {
+    // Looked at once per chart window: does it run in the row's own terminal?
     state.m_ChartWindow = chart;
-    if (chart) state.m_TermWindow = TopLevelOf(chart);
+    state.m_TermWindow = chart ? TopLevelOf(chart) : nullptr;
+    std::wstring exe = FindTerminalExe(WithSlash(m_List->GetCell(row, kColInstallDir)));
+    state.m_bFromTerminal = chart && IsWindowOfProgram(chart, exe);
   }
   std::wstring roleText;
   TerminalRole role = RoleFromReport(f[3], roleText);
   m_List->SetStatus(row, StateOfReport(f[2]));
-  m_List->SetRole(row, role, roleText);
+  // Only the row's own terminal's EA says which role runs there; any other report is shown, not kept.
+  bool defined = role == kRoleProvider || role == kRoleReceiver || role == kRoleBoth;
+  if (state.m_bFromTerminal && defined) m_List->SetRole(row, role);
+  else m_List->ShowRole(row, role, roleText);
   m_List->SetCell(row, kColAccount, f[4]);
-  m_List->SetCell(row, kColName, Unscramble(f[5]));
+  m_List->SetCell(row, kColName, SafeText(Unscramble(f[5])));
   m_List->SetCell(row, kColOrder, OrdersCell(f[6]));
   m_List->SetCell(row, kColLots, LotsCell(f[7]));
-  m_List->SetCell(row, kColEquity, f[8]);
+  m_List->SetCell(row, kColEquity, FigureCell(f[8]));
   m_List->SetCell(row, kColHistory, f.size() >= 14 ? f[13] + L" / " + f[11] + L" / " + f[12] : L"");
-  m_List->SetCell(row, kColMarginLevel, f[10] + L"%");
+  m_List->SetCell(row, kColMarginLevel, IsFinite(f[10]) ? f[10] + L"%" : L"-");
   m_List->SetMemo(row, kMemoRunning, g_lang.GetText(kTextRunning));
   if (role == kRoleProvider) m_List->SetCell(row, kColSignals, L" /");
-  m_List->SetCell(row, kColProfit, AppInfo.m_bMarginRatio ? f[10] : ProfitCell(f[9], f[8]));
+  m_List->SetCell(row, kColProfit, AppInfo.m_bMarginRatio ? FigureCell(f[10]) : ProfitCell(f[9], f[8]));
   state.m_Figures = FiguresOfReport(f[6], f[7], f[8], AppInfo.m_bMarginRatio ? f[10] : f[9]);
   RefreshOnlineLine();
 }
@@ -203,6 +244,7 @@ void CStatusFeed::HandleSignal(int row, const std::wstring& data) {
     check = record.GetRecordInt(L"single") == 1;
     signals = record.GetRecordText(L"signal");
   }
+  signals = SafeText(signals);
   if (signals.empty()) return;
   const std::wstring all = g_lang.GetText(kTextAllSignals);
   signals = Contains(signals, L"*") ? all : ReplaceAll(signals, L",", L", ");
@@ -220,9 +262,33 @@ void CStatusFeed::HandleSignal(int row, const std::wstring& data) {
     for (const auto& account : providers) found = found || account == signal;
     if (!found) missing += (missing.empty() ? L"" : L", ") + signal;
   }
-  if (!missing.empty())
-    ShowMessage(FillPlaceholders(g_lang.GetText(kTextUnknownSignals), m_List->GetCell(row, kColAccount), missing),
-                m_List->OwnerWindow());
+  // Said once per terminal and change, after the report: a report never opens a box.
+  std::wstring folder = ToLower(m_List->GetCell(row, kColInstallDir));
+  if (missing.empty()) {
+    m_Said.erase(folder);
+    return;
+  }
+  if (m_Said[folder] == missing) return;
+  m_Said[folder] = missing;
+  std::wstring note = FillPlaceholders(g_lang.GetText(kTextUnknownSignals), m_List->GetCell(row, kColAccount), missing);
+  for (auto& pending : m_Notes)
+    if (pending.first == folder) {
+      pending.second = note;
+      return;
+    }
+  m_Notes.emplace_back(folder, note);
+}
+
+void CStatusFeed::ShowNotes() {
+  if (m_bShowingNotes || PromptBoxOpen() || !m_List) return;
+  m_bShowingNotes = true;
+  // One box at a time; notes that come meanwhile wait their turn.
+  while (!m_Notes.empty()) {
+    std::wstring note = m_Notes.front().second;
+    m_Notes.pop_front();
+    ShowMessage(note, m_List->OwnerWindow());
+  }
+  m_bShowingNotes = false;
 }
 
 void CStatusFeed::RefreshOnlineLine() {

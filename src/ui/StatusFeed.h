@@ -5,12 +5,19 @@
 #pragma once
 #include <windows.h>
 
+#include <deque>
+#include <map>
 #include <string>
 
 #include "ui/TerminalListView.h"
 
 // The message the EAs post to the main window: wParam is a global atom holding the report.
 const UINT kReportMessage = 2712;
+
+// Takes a report's atom: when its text begins as a report does (a date, or
+// "regdat" for a long report in the registry), reads the report and deletes the
+// atom; any other atom (another program's) is left alone and false returned.
+bool TakeReportAtom(WPARAM atom, std::wstring& report);
 
 class CStatusFeed {
  public:
@@ -22,6 +29,12 @@ class CStatusFeed {
   void OnReportMessage(WPARAM atom);
   // One report text; malformed reports, unknown keys and unknown types change nothing.
   void HandleReport(const std::wstring& text);
+
+  // Shows, one box at a time, the notes reports called for (signal accounts no
+  // listed provider sends); nothing while another of the program's boxes is open.
+  // The window calls it from its timer, never from inside a report.
+  void ShowNotes();
+  bool HasNotes() const { return !m_Notes.empty(); }
 
   // Refreshes the "Online Accounts" line, at most every 500 ms unless the pacing was reset.
   void RefreshOnlineLine();
@@ -38,6 +51,10 @@ class CStatusFeed {
   HWND m_Line = nullptr;
   std::wstring m_CopierVersion;
   ULONGLONG m_LastLine = 0;
+  // Notes waiting to be shown, by terminal folder (lower case), and what was last said of each.
+  std::deque<std::pair<std::wstring, std::wstring>> m_Notes;
+  std::map<std::wstring, std::wstring> m_Said;
+  bool m_bShowingNotes = false;
   COLORREF m_LineColor = RGB(0, 0, 255);
 };
 

@@ -180,8 +180,6 @@ void CTerminalListView::SetRedraw(bool on) {
 
 void CTerminalListView::RebuildKeyIndex() {
   m_KeyIndex.clear();
-  // Row numbers may have changed: reports count again from the next one.
-  ClearReports();
   for (int row = 0; row < RowCount();) {
     std::wstring folder = KeyFolderText(GetCell(row, kColInstallDir));
     if (folder.size() < 3) {
@@ -195,16 +193,14 @@ void CTerminalListView::RebuildKeyIndex() {
 }
 
 int CTerminalListView::RowOfKey(const std::wstring& key) {
-  if (key.empty()) return -1;
-  size_t at = m_KeyIndex.find(key);
-  if (at == std::wstring::npos && m_KeyIndex.empty() && RowCount() > 0) {
-    RebuildKeyIndex();
-    at = m_KeyIndex.find(key);
-  }
-  if (at == std::wstring::npos || at == 0 || m_KeyIndex[at - 1] != L'#') return -1;
-  size_t start = m_KeyIndex.rfind(L'|', at - 1);
+  // Only a whole key names a terminal: 32 lower-case hexadecimal digits.
+  if (key.size() != 32 || key.find_first_not_of(L"0123456789abcdef") != std::wstring::npos) return -1;
+  if (m_KeyIndex.empty() && RowCount() > 0) RebuildKeyIndex();
+  size_t at = m_KeyIndex.find(L"#" + key + L"@");
+  if (at == std::wstring::npos) return -1;
+  size_t start = at == 0 ? std::wstring::npos : m_KeyIndex.rfind(L'|', at - 1);
   start = start == std::wstring::npos ? 0 : start + 1;
-  std::wstring number = m_KeyIndex.substr(start, at - 1 - start);
+  std::wstring number = m_KeyIndex.substr(start, at - start);
   return IsDigits(number) ? static_cast<int>(ToInt(number)) : -1;
 }
 

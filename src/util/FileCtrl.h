@@ -124,6 +124,8 @@ class CFileCtrl {
   // FileVersion of an executable or library; empty without a version resource.
   std::wstring GetFileVersion(const std::wstring& path) const;
   std::wstring GetModuleVersion() const;
+  // The ProductName of a program's version resource; empty without one.
+  std::wstring GetProductName(const std::wstring& path) const;
   // 0 equal, 1 when b is the newer, -1 when a is.
   int CompareVersion(const std::wstring& a, const std::wstring& b) const;
   // Local time "%d-%d-%d %d:%d:%d": which 1 creation, 2 last access, else last write. Empty when nothing is there.
@@ -166,6 +168,8 @@ extern CFileCtrl g_file;
 // one, cleaned as GetFileVersion says); empty when the block holds none. Every
 // length in the block is checked against its size.
 std::wstring VersionFromResource(const void* block, size_t size);
+// The text of `key` ("ProductName", ...) in a version resource block, the same way; empty when none.
+std::wstring VersionStringFromResource(const void* block, size_t size, const std::wstring& key);
 // Adds the extended-length prefix to a long absolute path so the file calls accept it.
 std::wstring ApiPath(const std::wstring& path);
 // True when the last component is a reserved device name (CON, NUL, COM1, LPT1...,

@@ -131,32 +131,43 @@ bool ReadVersionBlock(const std::wstring& path, std::vector<BYTE>& block) {
 
 }  // namespace
 
-std::wstring VersionFromResource(const void* block, size_t size) {
+std::wstring VersionStringFromResource(const void* block, size_t size, const std::wstring& key) {
   const BYTE* data = static_cast<const BYTE*>(block);
   VersionNode root, vars, translation, strings;
   if (!data || !ReadNode(data, 0, size, root) || !FindChild(data, root, L"VarFileInfo", vars) ||
       !FindChild(data, vars, L"Translation", translation) || !FindChild(data, root, L"StringFileInfo", strings))
     return std::wstring();
-  std::wstring version;
-  for (size_t i = 0; i + 4 <= translation.m_ValueBytes && version.empty(); i += 4) {
+  std::wstring found;
+  for (size_t i = 0; i + 4 <= translation.m_ValueBytes && found.empty(); i += 4) {
     size_t pair = translation.m_Value + i;
     VersionNode table, value;
     if (!FindChild(data, strings, Format(L"%04x%04x", Word(data, pair), Word(data, pair + 2)), table) ||
-        !FindChild(data, table, L"FileVersion", value))
+        !FindChild(data, table, key, value))
       continue;
     std::wstring text;
     for (size_t at = value.m_Value; at + 1 < value.m_Value + value.m_ValueBytes && Word(data, at); at += 2)
       text += static_cast<wchar_t>(Word(data, at));
     text = Trim(ReplaceAll(text, L"?", L""));
     if (text == L"(null)") text.clear();
-    version = text;
+    found = text;
   }
+  return found;
+}
+
+std::wstring VersionFromResource(const void* block, size_t size) {
+  std::wstring version = VersionStringFromResource(block, size, L"FileVersion");
   version = ReplaceAll(ReplaceAll(version, L" ", L""), L",", L".");
   for (wchar_t stop : {L'(', L'_', L'#'}) {
     size_t pos = version.find(stop);
     if (pos != std::wstring::npos) version.resize(pos);
   }
   return version;
+}
+
+std::wstring CFileCtrl::GetProductName(const std::wstring& path) const {
+  std::vector<BYTE> block;
+  if (!IsFileExist(path) || !ReadVersionBlock(path, block)) return std::wstring();
+  return VersionStringFromResource(block.data(), block.size(), L"ProductName");
 }
 
 std::wstring CFileCtrl::GetFileVersion(const std::wstring& path) const {

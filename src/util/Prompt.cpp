@@ -22,10 +22,15 @@ int CALLBACK BrowseCallback(HWND wnd, UINT msg, LPARAM lParam, LPARAM data) {
   return 0;
 }
 
+int g_boxesOpen = 0;
+
 class CWin32Prompt : public IUserPrompt {
  public:
   int Message(HWND owner, PromptId, const std::wstring& text, const std::wstring& title, UINT type) override {
-    return MessageBoxW(owner, text.c_str(), title.c_str(), type);
+    ++g_boxesOpen;
+    int answer = MessageBoxW(owner, text.c_str(), title.c_str(), type);
+    --g_boxesOpen;
+    return answer;
   }
 
   std::wstring PickFolder(HWND owner, const std::wstring& title, const std::wstring& initial) override {
@@ -76,6 +81,8 @@ CWin32Prompt g_win32Prompt;
 IUserPrompt* g_prompt = nullptr;
 
 }  // namespace
+
+bool PromptBoxOpen() { return g_boxesOpen > 0; }
 
 IUserPrompt& Prompt() { return g_prompt ? *g_prompt : g_win32Prompt; }
 

@@ -41,6 +41,8 @@ bool OpenInShell(const std::wstring& target, int show = SW_SHOWNORMAL);
 
 // The prompt in use (the Win32 one unless a test installed another).
 IUserPrompt& Prompt();
+// One of the program's message boxes is open on this thread (its modal loop runs).
+bool PromptBoxOpen();
 // Installs `prompt` (nullptr restores the Win32 one); returns the one it replaces.
 IUserPrompt* SetPrompt(IUserPrompt* prompt);
 

@@ -191,3 +191,19 @@ std::string ToBytes(const std::wstring& text, UINT codePage) {
                       nullptr);
   return out;
 }
+
+std::wstring SafeText(const std::wstring& text) {
+  std::wstring safe = text;
+  for (size_t i = 0; i < safe.size(); ++i) {
+    wchar_t c = safe[i];
+    bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
+    if (high && i + 1 < safe.size() && safe[i + 1] >= 0xDC00 && safe[i + 1] <= 0xDFFF) {
+      ++i;  // a whole pair
+    } else if (high || low) {
+      safe[i] = 0xFFFD;
+    } else if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029) {
+      safe[i] = L' ';
+    }
+  }
+  return safe;
+}

@@ -19,6 +19,9 @@ std::wstring TrimLeft(const std::wstring& text);
 std::wstring TrimRight(const std::wstring& text);
 // Removes any of `chars` from the end.
 std::wstring TrimRightChars(const std::wstring& text, const wchar_t* chars);
+// Text from another program made fit to show, store and log: valid UTF-16 (a lone
+// surrogate becomes U+FFFD) on one line (control characters become blanks).
+std::wstring SafeText(const std::wstring& text);
 // Removes any of `chars` from the start.
 std::wstring TrimLeftChars(const std::wstring& text, const wchar_t* chars);
 

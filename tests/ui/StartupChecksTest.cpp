@@ -75,3 +75,32 @@ TEST_F(MainWindow, RecordedHandleOfAnotherProgramIsLeftAlone) {
   PumpUntil([] { return false; }, 300);
   EXPECT_TRUE(IsWindow(other.Window()));  // not asked to close: it is no copy of this program
 }
+
+TEST_F(MainWindow, HandsOverOnlyToALaterEditionOfItsOwn) {
+  UseMainEdition();
+  std::wstring planted = dir / L"planted\\", later = dir / L"later\\";
+  // Another maker's program under the program's name, and a later edition of our own.
+  ASSERT_EQ(g_file.CopyFileTo(g_file.GetAppFolder() + L"fake-terminal4.exe", planted + L"Installer.exe", true), kCopyDone);
+  ASSERT_EQ(g_file.CopyFileTo(g_file.GetAppFolder() + L"newer-edition.exe", later + L"Installer.exe", true), kCopyDone);
+  struct Case {
+    std::wstring folder, claimed;
+    bool offered;
+  } cases[] = {
+      {planted, L"9.9.9.9", false},
+      {planted, g_file.GetFileVersion(planted + L"Installer.exe"), false},
+      {later, L"9.9.9.9", false},  // not the version the record claims
+      {later, L"9.0.0.1", true},
+  };
+  prompt.answersTo[kAskRunHigherVersion] = IDNO;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder + L" " + c.claimed);
+    g_reg.WriteRegString(AppInfo.m_AppDir, L"v", c.claimed);
+    g_reg.WriteRegString(AppInfo.m_AppDir, L"p", c.folder);
+    size_t asked = prompt.Questions().size();
+    Open();
+    EXPECT_EQ(prompt.Questions().size() - asked, c.offered ? 1u : 0u);
+    EXPECT_FALSE(window->IsEnded());
+    EXPECT_TRUE(prompt.commands.empty() && prompt.opened.empty());  // nothing was started
+    Discard();
+  }
+}

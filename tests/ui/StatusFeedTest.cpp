@@ -205,9 +205,15 @@ TEST_F(MainEdition, SignalReports) {
   EXPECT_TRUE(prompt.Texts().empty());  // "single" 0: not checked
   ASSERT_EQ(RunEa({L"terminal " + Folder(2), L"signal 1|5123,12,8812"}), 0);
   EXPECT_EQ(Cell(Row(2), kColSignals), L"5123, 12, 8812");
+  window->Feed().ShowNotes();  // as the window's timer does, after the report
   EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{FillPlaceholders(T(99), L"7001", L"12")}));
+  // The same list again, however often, is said once.
+  ASSERT_EQ(RunEa({L"terminal " + Folder(2), L"signal 1|5123,12,8812", L"signal 1|5123,12,8812"}), 0);
+  window->Feed().ShowNotes();
+  EXPECT_EQ(prompt.Texts().size(), 1u);
   // A plain list is checked too.
   ASSERT_EQ(RunEa({L"terminal " + Folder(2), L"signal 13"}), 0);
+  window->Feed().ShowNotes();
   EXPECT_EQ(prompt.Texts().back(), FillPlaceholders(T(99), L"7001", L"13"));
 }
 
@@ -384,22 +390,12 @@ TEST_F(MainEdition, MonitorMarksSilentRowsAndRestartsAfterFiveMinutes) {
   list.ReportState(restarted)->m_TermWindow = terminal;
   list.ReportState(gone)->m_TermWindow = reinterpret_cast<HWND>(static_cast<INT_PTR>(12345678));
   ASSERT_TRUE(list.State(restarted).m_bReported);
-  SYSTEMTIME base;
-  ASSERT_TRUE(ParseDateTime(NowText(), base));
-  auto at = [&](long long seconds) {
-    FILETIME ft;
-    SystemTimeToFileTime(&base, &ft);
-    ULARGE_INTEGER t = {{ft.dwLowDateTime, ft.dwHighDateTime}};
-    t.QuadPart += static_cast<ULONGLONG>(seconds * 10000000LL);
-    ft = {t.LowPart, t.HighPart};
-    SYSTEMTIME shifted;
-    FileTimeToSystemTime(&ft, &shifted);
-    return DateTimeText(shifted);
-  };
-  // The reports' times as the EA stamps them; the passes count from there.
-  list.ReportState(restarted)->m_ReportTime = DateTimeSeconds(at(0));
-  list.ReportState(gone)->m_ReportTime = DateTimeSeconds(at(0));
-  list.ReportState(ahead)->m_ReportTime = DateTimeSeconds(at(70));  // reported 40 s ahead of the pass at 30 s
+  // The program's clock when the reports came; the passes count from there.
+  ULONGLONG base = GetTickCount64();
+  auto at = [&](long long seconds) { return base + static_cast<ULONGLONG>(seconds * 1000); };
+  list.ReportState(restarted)->m_ReceivedMs = at(0);
+  list.ReportState(gone)->m_ReceivedMs = at(0);
+  list.ReportState(ahead)->m_ReceivedMs = at(70);  // received 40 s after the pass at 30 s
 
   CMonitor monitor;
   monitor.Pass(list, at(30));
@@ -461,10 +457,14 @@ TEST_F(MainWindow, DefaultEditionIgnoresReports) {
   EXPECT_EQ(Cell(row, kColAccount), account);
   EXPECT_EQ(Cell(row, kColMemo), L"");
   EXPECT_FALSE(window->List().State(row).m_bReported);
-  // Left for the default handling: the atom is not taken.
+  // Its atom is taken all the same, or the session's atom table would fill up.
   wchar_t name[256];
-  EXPECT_GT(GlobalGetAtomNameW(atom, name, ARRAYSIZE(name)), 0u);
-  GlobalDeleteAtom(atom);
+  EXPECT_EQ(GlobalGetAtomNameW(atom, name, ARRAYSIZE(name)), 0u);
+  // Another program's atom is none of ours.
+  ATOM foreign = GlobalAddAtomW(L"SomeOtherProgram:lock");
+  SendMessageW(window->Handle(), kReportMessage, foreign, 0);
+  EXPECT_GT(GlobalGetAtomNameW(foreign, name, ARRAYSIZE(name)), 0u);
+  GlobalDeleteAtom(foreign);
 }
 
 TEST_F(MainWindow, EachEditionsProgramStartsAsThatEdition) {
@@ -510,20 +510,28 @@ TEST_F(MainWindow, EachEditionsProgramStartsAsThatEdition) {
   }
 }
 
-TEST_F(MainEdition, DoubleClickRaisesTheWindowTheEaReported) {
+TEST_F(MainEdition, DoubleClickRaisesTheRowsOwnTerminalOnly) {
   Open();
-  // The EA's report names a window that a search by program path would not find
-  // (here another terminal's): that window is raised, and nothing is started.
-  m_Started.push_back(std::make_unique<CFakeProcess>(machine.terminals[1].exePath));
-  ASSERT_TRUE(m_Started.back()->Started());
-  HWND reported = m_Started.back()->Window();
-  ShowWindow(reported, SW_HIDE);
+  for (size_t i : {0u, 1u}) {
+    m_Started.push_back(std::make_unique<CFakeProcess>(machine.terminals[i].exePath));
+    ASSERT_TRUE(m_Started.back()->Started());
+    ShowWindow(m_Started.back()->Window(), SW_HIDE);
+  }
+  HWND own = m_Started[0]->Window(), other = m_Started[1]->Window();
   int row = Row(0);
-  window->List().ReportState(row)->m_TermWindow = reported;
+  // The report names the window the row's EA runs in: that one is raised.
+  window->List().ReportState(row)->m_TermWindow = own;
   LaunchOrRaiseRow(window->List(), row);
-  EXPECT_TRUE(IsWindowVisible(reported));
+  EXPECT_TRUE(IsWindowVisible(own));
+  // A report naming another program's window (here another terminal's) raises the
+  // row's own terminal, found by its program, and leaves the other alone.
+  ShowWindow(own, SW_HIDE);
+  window->List().ReportState(row)->m_TermWindow = other;
+  LaunchOrRaiseRow(window->List(), row);
+  EXPECT_TRUE(IsWindowVisible(own));
+  EXPECT_FALSE(IsWindowVisible(other));
   PumpUntil([] { return false; }, 500);
-  EXPECT_EQ(FindTerminalWindow(FindTerminalExe(machine.terminals[0].installDir)), nullptr);
+  EXPECT_EQ(FindTerminalWindow(FindTerminalExe(machine.terminals[0].installDir)), own);  // nothing started
 }
 
 TEST(ReportCells, FiguresAsTheRowShowsAndSumsThem) {

@@ -136,16 +136,13 @@ int wmain() {
   CTerminalListView& list = window.List();
   int reported = 0;
   for (int row = 0; row < list.RowCount(); ++row) reported += list.State(row).m_bReported ? 1 : 0;
-  std::wstring now = NowText();
+  ULONGLONG now = GetTickCount64();
   CMonitor monitor;
   double start = Seconds();
   monitor.Pass(list, now);
   double quiet = Seconds() - start;
-  SYSTEMTIME later;
-  ParseDateTime(now, later);
-  later.wHour = static_cast<WORD>((later.wHour + 1) % 24);  // an hour of silence: every row turns "Processing"
   start = Seconds();
-  monitor.Pass(list, DateTimeText(later));
+  monitor.Pass(list, now + 3600 * 1000);  // an hour of silence: every row turns "Processing"
   double marking = Seconds() - start;
   printf("monitor pass over %d reporting rows: %.1f ms with nothing to do, %.1f ms marking every row\n", reported,
          quiet * 1000, marking * 1000);
