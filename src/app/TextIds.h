@@ -156,6 +156,7 @@ enum UiText : int {
   kTextListNotSaved = 207,
   kTextFoldersNotDeleted = 208,
   kTextDuplicateNamesTaken = 209,
+  kTextJobRunning = 210,
 };
 
 // The install worker's messages.

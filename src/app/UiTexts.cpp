@@ -154,6 +154,7 @@ const UiTextRow kUiTextRows[] = {
     {kTextNotIni, L"Not a settings (INI) text file", L"不是设置(INI)文本文件", L"不是設定(INI)文字檔"},
     {kTextListNotSaved, L"The list of terminals could not be saved:", L"无法保存交易软件列表:", L"無法儲存交易軟體列表:"},
     {kTextFoldersNotDeleted, L"These folders were not deleted:", L"以下目录未能删除:", L"以下目錄未能刪除:"},
+    {kTextJobRunning, L"The list is being worked through, please wait until it is done.", L"正在处理列表中的交易软件，请等待完成后再操作。", L"正在處理清單中的交易軟體，請等待完成後再操作。"},
     {kTextDuplicateNamesTaken, L"Every name for a duplicate is taken (up to _C999); nothing was copied:", L"复制平台的名称(至 _C999)均已被占用，未复制任何文件:", L"複製平台的名稱(至 _C999)均已被佔用，未複製任何檔案:"},
 };
 

@@ -113,6 +113,7 @@ std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& se
   CDataFolderScope scope;
   CInstallBatch own;
   CInstallBatch& batch = given ? *given : own;
+  CListJob job(list);
   bool asked = false;
   int succeeded = 0, failed = 0;
   std::vector<int> all;

@@ -192,6 +192,7 @@ std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set,
                                     CInstallBatch& batch) {
   // One reading of the data folders serves the whole batch.
   CDataFolderScope scope;
+  CListJob job(list);
   bool batchProvider = IsPlainProvider(role);
   std::vector<RowOutcome> outcomes;
   for (int row : rows) {

@@ -140,6 +140,7 @@ CJobOutcome UninstallWorker(const CInstallSet& set, const std::wstring& terminal
 }
 
 std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& set, const std::vector<int>& rows) {
+  CListJob job(list);
   std::vector<RowOutcome> outcomes;
   for (int row : rows) {
     std::wstring account = list.GetCell(row, kColAccount), folder = list.GetCell(row, kColInstallDir);

@@ -20,6 +20,8 @@ const wchar_t* const kCopiedFolders[] = {L"\\config",           L"\\profiles",  
                                          L"\\templates"};
 const wchar_t kProgramFiles[] = L"*.exe,*.dll,*.ico";
 
+bool IsDriveRoot(const std::wstring& folder) { return TrimRightChars(Trim(folder), L"\\/").size() <= 2; }
+
 CJobOutcome Done() {
   CJobOutcome done;
   done.m_bDone = true;
@@ -134,7 +136,7 @@ void DuplicateSelectedTerminal(ITerminalList& list) {
     return;
   }
   std::wstring folder = list.GetCell(row, kColInstallDir);
-  if (folder.size() < 4) {
+  if (IsDriveRoot(folder)) {
     ShowMessage(kTextCopyFromDiskRoot, list.OwnerWindow());
     return;
   }
@@ -142,6 +144,11 @@ void DuplicateSelectedTerminal(ITerminalList& list) {
 }
 
 CJobOutcome DuplicateTerminal(ITerminalList& list, const std::wstring& folder) {
+  // A drive's root is never copied, whichever command asks.
+  if (IsDriveRoot(folder)) {
+    ShowMessage(kTextCopyFromDiskRoot, list.OwnerWindow());
+    return FailedOutcome(kReasonNotTerminal, {folder});
+  }
   list.SetBusy(true, g_lang.GetText(kTextDuplicating));
   CDataFolderScope scope;
   CJobOutcome outcome = Duplicate(list, folder);

@@ -76,6 +76,10 @@ class ITerminalList {
   // The window that owns the message boxes.
   virtual HWND OwnerWindow() const = 0;
 
+  // A job (install, uninstall, update, removal) works through the rows and lets
+  // messages through between them: commands that would change the rows wait.
+  bool InJob() const { return m_Jobs > 0; }
+
   // The stored records of terminals on a drive that is not there now: not shown,
   // saved back as they were.
   std::vector<std::wstring>& AbsentRecords() { return m_AbsentRecords; }
@@ -87,8 +91,22 @@ class ITerminalList {
   void ClearStates() { m_States.clear(); }
 
  private:
+  friend class CListJob;
   std::vector<CRowState> m_States;
   std::vector<std::wstring> m_AbsentRecords;
+  int m_Jobs = 0;
+};
+
+// Marks a job on the list for its lifetime.
+class CListJob {
+ public:
+  explicit CListJob(ITerminalList& list) : m_List(list) { ++m_List.m_Jobs; }
+  ~CListJob() { --m_List.m_Jobs; }
+  CListJob(const CListJob&) = delete;
+  CListJob& operator=(const CListJob&) = delete;
+
+ private:
+  ITerminalList& m_List;
 };
 
 // What a job on one row (an install, an uninstall, an update) came to.
@@ -97,8 +115,8 @@ struct RowOutcome {
   CJobOutcome m_Outcome;
 };
 
-// While a search runs, says "Searching, please wait..." and returns true: the
-// caller's action waits for the search to end.
+// While a search or a job runs, says so ("Searching, please wait...") and returns
+// true: the caller's action waits for it to end.
 bool RefuseWhileBusy(ITerminalList& list);
 
 // The rows a button acts on: the checked rows, else the selected one; empty when neither.

@@ -78,8 +78,8 @@ bool RecycleTerminal(const std::wstring& folder) {
 }  // namespace
 
 bool RefuseWhileBusy(ITerminalList& list) {
-  if (!list.IsBusy()) return false;
-  ShowMessage(g_lang.GetText(kTextSearching), list.OwnerWindow());
+  if (!list.IsBusy() && !list.InJob()) return false;
+  ShowMessage(g_lang.GetText(list.IsBusy() ? kTextSearching : kTextJobRunning), list.OwnerWindow());
   return true;
 }
 
@@ -156,6 +156,7 @@ void RemoveTerminals(ITerminalList& list) {
   std::wstring question = g_lang.GetText(kTextAskDelete) + L"\n";
   for (int row : rows) question += L"\n" + list.GetCell(row, kColInstallDir);
   bool deleteFolders = AskYesNo(kAskRecycleFolders, question, L"", list.OwnerWindow());
+  CListJob job(list);
   CDataFolderScope scope;
   std::wstring kept;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {

@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "app/AppInfo.h"
 #include "app/ErrorText.h"
 #include "app/DesktopShortcut.h"
@@ -140,8 +142,12 @@ void CDlgInstMulti::WriteInstanceRecord() {
 void CDlgInstMulti::AnnounceToOnlineEas() {
   std::wstring record = Format(L"{apph:'%ls',appver:'%ls',eaver:'%ls',mineaver:'%ls'}", WindowHandleText(m_Wnd).c_str(),
                                g_file.GetModuleVersion().c_str(), m_InstallSet.m_DllVersion.c_str(), kMinEaVersion);
-  for (const auto& account : SplitNonEmpty(g_mtData.GetOnlineAccounts(), L','))
-    g_mtData.PostToAccount(account, L"apprun", record);
+  // A second at most, however many heartbeats the registry holds (anyone can write them).
+  ULONGLONG end = GetTickCount64() + 1000;
+  for (const auto& account : SplitNonEmpty(g_mtData.GetOnlineAccounts(), L',')) {
+    ULONGLONG now = GetTickCount64();
+    g_mtData.PostToAccount(account, L"apprun", record, now < end ? static_cast<DWORD>(std::min<ULONGLONG>(200, end - now)) : 0);
+  }
 }
 
 void CDlgInstMulti::ShowLanguageHint() {

@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "app/AppInfo.h"
 #include "util/DateTime.h"
 #include "util/MessagePump.h"
@@ -52,14 +54,14 @@ std::wstring CMTData::ReadAccountData(const std::wstring& account) const {
 }
 
 std::wstring CMTData::PostToAccount(const std::wstring& account, const std::wstring& sender,
-                                    const std::wstring& message) const {
+                                    const std::wstring& message, DWORD maxWaitMs) const {
   if (AccountNumber(account) <= 0) return L"ERR#MSG#POST#1";
   if (message.empty()) return L"ERR#MSG#POST#2";
   std::wstring pending = ReadAccountData(account);
   if (!pending.empty() && Contains(pending, message)) return L"succ";
   // The EA takes its messages within a beat or two: wait for it, keeping the window alive.
-  for (int round = 0; round < 2 && !pending.empty(); ++round) {
-    PumpMessagesFor(100);
+  for (DWORD waited = 0; waited < maxWaitMs && !pending.empty(); waited += 100) {
+    PumpMessagesFor(std::min<DWORD>(100, maxWaitMs - waited));
     pending = ReadAccountData(account);
   }
   std::wstring escaped = ReplaceAll(ReplaceAll(message, L"@", L"#{AT}#"), L"|", L"#{SP}#");

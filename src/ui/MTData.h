@@ -2,6 +2,8 @@
 // HKEY_CURRENT_USER\<product key>: "\Status" holds one heartbeat per live EA,
 // "\Data" the long reports of the EAs and the program's messages to them.
 #pragma once
+#include <windows.h>
+
 #include <string>
 
 // The lowest copier EA version the program works with: told to the EAs at start
@@ -20,10 +22,10 @@ class CMTData {
   std::wstring ReadDataValue(const std::wstring& name) const;
   // Leaves a message for the account's EA: "succ", "ERR#MSG#POST#1" for an account
   // <= 0, "ERR#MSG#POST#2" for an empty message, "ERR#MSG#POST" when the write
-  // failed. Waits up to about 200 ms, pumping the window messages, while the EA
+  // failed. Waits up to `maxWaitMs`, pumping the window messages, while the EA
   // has not yet taken the earlier ones; an earlier entry of the same sender is replaced.
-  std::wstring PostToAccount(const std::wstring& account, const std::wstring& sender,
-                             const std::wstring& message) const;
+  std::wstring PostToAccount(const std::wstring& account, const std::wstring& sender, const std::wstring& message,
+                             DWORD maxWaitMs = 200) const;
 
   std::wstring StatusKey() const;
   std::wstring DataKey() const;

@@ -88,7 +88,8 @@ void CFileCtrl::SplitProgramText(const std::wstring& text, std::wstring& program
 
 bool CFileCtrl::RunProgram(const std::wstring& file, const std::wstring& params, int show) const {
   std::wstring program = file, arguments = params;
-  if (params.empty()) SplitProgramText(file, program, arguments);
+  // A program that stands where it is named is never split at a folder's ".exe ".
+  if (params.empty() && GetPathType(file) != kPathFile) SplitProgramText(file, program, arguments);
   if (program.empty()) return false;
   HINSTANCE result = ShellExecuteW(nullptr, L"Open", program.c_str(),
                                    arguments.empty() ? nullptr : arguments.c_str(), nullptr, show);

@@ -95,6 +95,19 @@ class MainEdition : public MainWindow {
     return cells;
   }
 
+  // Posts one report as any process could, and lets the window take it; its atom.
+  ATOM Post(const std::wstring& report) {
+    ATOM atom = GlobalAddAtomW(report.c_str());
+    PostMessageW(window->Handle(), kReportMessage, atom, 0);
+    PumpUntil([] { return false; }, 20);
+    return atom;
+  }
+  // An "acinfo" report for the demo terminal `index` with `fields` after the key.
+  std::wstring Acinfo(size_t index, const std::wstring& fields) {
+    return AcinfoReport(NowText(), TerminalKey(Folder(index)), ParseFigures(fields));
+  }
+  static std::wstring Handle(HWND window) { return WindowHandleText(window); }
+
   std::vector<std::unique_ptr<CFakeProcess>> m_Started;
   int m_Runs = 0;
 };
@@ -560,4 +573,113 @@ TEST(ReportCells, FiguresAsTheRowShowsAndSumsThem) {
   EXPECT_EQ(OrdersCell(L"3/1"), L"3/1");
   EXPECT_EQ(ProfitCell(L"100", L"1100"), L"100 (10.0%)");
   EXPECT_EQ(ProfitCell(L"0", L"1100"), L"0");
+}
+
+TEST_F(MainEdition, ForgedReportsCloseNothingAndStoreNoRole) {
+  Open();
+  CTerminalListView& list = window->List();
+  // Another program's window (a terminal not of the row), and the program's own.
+  m_Started.push_back(std::make_unique<CFakeProcess>(machine.terminals[1].exePath));
+  ASSERT_TRUE(m_Started.back()->Started());
+  HWND foreign = m_Started.back()->Window();
+  Post(Acinfo(0, Handle(foreign) + L"*0*1*111*A*1/0*0*1*0*0*0*0"));
+  Post(Acinfo(2, Handle(window->Handle()) + L"*0*1*222*B*1/0*0*1*0*0*0*0"));
+  // The report's time says an hour ago: silence counts on the program's own clock.
+  Post(AcinfoReport(L"2001-01-01 00:00:00", TerminalKey(Folder(3)), ParseFigures(L"0*0*2*333*C*1/0*0*1*0*0*0*0")));
+  int a = Row(0), b = Row(2), c = Row(3);
+  EXPECT_EQ(Cell(a, kColType), T(9));  // shown as it says...
+  EXPECT_EQ(list.State(a).m_Role, kRoleNone);  // ...but not taken for the row's
+  EXPECT_EQ(list.State(b).m_Role, kRoleNone);
+  CMonitor monitor;
+  ULONGLONG now = GetTickCount64();
+  monitor.Pass(list, now);
+  EXPECT_EQ(Cell(c, kColStatus), T(63));
+  // Silent long enough to be restarted: neither forged window is closed, and the
+  // program stays.
+  std::wstring log = g_log.ResolvePath();
+  for (long long seconds : {31, 302, 303}) monitor.Pass(list, now + seconds * 1000);
+  EXPECT_EQ(Cell(a, kColStatus), T(64));
+  EXPECT_TRUE(IsWindow(foreign));
+  EXPECT_TRUE(IsWindow(window->Handle()));
+  EXPECT_EQ(ReadBytes(log).find("has been closed"), std::string::npos);
+  // Nor is either taken for the row's terminal by a double-click.
+  EXPECT_EQ(RowTerminalWindow(list, a), nullptr);
+  EXPECT_EQ(RowTerminalWindow(list, b), nullptr);
+  // What is stored after Exit keeps no role from them.
+  Click(IDCANCEL);
+  std::wstring path = Stored(L"PATH");
+  for (size_t i : {0u, 2u}) EXPECT_NE(path.find(L"0**" + Folder(i) + L"*"), std::wstring::npos) << path;
+}
+
+TEST_F(MainEdition, AReportFromTheRowsOwnTerminalSetsItsRole) {
+  Open();
+  m_Started.push_back(std::make_unique<CFakeProcess>(machine.terminals[0].exePath));
+  ASSERT_TRUE(m_Started.back()->Started());
+  // The stand-in EA reports the window of the terminal it runs in, as a copier EA does.
+  ASSERT_EQ(RunEa({L"terminal " + Folder(0), L"acinfo 0*0*2*111*A*1/0*0*1*0*0*0*0"}), 0);
+  EXPECT_EQ(window->List().State(Row(0)).m_Role, kRoleReceiver);
+  EXPECT_EQ(Cell(Row(0), kColType), T(10));
+  // Its window then counts for the double-click and the restart.
+  EXPECT_EQ(RowTerminalWindow(window->List(), Row(0)), m_Started.back()->Window());
+  // A role the protocol does not define is shown, never kept.
+  Post(Acinfo(0, Handle(m_Started.back()->Window()) + L"*0*Custom*111*A*1/0*0*1*0*0*0*0"));
+  EXPECT_EQ(Cell(Row(0), kColType), L"Custom");
+  EXPECT_EQ(window->List().State(Row(0)).m_Role, kRoleReceiver);
+}
+
+TEST_F(MainEdition, MalformedAndForeignReportsLeaveTheRowsAndOtherAtomsAlone) {
+  Open();
+  CTerminalListView& list = window->List();
+  std::vector<std::map<TerminalColumn, std::wstring>> before;
+  for (int row = 0; row < list.RowCount(); ++row) before.push_back(Cells(row));
+  std::wstring key = TerminalKey(Folder(0));
+  std::vector<ATOM> reports;
+  // Keys that are part of a listed key, or a listed key with more after it.
+  for (const std::wstring& forged : {key.substr(0, 3), key.substr(1), key + L"0", key.substr(0, 31)})
+    reports.push_back(Post(AcinfoReport(NowText(), forged, ParseFigures(L"0*0*1*9*X*1/0*0*1*0*0*0*0"))));
+  for (int row = 0; row < list.RowCount(); ++row) EXPECT_EQ(Cells(row), before[row]) << row;
+  // Another program's atom is left where it is.
+  ATOM foreign = Post(L"SomeOtherProgram:lock");
+  wchar_t name[256];
+  EXPECT_GT(GlobalGetAtomNameW(foreign, name, ARRAYSIZE(name)), 0u);
+  GlobalDeleteAtom(foreign);
+
+  // Text that would break a line, a column or the stored list, and figures that are no numbers.
+  std::wstring bad = std::wstring(L"7\t1\r\n2") + wchar_t(0xD800) + L"3";
+  std::wstring broken = std::wstring(L"Na\tme") + wchar_t(0xDC00);
+  reports.push_back(Post(AcinfoReport(NowText(), key, ParseFigures(L"0*0*2*" + bad + L"*" + broken + L"*1/0*nan*inf*-inf*nan*0*0"))));
+  int row = Row(0);
+  for (TerminalColumn column : {kColAccount, kColName}) {
+    std::wstring cell = Cell(row, column);
+    EXPECT_EQ(cell.find_first_of(L"\t\r\n"), std::wstring::npos) << column;
+    EXPECT_EQ(SafeText(cell), cell) << column;
+  }
+  EXPECT_EQ(Cell(row, kColLots), L"-");
+  EXPECT_EQ(Cell(row, kColEquity), L"-");
+  EXPECT_EQ(Cell(row, kColProfit), L"-");
+  EXPECT_EQ(Cell(row, kColMarginLevel), L"-");
+  window->Feed().ResetPacing();
+  window->Feed().RefreshOnlineLine();
+  wchar_t line[512] = L"";
+  GetDlgItemTextW(window->Handle(), IDC_STATUS_LINE, line, ARRAYSIZE(line));
+  EXPECT_EQ(std::wstring(line).find(L"nan"), std::wstring::npos) << line;
+  EXPECT_EQ(std::wstring(line).find(L"inf"), std::wstring::npos) << line;
+  // Every report's atom is gone.
+  for (ATOM atom : reports) EXPECT_EQ(GlobalGetAtomNameW(atom, name, ARRAYSIZE(name)), 0u);
+}
+
+TEST_F(MainEdition, AThousandSignalReportsOpenOneBoxAfterwards) {
+  Open();
+  std::wstring key = TerminalKey(Folder(2));
+  for (int i = 0; i < 1000; ++i) {
+    ATOM atom = GlobalAddAtomW(SignalReport(NowText(), key, 1, Format(L"9%d", i % 3)).c_str());
+    SendMessageW(window->Handle(), kReportMessage, atom, 0);
+  }
+  // Nothing asked from inside a report; afterwards, one note, for the latest list.
+  EXPECT_TRUE(prompt.Texts().empty());
+  prompt.shown.clear();
+  window->Feed().ShowNotes();
+  window->Feed().ShowNotes();
+  EXPECT_LE(prompt.Texts().size(), 1u);
+  EXPECT_FALSE(window->Feed().HasNotes());
 }

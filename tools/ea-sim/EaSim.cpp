@@ -67,6 +67,14 @@ class CEaSim {
  public:
   HWND m_Window = nullptr;
   std::vector<std::wstring> m_Keys;
+  // The figures with the chart window an EA in that terminal reports: the stand-in
+  // terminal's window when one runs there and the figures name none.
+  AcinfoFigures WithChart(AcinfoFigures figures) const {
+    if (figures.chart != L"0" || m_Folders.empty() || m_Folders.front().empty()) return figures;
+    if (HWND terminal = FindTerminalWindow(m_Folders.front())) figures.chart = WindowHandleText(terminal);
+    return figures;
+  }
+  std::vector<std::wstring> m_Folders;  // beside m_Keys: the terminal's folder, empty for a bare key
   std::wstring m_Account;
   long long m_Offset = 0;
   std::wstring m_FixedTime;
@@ -146,7 +154,7 @@ void CEaSim::Live(int seconds) {
   for (int beat = 0; GetTickCount64() < end; ++beat) {
     if (!m_Window) m_Window = WindowFromHandleText(g_reg.ReadRegString(HKEY_CURRENT_USER, AppInfo.m_AppDir, L"h"));
     Heartbeat(0);
-    AcinfoFigures figures = m_Figures;
+    AcinfoFigures figures = WithChart(m_Figures);
     double move = ((beat * 37) % 21 - 10) * 0.5;  // the market moves a little
     figures.equity = Format(L"%.2f", equity + move);
     figures.profit = Format(L"%.2f", profit + move);
@@ -229,10 +237,15 @@ bool CEaSim::Run(const std::wstring& step) {
     m_Figures = ParseFigures(rest);
     return true;
   }
-  if (word == L"acinfo") m_Figures = ParseFigures(rest);
   if (word == L"terminal") {
     m_Keys.insert(m_Keys.begin(), TerminalKey(rest));
+    m_Folders.insert(m_Folders.begin(), rest);
     return true;
+  }
+  if (word == L"acinfo") {
+    m_Figures = ParseFigures(rest);
+    std::wstring key = m_Keys.empty() ? L"" : m_Keys.front();
+    return Post(AcinfoReport(m_FixedTime.empty() ? TimeText(m_Offset) : m_FixedTime, key, WithChart(m_Figures)), false);
   }
   bool throughRegistry = word == L"regdat", printOnly = word == L"print";
   std::wstring reportStep = throughRegistry || printOnly ? rest : step;
@@ -267,8 +280,13 @@ int wmain(int argc, wchar_t** argv) {
     std::wstring arg = argv[i];
     bool hasValue = i + 1 < argc;
     if (arg == L"--window" && hasValue) sim.m_Window = WindowFromHandleText(argv[++i]);
-    else if (arg == L"--terminal" && hasValue) sim.m_Keys.push_back(TerminalKey(argv[++i]));
-    else if (arg == L"--key" && hasValue) sim.m_Keys.push_back(argv[++i]);
+    else if (arg == L"--terminal" && hasValue) {
+      sim.m_Folders.push_back(argv[++i]);
+      sim.m_Keys.push_back(TerminalKey(sim.m_Folders.back()));
+    } else if (arg == L"--key" && hasValue) {
+      sim.m_Keys.push_back(argv[++i]);
+      sim.m_Folders.emplace_back();
+    }
     else if (arg == L"--account" && hasValue) sim.m_Account = argv[++i];
     else if (arg == L"--time" && hasValue) sim.m_FixedTime = argv[++i];
     else if (StartsWith(arg, L"--")) {
