@@ -108,6 +108,12 @@ TEST_F(Duplication, WhatIsRefusedCopiesNothing) {
   window->List().AddRow(root);
   CopyRow(L"D:\\");
   EXPECT_EQ(prompt.Texts().back(), L"Can't Copy From Disk Root Directory!");
+  // Nor through Add on a listed root, or any other way.
+  for (const wchar_t* folder : {L"D:\\", L"D:", L"D:/"}) {
+    EXPECT_EQ(DuplicateTerminal(window->List(), folder).m_Reason, kReasonNotTerminal) << folder;
+    EXPECT_EQ(prompt.Texts().back(), L"Can't Copy From Disk Root Directory!");
+  }
+  EXPECT_EQ(g_file.GetPathType(L"D:_C01"), kPathNone);
   // Without "profiles": refused, and said so.
   const DemoTerminal& t = machine.terminals[2];
   ASSERT_TRUE(g_file.RemoveFolderTree(t.installDir + L"profiles"));

@@ -1,7 +1,10 @@
 // Add, Remove, Refresh, Select All and Inverse, as clicks run them.
+#include "FakeProcess.h"
 #include "MainWindowFixture.h"
 #include "app/Lang.h"
 #include "terminal/DataFolders.h"
+#include "terminal/MTAssist.h"
+#include "terminal/TerminalControl.h"
 #include "util/FileCtrl.h"
 #include "util/Text.h"
 
@@ -128,6 +131,14 @@ TEST_F(MainWindow, ActionsWaitWhileASearchRuns) {
   window->List().SetBusy(false);
   EXPECT_EQ(prompt.Texts(), std::vector<std::wstring>(3, g_lang.GetText(kTextSearching)));
   EXPECT_EQ(window->List().RowCount(), rows);
+  // Likewise while a job works through the rows (an install lets clicks through between them).
+  prompt.shown.clear();
+  {
+    CListJob job(window->List());
+    for (int id : {IDC_REFRESH, IDC_ADD, IDC_DELETE, IDC_UNINSTALL, IDC_INSTALL_RECEIVER, IDC_DUPLICATE}) Click(id);
+  }
+  EXPECT_EQ(prompt.Texts(), std::vector<std::wstring>(6, g_lang.GetText(kTextJobRunning)));
+  EXPECT_EQ(window->List().RowCount(), rows);
 }
 
 TEST_F(MainWindow, SelectAllAndInverse) {
@@ -143,4 +154,17 @@ TEST_F(MainWindow, SelectAllAndInverse) {
   Click(IDC_SELECT_ALL);
   Click(IDC_INVERSE);
   EXPECT_EQ(list.RowCount(), 0);
+}
+
+TEST(StartProgram, AFolderNamedLikeAProgramIsNoProgram) {
+  CTestFolder dir;
+  // A terminal under "setup.exe files": it is started, not "setup.exe" beside it.
+  std::wstring exe = dir / L"setup.exe files\\MT4\\terminal.exe";
+  ASSERT_EQ(g_file.CopyFileTo(g_file.GetAppFolder() + L"fake-terminal4.exe", exe, true), kCopyDone);
+  ASSERT_EQ(g_file.CopyFileTo(g_file.GetAppFolder() + L"fake-terminal5.exe", dir / L"setup.exe", true), kCopyDone);
+  ASSERT_TRUE(g_file.RunProgram(exe, L"", SW_SHOWNORMAL));  // as a terminal with no arguments starts
+  HWND started = nullptr;
+  EXPECT_TRUE(WaitFor([&] { return (started = FindTerminalWindow(exe)) != nullptr; }));
+  if (started) EndOwnerProcess(started);
+  EXPECT_EQ(FindTerminalWindow(dir / L"setup.exe"), nullptr);
 }
