@@ -3,8 +3,10 @@
 // registry exchange, and the monitor that restarts a terminal whose EA fell silent.
 #include <gtest/gtest.h>
 
+#define PSAPI_VERSION 2
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
 
 #include <map>
 #include <vector>
@@ -57,7 +59,11 @@ class MainEdition : public MainWindow {
   // Runs ea-sim against the open window, keeping the window's messages flowing
   // while it posts; its exit code (-1 when it did not start or end).
   int RunEa(const std::vector<std::wstring>& args, std::string* output = nullptr) {
-    std::wstring commandLine = L"\"" + g_file.GetAppFolder() + L"ea-sim.exe\" --window " +
+    return RunTool(L"ea-sim.exe", args, output);
+  }
+  // The same for another of the tools beside the program.
+  int RunTool(const std::wstring& tool, const std::vector<std::wstring>& args, std::string* output = nullptr) {
+    std::wstring commandLine = L"\"" + g_file.GetAppFolder() + tool + L"\" --window " +
                                WindowHandleText(window->Handle());
     for (const auto& arg : args) commandLine += L" \"" + arg + L"\"";
     std::wstring outFile = dir / Format(L"ea-sim-%d.txt", ++m_Runs);
@@ -682,4 +688,48 @@ TEST_F(MainEdition, AThousandSignalReportsOpenOneBoxAfterwards) {
   window->Feed().ShowNotes();
   EXPECT_LE(prompt.Texts().size(), 1u);
   EXPECT_FALSE(window->Feed().HasNotes());
+}
+
+namespace {
+SIZE_T PrivateBytes() {
+  PROCESS_MEMORY_COUNTERS_EX counters = {};
+  counters.cb = sizeof(counters);
+  GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&counters), sizeof(counters));
+  return counters.PrivateUsage;
+}
+}  // namespace
+
+TEST_F(MainEdition, AnAttackerGetsNothingFromEitherEdition) {
+  // A program that is no listed terminal: no row may close it.
+  std::wstring other = dir / L"Other\\terminal.exe";
+  ASSERT_EQ(g_file.CopyFileTo(machine.terminals[1].exePath, other, true), kCopyDone);
+  m_Started.push_back(std::make_unique<CFakeProcess>(other));
+  ASSERT_TRUE(m_Started.back()->Started());
+  HWND foreign = m_Started.back()->Window();
+  for (bool main : {true, false}) {
+    SCOPED_TRACE(main ? "main edition" : "default edition");
+    if (!main) UseEdition(kBuildEdition);
+    Open();
+    std::vector<std::wstring> args = {L"--foreign", WindowHandleText(foreign)};
+    for (size_t i = 0; i < machine.terminals.size(); ++i)
+      if (Row(i) >= 0) args.insert(args.end(), {L"--terminal", Folder(i)});
+    SIZE_T before = PrivateBytes();
+    std::string output;
+    // Every report atom taken, another program's left, and an answer within a second throughout.
+    EXPECT_EQ(RunTool(L"ea-attack.exe", args, &output), 0) << output;
+    EXPECT_LE(PrivateBytes(), 2 * before) << output;
+    CMonitor monitor;
+    ULONGLONG now = GetTickCount64();
+    for (long long seconds : {0, 31, 302, 303}) monitor.Pass(window->List(), now + seconds * 1000);
+    window->Feed().ShowNotes();
+    EXPECT_LE(prompt.Texts().size(), 1u);  // the notes of a thousand signal reports: one box
+    EXPECT_TRUE(IsWindow(foreign));
+    EXPECT_EQ(ReadBytes(g_log.ResolvePath()).find("has been closed"), std::string::npos);
+    // No role of theirs is kept.
+    Click(IDCANCEL);
+    std::wstring path = Stored(L"PATH");
+    for (size_t i = 0; i < machine.terminals.size(); ++i)
+      EXPECT_EQ(path.find(L"*1*" + Folder(i) + L"*"), std::wstring::npos) << path;
+    prompt.shown.clear();
+  }
 }
