@@ -19,6 +19,7 @@
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalControl.h"
 #include "terminal/TerminalLayout.h"
+#include "terminal/TerminalStore.h"
 #include "ui/CellDetails.h"
 #include "ui/MTData.h"
 #include "ui/Monitor.h"
@@ -732,4 +733,14 @@ TEST_F(MainEdition, AnAttackerGetsNothingFromEitherEdition) {
       EXPECT_EQ(path.find(L"*1*" + Folder(i) + L"*"), std::wstring::npos) << path;
     prompt.shown.clear();
   }
+}
+
+TEST_F(MainEdition, AReportOutlivesAListSave) {
+  Open();
+  ASSERT_EQ(RunEa({L"terminal " + Folder(0), L"acinfo 0*0*2*111*A*1/0*0*1*0*0*0*0"}), 0);
+  ULONGLONG received = window->List().State(Row(0)).m_ReceivedMs;
+  // Refresh, Add, Remove and Copy save the list: a terminal already silent must still be watched.
+  SaveTerminalList(window->List());
+  EXPECT_TRUE(window->List().State(Row(0)).m_bReported);
+  EXPECT_EQ(window->List().State(Row(0)).m_ReceivedMs, received);
 }
