@@ -75,8 +75,3 @@ UiText UninstallText(const CJobOutcome& outcome) {
   if (outcome.m_bDone) return outcome.m_bChanged ? kTextUninstallDone : kTextNothingToUninstall;
   return outcome.m_Reason == kReasonTerminalRunning ? kTextCloseTerminalFirst : kTextUninstallFailed;
 }
-
-std::wstring UninstallCode(const CJobOutcome& outcome) {
-  if (outcome.m_bDone) return outcome.m_bChanged ? L"1000" : L"1002";
-  return outcome.m_Reason == kReasonTerminalRunning ? L"1111" : L"1001";
-}

@@ -18,8 +18,5 @@ std::wstring InstallMemo(const CJobOutcome& outcome);
 std::wstring VerboseText(const CJobOutcome& outcome);
 // The uninstall's text for its status and memo cells and its message.
 UiText UninstallText(const CJobOutcome& outcome);
-// The uninstall worker's code: "1000" removed, "1001" a delete failed, "1002"
-// nothing found, "1111" the terminal runs.
-std::wstring UninstallCode(const CJobOutcome& outcome);
 // Line breaks as "#", as a cell and a log line keep them.
 std::wstring OneLine(const std::wstring& text);

@@ -84,17 +84,10 @@ bool ParseDateTime(const std::wstring& input, SYSTEMTIME& time) {
   return true;
 }
 
-long long DateTimeSeconds(const std::wstring& text) {
-  SYSTEMTIME time;
-  if (!ParseDateTime(text, time) || time.wYear < 1950) return kUnreadableTime;
-  return SecondsOf(time);
-}
-
-long long SecondsSince(long long from, long long to) {
-  return from == kUnreadableTime || to == kUnreadableTime ? kUnreadable : to - from;
-}
-
 long long SecondsBetween(const std::wstring& first, const std::wstring& second) {
   if (Trim(first).empty() || Trim(second).empty()) return 0;
-  return SecondsSince(DateTimeSeconds(first), DateTimeSeconds(second));
+  SYSTEMTIME a, b;
+  if (!ParseDateTime(first, a) || !ParseDateTime(second, b) || a.wYear < 1950 || b.wYear < 1950)
+    return kUnreadable;
+  return SecondsOf(b) - SecondsOf(a);
 }

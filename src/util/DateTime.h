@@ -13,11 +13,3 @@ bool ParseDateTime(const std::wstring& text, SYSTEMTIME& time);
 // Whole seconds from `first` to `second` (negative when the second is earlier).
 // 0 when either is empty; 11111 when either cannot be read or lies before 1950.
 long long SecondsBetween(const std::wstring& first, const std::wstring& second);
-
-// A date-time text as a time: whole seconds on a fixed scale (local time);
-// kUnreadableTime when it cannot be read or lies before 1950.
-const long long kUnreadableTime = -(1LL << 62);
-long long DateTimeSeconds(const std::wstring& text);
-// Whole seconds from one time to another, as SecondsBetween counts them: 11111
-// when either could not be read.
-long long SecondsSince(long long from, long long to);
