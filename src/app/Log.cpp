@@ -40,7 +40,7 @@ void CLogger::Write(const std::wstring& message) {
     return;
   }
   CheckSize();
-  g_file.AppendLine(m_LogPath, line);
+  if (!g_file.AppendLine(m_LogPath, line)) m_bFailed = true;
 }
 
 void CLogger::WriteConditional(const std::wstring& message) {

@@ -10,7 +10,8 @@ class CLogger {
   static const uint64_t kSizeCheckMs = 300000;   // at most one size check per five minutes
   static const uint64_t kMaxLogBytes = 2048000;  // a larger log is started afresh
 
-  // Always writes. A message of nothing but line breaks writes nothing; a failed append is silent.
+  // Always writes. A message of nothing but line breaks writes nothing; a failed
+  // append shows nothing, and sets m_bFailed (for the command line to say once).
   void Write(const std::wstring& message);
   // Writes only while m_bLogEnabled (which a program file named "..._log.exe" turns on).
   void WriteConditional(const std::wstring& message);
@@ -22,6 +23,7 @@ class CLogger {
   HWND m_OwnerWnd = nullptr;
   bool m_bLogEnabled = true;
   bool m_bLogScrambled = false;
+  bool m_bFailed = false;
   std::wstring m_LogName;
   std::wstring m_LogSubDir;
 

@@ -157,6 +157,8 @@ enum UiText : int {
   kTextFoldersNotDeleted = 208,
   kTextDuplicateNamesTaken = 209,
   kTextJobRunning = 210,
+  kTextOtherJobRunning = 211,
+  kTextRunningElsewhere = 212,
 };
 
 // The install worker's messages.
@@ -186,7 +188,16 @@ enum ConsoleTextId : int {
   kConDrySummary,
   kConUpToDate,
   kConListHeader,
-  kConBadArgument
+  kConBadArgument,
+  kConSummaryOne,
+  kConDrySummaryOne,
+  kConNotInstalled,
+  kConWouldInstall,
+  kConWouldUninstall,
+  kConWouldUpdate,
+  kConBusy,
+  kConLogNotWritten,
+  kConCannotLock,
 };
 
 // Texts shown in one language only.

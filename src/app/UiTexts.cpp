@@ -155,6 +155,8 @@ const UiTextRow kUiTextRows[] = {
     {kTextListNotSaved, L"The list of terminals could not be saved:", L"无法保存交易软件列表:", L"無法儲存交易軟體列表:"},
     {kTextFoldersNotDeleted, L"These folders were not deleted:", L"以下目录未能删除:", L"以下目錄未能刪除:"},
     {kTextJobRunning, L"The list is being worked through, please wait until it is done.", L"正在处理列表中的交易软件，请等待完成后再操作。", L"正在處理清單中的交易軟體，請等待完成後再操作。"},
+    {kTextOtherJobRunning, L"Another program of ours (a command line) is working on the terminals; please try again when it is done.", L"另一个程序(命令行)正在处理交易软件，请在它完成后再试。", L"另一個程式(命令列)正在處理交易軟體，請在它完成後再試。"},
+    {kTextRunningElsewhere, L"The terminal runs in another session or without a window here, so it was not closed: close it there and try again.", L"交易软件在另一个会话中运行或在此处没有窗口，因此未被关闭：请在那里关闭它后再试。", L"交易軟體在另一個工作階段中執行或在此處沒有視窗，因此未被關閉：請在那裡關閉它後再試。"},
     {kTextDuplicateNamesTaken, L"Every name for a duplicate is taken (up to _C999); nothing was copied:", L"复制平台的名称(至 _C999)均已被占用，未复制任何文件:", L"複製平台的名稱(至 _C999)均已被佔用，未複製任何檔案:"},
 };
 

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "app/AppInfo.h"
+#include "app/ErrorText.h"
 #include "app/Lang.h"
 #include "app/Log.h"
 #include "console/MemoryList.h"
@@ -20,46 +21,66 @@
 #include "terminal/TerminalLayout.h"
 #include "terminal/TerminalStore.h"
 #include "util/DryRun.h"
+#include "util/JobLock.h"
 #include "util/Prompt.h"
 #include "util/Text.h"
 
 namespace {
 
+const int kDefaultWaitSeconds = 10;
 
 struct Options {
   std::wstring command;
   int role = 0;
   bool all = false, dryRun = false, json = false, restart = false, search = false, force = false;
+  bool help = false, version = false;
+  int waitSeconds = kDefaultWaitSeconds, restartDelaySeconds = 0;
   int language = kLangSimplified;
   StringList folders;
-  std::wstring error;  // what was not understood
+  std::wstring error;  // the first thing not understood
 };
 
+bool ReadSeconds(const std::wstring& text, int& seconds) {
+  if (text.empty() || text.size() > 6 || text.find_first_not_of(L"0123456789") != std::wstring::npos) return false;
+  seconds = _wtoi(text.c_str());
+  return true;
+}
+
+// Every argument is read, so that a later --lang or --json still holds when an
+// earlier one is not understood; the first such argument is the error.
 Options ParseOptions(const std::vector<std::wstring>& args) {
   Options o;
-  for (size_t i = 0; i < args.size() && o.error.empty(); ++i) {
+  auto refuse = [&](const std::wstring& what) {
+    if (o.error.empty()) o.error = what;
+  };
+  for (size_t i = 0; i < args.size(); ++i) {
     const std::wstring& arg = args[i];
+    bool hasValue = i + 1 < args.size();
     if (arg == L"--all") o.all = true;
     else if (arg == L"--dry-run") o.dryRun = true;
     else if (arg == L"--json") o.json = true;
     else if (arg == L"--restart") o.restart = true;
     else if (arg == L"--search") o.search = true;
     else if (arg == L"--force") o.force = true;
+    else if (arg == L"--version") o.version = true;
+    else if (arg == L"--help" || arg == L"-h" || arg == L"/?" || (arg == L"help" && o.command.empty())) o.help = true;
     else if (arg == L"--main") continue;  // the profile was chosen before
-    else if (arg == L"--lang" && i + 1 < args.size()) {
-      const std::wstring& name = args[++i];
+    else if (arg == L"--wait" || arg == L"--restart-delay") {
+      int& seconds = arg == L"--wait" ? o.waitSeconds : o.restartDelaySeconds;
+      if (!hasValue || !ReadSeconds(args[++i], seconds)) refuse(arg + (hasValue ? L" " + args[i] : L""));
+    } else if (arg == L"--lang") {
+      std::wstring name = hasValue ? args[++i] : std::wstring();
       if (name == L"en") o.language = kLangEnglish;
       else if (name == L"zh-CN") o.language = kLangSimplified;
       else if (name == L"zh-TW") o.language = kLangTraditional;
-      else o.error = L"--lang " + name;
-    } else if (StartsWith(arg, L"-")) o.error = arg;
+      else refuse(L"--lang " + name);
+    } else if (StartsWith(arg, L"-")) refuse(arg);
     else if (o.command.empty()) o.command = arg;
     else if (o.command == L"install" && o.role == 0 && (arg == L"provider" || arg == L"receiver"))
       o.role = arg == L"provider" ? kRoleProvider : kRoleReceiver;
-    // "D:\MT4\" arrives as D:\MT4" (a backslash before a quote escapes it): the quote is no part of it.
-    else o.folders.push_back(TrimRightChars(arg, L"\""));
+    else o.folders.push_back(arg);
   }
-  if (!o.error.empty()) return o;
+  if (o.help || o.version || !o.error.empty()) return o;
   bool known = o.command == L"list" || o.command == L"install" || o.command == L"uninstall" || o.command == L"update";
   if (!known) o.error = o.command.empty() ? L"(no command)" : o.command;
   else if (o.command == L"install" && o.role == 0) o.error = L"install (provider|receiver)";
@@ -94,149 +115,309 @@ class CConsolePrompt : public IUserPrompt {
   IUserPrompt* m_Previous;
 };
 
+// A role as scripts read it, whatever word the edition's type column shows.
 std::wstring RoleToken(TerminalRole role) {
   switch (role) {
-    case kRoleProvider: return L"provider";
+    case kRoleProvider:
+    case kRolePlainEa: return L"provider";
     case kRoleReceiver: return L"receiver";
-    case kRolePlainEa: return L"ea";
     default: return std::wstring();
   }
 }
 
 std::wstring Quoted(const std::wstring& text) { return L"\"" + JsonEscape(text) + L"\""; }
+const wchar_t* Bool(bool value) { return value ? L"true" : L"false"; }
+
+// A failure before any terminal was worked on, said on standard error and, with
+// --json, as the one JSON document on standard output.
+int Refuse(const Options& o, IConsoleOut& out, int exitCode, const std::wstring& code, const std::wstring& message) {
+  out.Error(message + L"\n");
+  if (o.json) out.Write(L"{\"error\": {\"code\": " + Quoted(code) + L", \"message\": " + Quoted(message) + L"}}\n");
+  return exitCode;
+}
 
 // One terminal of the list, as `list` shows it.
 struct TerminalLine {
   std::wstring folder, dataFolder, account, role, version;
   int kind = 4;
   bool running = false;
+  std::wstring session;  // where it runs when not here: "other" (another session) or "no-window"
 };
 
-TerminalLine DescribeRow(const ITerminalList& list, int row, const CInstallSet& set) {
+TerminalLine DescribeTerminal(const std::wstring& folder, const std::wstring& account, TerminalRole role,
+                              const CInstallSet& set) {
   TerminalLine t;
-  t.folder = list.GetCell(row, kColInstallDir);
-  std::wstring install = WithSlash(t.folder);
+  t.folder = folder;
+  std::wstring install = WithSlash(folder);
   t.kind = GetTerminalKind(install);
   t.dataFolder = FindDataFolder(install);
-  t.account = list.GetCell(row, kColAccount);
-  t.role = RoleToken(list.State(row).m_Role);
-  t.version = InstalledDllVersion(set, t.folder);
-  t.running = IsTerminalRunning(FindTerminalExe(install));
+  t.account = account;
+  t.role = RoleToken(role);
+  t.version = InstalledDllVersion(set, folder);
+  TerminalProcess process;
+  t.running = FindTerminalProcess(FindTerminalExe(install), process);
+  if (t.running && process.m_bOtherSession) t.session = L"other";
+  else if (t.running && !process.m_Window) t.session = L"no-window";
   return t;
 }
 
-void PrintList(const ITerminalList& list, const CInstallSet& set, bool json, IConsoleOut& out) {
-  std::wstring text = json ? L"{\"terminals\": [" : L"# " + ConsoleText(kConListHeader) + L"\n";
-  for (int row = 0; row < list.RowCount(); ++row) {
-    TerminalLine t = DescribeRow(list, row, set);
-    if (json) {
-      text += std::wstring(row ? L"," : L"") + L"\n  {\"folder\": " + Quoted(t.folder) + Format(L", \"kind\": %d", t.kind) +
-              L", \"portable\": " + (t.dataFolder.empty() ? L"true" : L"false") + L", \"dataFolder\": " +
-              Quoted(t.dataFolder) + L", \"account\": " + Quoted(t.account) + L", \"role\": " + Quoted(t.role) +
-              L", \"version\": " + Quoted(t.version) + L", \"running\": " + (t.running ? L"true" : L"false") + L"}";
+int PrintList(const Options& o, const ITerminalList& list, const CInstallSet& set, IConsoleOut& out) {
+  std::vector<TerminalLine> lines;
+  int exitCode = kExitDone;
+  if (o.folders.empty()) {
+    for (int row = 0; row < list.RowCount(); ++row)
+      lines.push_back(DescribeTerminal(list.GetCell(row, kColInstallDir), list.GetCell(row, kColAccount),
+                                       list.State(row).m_Role, set));
+  }
+  // Folders named: those, listed or not (listing them never adds them).
+  for (const auto& given : o.folders) {
+    std::wstring folder = TerminalFolderOf(given);
+    int row = folder.empty() ? -1 : FindTerminalRow(list, folder);
+    if (row >= 0) {
+      lines.push_back(DescribeTerminal(list.GetCell(row, kColInstallDir), list.GetCell(row, kColAccount),
+                                       list.State(row).m_Role, set));
+    } else if (!folder.empty() && IsTerminalFolder(folder)) {
+      TerminalRole role = static_cast<TerminalRole>(InstalledRole(set, folder));
+      lines.push_back(DescribeTerminal(folder, AccountOfTerminal(folder), role, set));
     } else {
-      text += t.folder + Format(L"\tMT%d\t", t.kind) + (t.dataFolder.empty() ? L"portable" : t.dataFolder) + L"\t" +
-              t.account + L"\t" + t.role + L"\t" + t.version + L"\t" + (t.running ? L"running" : L"stopped") + L"\n";
+      out.Error(ConsoleText(kConNotTerminal) + L": " + given + L"\n");
+      exitCode = kExitFailed;
     }
   }
-  out.Write(json ? text + L"\n]}\n" : text);
+  std::wstring text = o.json ? L"{\"terminals\": [" : L"# " + ConsoleText(kConListHeader) + L"\n";
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const TerminalLine& t = lines[i];
+    if (o.json) {
+      text += std::wstring(i ? L"," : L"") + L"\n  {\"folder\": " + Quoted(t.folder) + Format(L", \"kind\": %d", t.kind) +
+              L", \"portable\": " + Bool(t.dataFolder.empty()) + L", \"dataFolder\": " + Quoted(t.dataFolder) +
+              L", \"account\": " + Quoted(t.account) + L", \"role\": " + Quoted(t.role) + L", \"version\": " +
+              Quoted(t.version) + L", \"running\": " + Bool(t.running) + L", \"session\": " + Quoted(t.session) + L"}";
+    } else {
+      std::wstring running = t.running ? L"running" + (t.session.empty() ? L"" : L":" + t.session) : L"stopped";
+      text += t.folder + Format(L"\tMT%d\t", t.kind) + (t.dataFolder.empty() ? L"portable" : t.dataFolder) + L"\t" +
+              t.account + L"\t" + t.role + L"\t" + t.version + L"\t" + running + L"\n";
+    }
+  }
+  out.Write(o.json ? text + L"\n]}\n" : text);
+  return exitCode;
 }
 
-// What one terminal of a job came to, with the changes a dry run recorded for it.
+// What one terminal of a job came to.
 struct JobLine {
-  std::wstring folder, state, detail;  // state: "ok", "failed" or "skipped"
-  std::vector<CDryRun::Step> changes;
+  std::wstring folder, detail;
+  bool ok = true;
+  std::wstring code;   // stable, English: "installed", "up-to-date", "access-denied"...
+  std::wstring role;   // provider, receiver or empty
+  bool changed = false;
+  std::wstring needs;  // "reload", "restart" or empty
+  std::vector<CDryRun::Step> changes;  // a dry run's steps for this terminal
 };
 
-// The recorded changes below the terminal's installation or data folder.
-std::vector<CDryRun::Step> ChangesOf(const CDryRun* dry, const std::wstring& folder) {
+std::wstring ReasonCode(JobReason reason) {
+  switch (reason) {
+    case kReasonNotTerminal: return L"not-a-terminal";
+    case kReasonNoSource:
+    case kReasonSourceEmpty:
+    case kReasonNoEaForRole:
+    case kReasonNothingInstalled: return L"no-installation-files";
+    case kReasonNoMt5Support: return L"no-mt5-support";
+    case kReasonRunTerminalFirst: return L"run-terminal-first";
+    case kReasonTerminalRunning: return L"terminal-running";
+    case kReasonRunningElsewhere: return L"running-elsewhere";
+    case kReasonHeldByTerminal: return L"held-by-terminal";
+    case kReasonAccessDenied: return L"access-denied";
+    case kReasonDiskFull: return L"disk-full";
+    default: return L"write-failed";
+  }
+}
+
+// Prints each terminal's line as soon as it is done, then the summary.
+class CJobPrinter {
+ public:
+  CJobPrinter(const Options& o, IConsoleOut& out) : m_O(o), m_Out(out) {
+    if (o.json)
+      out.Write(L"{\"command\": " + Quoted(o.command) + L", \"dryRun\": " + Bool(o.dryRun) + L", \"terminals\": [");
+  }
+  void Line(const JobLine& l) {
+    (l.ok ? m_Done : m_Failed)++;
+    m_bChanged = m_bChanged || l.changed;
+    std::wstring text;
+    if (m_O.json) {
+      text = std::wstring(m_Done + m_Failed > 1 ? L"," : L"") + L"\n  {\"folder\": " + Quoted(l.folder) +
+             L", \"result\": " + (l.ok ? L"\"ok\"" : L"\"failed\"") + L", \"code\": " + Quoted(l.code) +
+             L", \"detail\": " + Quoted(l.detail) + L", \"role\": " + Quoted(l.role) + L", \"changed\": " +
+             Bool(l.changed) + L", \"needs\": " + Quoted(l.needs) + L", \"changes\": [";
+      for (size_t c = 0; c < l.changes.size(); ++c)
+        text += std::wstring(c ? L", " : L"") + L"{\"action\": " + Quoted(l.changes[c].m_Action) + L", \"path\": " +
+                Quoted(l.changes[c].m_Path) +
+                (l.changes[c].m_From.empty() ? L"" : L", \"from\": " + Quoted(l.changes[c].m_From)) + L"}";
+      text += L"]}";
+    } else {
+      text = l.folder + L"\t" + (l.ok ? L"OK" : L"FAILED") + L"\t" + ReplaceAll(l.detail, L"#", L" ") + L"\n";
+      for (const auto& c : l.changes)
+        text += L"  " + c.m_Action + L"\t" + c.m_Path + (c.m_From.empty() ? L"" : L"\t<-\t" + c.m_From) + L"\n";
+    }
+    m_Out.Write(text);
+  }
+  // The summary, with the failure of the job as a whole (a list that could not be
+  // saved) when there is one; the exit code.
+  int End(const std::wstring& errorCode = std::wstring(), const std::wstring& error = std::wstring()) {
+    int total = m_Done + m_Failed;
+    if (!error.empty()) m_Out.Error(error + L"\n");
+    if (m_O.json) {
+      std::wstring tail = Format(L"\n], \"changed\": %ls, \"total\": %d, \"done\": %d, \"failed\": %d", Bool(m_bChanged),
+                                 total, m_Done, m_Failed);
+      if (!error.empty())
+        tail += L", \"error\": {\"code\": " + Quoted(errorCode) + L", \"message\": " + Quoted(error) + L"}";
+      m_Out.Write(tail + L"}\n");
+    } else {
+      ConsoleTextId id = m_O.dryRun ? (total == 1 ? kConDrySummaryOne : kConDrySummary)
+                                    : (total == 1 ? kConSummaryOne : kConSummary);
+      m_Out.Write(L"# " + Format(ConsoleText(id).c_str(), total, m_Done, m_Failed) + L"\n");
+    }
+    return m_Failed || !error.empty() ? kExitFailed : kExitDone;
+  }
+
+ private:
+  const Options& m_O;
+  IConsoleOut& m_Out;
+  int m_Done = 0, m_Failed = 0;
+  bool m_bChanged = false;
+};
+
+// The dry run's steps from `first` on that lie below the terminal's installation or data folder.
+std::vector<CDryRun::Step> ChangesOf(const CDryRun* dry, size_t first, const std::wstring& folder) {
   std::vector<CDryRun::Step> changes;
   if (!dry) return changes;
   std::wstring install = ToLower(WithSlash(folder)), data = ToLower(FindDataFolder(WithSlash(folder)));
-  for (const auto& step : dry->Steps()) {
+  for (size_t i = first; i < dry->Steps().size(); ++i) {
+    const CDryRun::Step& step = dry->Steps()[i];
     std::wstring path = ToLower(step.m_Path);
     if (StartsWith(path, install) || (!data.empty() && StartsWith(path, data))) changes.push_back(step);
   }
   return changes;
 }
 
-int PrintJob(const Options& o, const std::vector<JobLine>& lines, IConsoleOut& out) {
-  int done = 0, failed = 0;
-  for (const auto& line : lines) (line.state == L"failed" ? failed : done)++;
-  std::wstring text;
-  if (o.json) {
-    text = L"{\"command\": " + Quoted(o.command) + L", \"dryRun\": " + (o.dryRun ? L"true" : L"false") +
-           L", \"terminals\": [";
-    for (size_t i = 0; i < lines.size(); ++i) {
-      const JobLine& l = lines[i];
-      text += std::wstring(i ? L"," : L"") + L"\n  {\"folder\": " + Quoted(l.folder) + L", \"result\": " +
-              Quoted(l.state) + L", \"detail\": " + Quoted(l.detail) + L", \"changes\": [";
-      for (size_t c = 0; c < l.changes.size(); ++c)
-        text += std::wstring(c ? L", " : L"") + L"{\"action\": " + Quoted(l.changes[c].m_Action) + L", \"path\": " +
-                Quoted(l.changes[c].m_Path) +
-                (l.changes[c].m_From.empty() ? L"" : L", \"from\": " + Quoted(l.changes[c].m_From)) + L"}";
-      text += L"]}";
-    }
-    text += Format(L"\n], \"done\": %d, \"failed\": %d}\n", done, failed);
-  } else {
-    for (const auto& l : lines) {
-      text += l.folder + L"\t" + ToUpperText(l.state) + L"\t" + ReplaceAll(l.detail, L"#", L" ") + L"\n";
-      for (const auto& c : l.changes)
-        text += L"  " + c.m_Action + L"\t" + c.m_Path + (c.m_From.empty() ? L"" : L"\t<-\t" + c.m_From) + L"\n";
-    }
-    text += L"# " + Format((o.dryRun ? ConsoleText(kConDrySummary) : ConsoleText(kConSummary)).c_str(), static_cast<int>(lines.size()),
-                           done, failed) + L"\n";
-  }
-  out.Write(text);
-  return failed ? kExitFailed : kExitDone;
-}
-
-// The rows the job works on; folders that are no terminal become failed lines.
-bool ChooseRows(const Options& o, ITerminalList& list, std::vector<int>& rows, std::vector<JobLine>& refused) {
+// The rows the job works on. Folders that are no terminal become failed lines; a
+// folder not yet listed gets a row (only an install keeps it: `added` says which).
+void ChooseRows(const Options& o, ITerminalList& list, std::vector<int>& rows, std::vector<int>& added,
+                CJobPrinter& printer) {
   if (o.all)
     for (int row = 0; row < list.RowCount(); ++row) rows.push_back(row);
-  for (const auto& folder : o.folders) {
-    int row = FindTerminalRow(list, folder);
-    if (row < 0 && IsTerminalFolder(folder)) row = AddTerminalRow(list, folder);
-    if (row < 0) refused.push_back({folder, L"failed", ConsoleText(kConNotTerminal), {}});
-    else if (std::find(rows.begin(), rows.end(), row) == rows.end()) rows.push_back(row);
+  for (const auto& given : o.folders) {
+    std::wstring folder = TerminalFolderOf(given);
+    int row = folder.empty() ? -1 : FindTerminalRow(list, folder);
+    if (row < 0 && !folder.empty() && IsTerminalFolder(folder)) {
+      row = AddTerminalRow(list, folder);
+      added.push_back(row);
+    }
+    if (row < 0) {
+      JobLine refused;
+      refused.folder = folder.empty() ? given : folder;
+      refused.ok = false;
+      refused.code = L"not-a-terminal";
+      refused.detail = ConsoleText(kConNotTerminal);
+      printer.Line(refused);
+    } else if (std::find(rows.begin(), rows.end(), row) == rows.end()) {
+      rows.push_back(row);
+    }
   }
   if (!o.all && o.folders.empty())
     for (int row = 0; row < list.RowCount(); ++row)
       if (list.IsChecked(row)) rows.push_back(row);
-  return !rows.empty() || !refused.empty();
+}
+
+// The line of a terminal the flows worked on.
+JobLine OutcomeLine(const Options& o, const ITerminalList& list, int row, const CJobOutcome& outcome) {
+  JobLine line;
+  line.folder = list.GetCell(row, kColInstallDir);
+  line.ok = outcome.m_bDone;
+  line.role = RoleToken(list.State(row).m_Role);
+  if (!outcome.m_bDone) {
+    line.code = ReasonCode(outcome.m_Reason);
+    line.detail = list.State(row).m_Memo;
+    if (line.detail.empty()) line.detail = ResultText(outcome);
+    return line;
+  }
+  line.changed = outcome.m_bChanged;
+  line.needs = outcome.m_bRestartNeeded ? L"restart" : outcome.m_bReloadNeeded ? L"reload" : L"";
+  if (o.command == L"install") line.code = outcome.m_bChanged ? L"installed" : L"up-to-date";
+  else if (o.command == L"uninstall") line.code = outcome.m_bChanged ? L"uninstalled" : L"not-installed";
+  else line.code = L"updated";
+  line.detail = o.dryRun ? ConsoleText(o.command == L"install"     ? kConWouldInstall
+                                       : o.command == L"uninstall" ? kConWouldUninstall
+                                                                   : kConWouldUpdate)
+                         : list.State(row).m_Memo;
+  return line;
+}
+
+// One terminal of an update: brought up to date only when its copier is older
+// than the set's (or with --force); one without the copier is left alone.
+JobLine UpdateLine(const Options& o, ITerminalList& list, const CInstallSet& set, CInstallBatch& batch, int row) {
+  std::wstring folder = list.GetCell(row, kColInstallDir);
+  int role = RoleToUpdate(list.State(row).m_Role);
+  if (role == 0) role = InstalledRole(set, folder);
+  CopierCheck check = role ? CheckCopier(set, folder, role) : kCopierAbsent;
+  if (check == kCopierAbsent || (check == kCopierCurrent && !o.force)) {
+    JobLine line;
+    line.folder = folder;
+    line.role = RoleToken(static_cast<TerminalRole>(role));
+    line.code = check == kCopierAbsent ? L"not-installed" : L"up-to-date";
+    line.detail = ConsoleText(check == kCopierAbsent ? kConNotInstalled : kConUpToDate);
+    return line;
+  }
+  return OutcomeLine(o, list, row, UpdateRow(list, set, batch, row, role).m_Outcome);
 }
 
 int RunJob(const Options& o, ITerminalList& list, const CInstallSet& set, const CDryRun* dry, IConsoleOut& out) {
-  std::vector<int> rows;
-  std::vector<JobLine> lines;
-  if (!ChooseRows(o, list, rows, lines)) {
-    out.Write(ConsoleText(kConNoTerminals) + L"\n");
-    return kExitUsage;
-  }
+  CJobPrinter printer(o, out);
+  std::vector<int> rows, added;
+  ChooseRows(o, list, rows, added, printer);
+  if (rows.empty() && o.folders.empty()) out.Error(ConsoleText(kConNoTerminals) + L"\n");
   CInstallBatch batch;
   // The window would ask whether to close running terminals; --restart is the answer.
   batch.m_bAskOnce = false;
   batch.m_Answer = o.restart ? IDYES : IDNO;
   batch.m_bRestartRunning = o.restart;
-  std::vector<RowOutcome> outcomes;
-  if (o.command == L"install") outcomes = InstallRows(list, set, o.role, rows, batch);
-  else if (o.command == L"uninstall") outcomes = UninstallRows(list, set, rows);
-  else outcomes = RunAutoUpdate(list, set, o.force, &batch, &rows);
+  batch.m_RestartDelayMs = static_cast<DWORD>(o.restartDelaySeconds) * 1000;
+  // One reading of the data folders serves the whole job.
+  CDataFolderScope scope;
+  bool updateFailed = false;
   for (int row : rows) {
-    JobLine line{list.GetCell(row, kColInstallDir), L"ok", ConsoleText(kConUpToDate), {}};
-    for (const auto& outcome : outcomes) {
-      if (outcome.m_Row != row) continue;
-      line.state = outcome.m_Outcome.m_bDone ? L"ok" : L"failed";
-      line.detail = list.State(row).m_Memo;
-      if (line.detail.empty()) line.detail = ResultText(outcome.m_Outcome);
-    }
-    line.changes = ChangesOf(dry, line.folder);
-    lines.push_back(line);
+    size_t first = dry ? dry->Steps().size() : 0;
+    JobLine line;
+    if (o.command == L"install") line = OutcomeLine(o, list, row, InstallRows(list, set, o.role, {row}, batch)[0].m_Outcome);
+    else if (o.command == L"uninstall") line = OutcomeLine(o, list, row, UninstallRows(list, set, {row})[0].m_Outcome);
+    else line = UpdateLine(o, list, set, batch, row);
+    updateFailed = updateFailed || !line.ok;
+    line.changes = ChangesOf(dry, first, line.folder);
+    if (dry) line.changed = !line.changes.empty();
+    printer.Line(line);
   }
-  // Remembered as the window remembers its list when it closes.
-  if (!dry) SaveTerminalList(list);
-  return PrintJob(o, lines, out);
+  if (dry) return printer.End();
+  // Only an install adds a terminal to the list.
+  if (o.command != L"install") {
+    std::sort(added.rbegin(), added.rend());
+    for (int row : added) list.DeleteRow(row);
+  }
+  // An update of every listed terminal without a failure records the shipped
+  // version, as the window's update at start-up does.
+  if (o.command == L"update" && o.all && !updateFailed) {
+    g_config.Write(L"V", set.m_DllVersion);
+    g_config.Write(L"DIR", set.m_AppFolder);
+  }
+  if (g_log.m_bFailed) out.Error(ConsoleText(kConLogNotWritten) + L" " + g_log.m_LogPath + L"\n");
+  FileFault saved = SaveTerminalList(list);
+  if (saved.Failed())
+    return printer.End(L"list-not-saved", g_lang.GetText(kTextListNotSaved) + L" " + saved.m_Path + L" " +
+                                              ErrorReason(saved.m_Error));
+  return printer.End();
+}
+
+std::wstring VersionText(const Options& o, const CInstallSet& set) {
+  std::wstring program = AppInfo.m_FileVersion, copier = set.m_DllVersion;
+  if (o.json) return L"{\"program\": " + Quoted(program) + L", \"copier\": " + Quoted(copier) + L"}\n";
+  return L"InstallerCmd " + program + L"\n" + L"copier " + (copier.empty() ? L"-" : copier) + L"\n";
 }
 
 }  // namespace
@@ -261,8 +442,13 @@ std::wstring JsonEscape(const std::wstring& text) {
 int RunConsoleJob(const std::vector<std::wstring>& args, IConsoleOut& out) {
   Options o = ParseOptions(args);
   g_lang.SetIndex(o.language);
+  if (o.help) {
+    out.Write(ConsoleText(kConUsage) + L"\n");
+    return kExitDone;
+  }
   if (!o.error.empty()) {
-    out.Write(ConsoleText(kConBadArgument) + o.error + L"\n" + ConsoleText(kConUsage) + L"\n");
+    if (!o.json) out.Error(ConsoleText(kConBadArgument) + o.error + L"\n" + ConsoleText(kConUsage) + L"\n");
+    else Refuse(o, out, kExitUsage, L"usage", ConsoleText(kConBadArgument) + o.error);
     return kExitUsage;
   }
   CConsolePrompt prompt(o.restart);
@@ -275,23 +461,30 @@ int RunConsoleJob(const std::vector<std::wstring>& args, IConsoleOut& out) {
   set.ChooseHelperDll();
   set.DiscoverEAs(kRoleProvider);
   set.DiscoverEAs(kRoleReceiver);
+  if (o.version) {
+    out.Write(VersionText(o, set));
+    return kExitDone;
+  }
+
+  // A job waits for another program of ours to finish with the terminals, and
+  // reads the stored list only once it has them.
+  bool job = o.command != L"list";
+  CJobLockHold hold(CJobLock::kJob, job ? static_cast<DWORD>(o.waitSeconds) * 1000 : 0);
+  if (job && !hold.Held()) {
+    DWORD error = GetLastError();
+    if (error == ERROR_LOCK_VIOLATION) return Refuse(o, out, kExitBusy, L"busy", ConsoleText(kConBusy));
+    return Refuse(o, out, kExitFailed, L"lock-failed",
+                  ConsoleText(kConCannotLock) + L" " + g_jobLock.Path() + L" " + ErrorReason(error));
+  }
 
   CMemoryList list;
   list.ApplyColumnWidths(g_config.Read(L"COLW"));
   // As the window: a first search when nothing is stored yet.
   if (!LoadTerminalList(list) || o.search) RefreshTerminalList(list, false);
-  if (o.command == L"list") {
-    PrintList(list, set, o.json, out);
-    return kExitDone;
-  }
+  if (o.command == L"list") return PrintList(o, list, set, out);
   std::wstring failure = InstallStampFile(set.m_AppFolder);
-  if (!failure.empty()) {
-    out.Write(failure + L"\n");
-    return kExitFailed;
-  }
-  if (o.command == L"install" && set.EaName(o.role, 4).empty() && set.EaName(o.role, 5).empty()) {
-    out.Write(g_lang.GetText(kTextNoInstallFiles) + L"\n");
-    return kExitFailed;
-  }
+  if (!failure.empty()) return Refuse(o, out, kExitFailed, L"no-installation-files", failure);
+  if (o.command == L"install" && set.EaName(o.role, 4).empty() && set.EaName(o.role, 5).empty())
+    return Refuse(o, out, kExitFailed, L"no-installation-files", g_lang.GetText(kTextNoInstallFiles));
   return RunJob(o, list, set, dry.get(), out);
 }

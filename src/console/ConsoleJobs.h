@@ -6,14 +6,17 @@
 #include <string>
 #include <vector>
 
-// Exit codes: every terminal done, a terminal failed, the command was not understood.
-enum ConsoleExit { kExitDone = 0, kExitFailed = 1, kExitUsage = 2 };
+// Exit codes: every chosen terminal done (or nothing to do), a terminal failed,
+// the command was not understood, another program of ours holds the terminals.
+enum ConsoleExit { kExitDone = 0, kExitFailed = 1, kExitUsage = 2, kExitBusy = 3 };
 
-// Where the command line's output goes: text as the console program writes it.
+// Where the command line's output goes: results to standard output, complaints
+// and notes to standard error.
 class IConsoleOut {
  public:
   virtual ~IConsoleOut() = default;
   virtual void Write(const std::wstring& text) = 0;
+  virtual void Error(const std::wstring& text) = 0;
 };
 
 // Runs one command line (the arguments after the program's name) with the

@@ -20,13 +20,11 @@ const wchar_t kRule[] = L"-------------------------";
 
 void LogLine(const std::wstring& text) { g_file.AppendLine(AutoUpdateLogPath(), NowText() + text); }
 
-// The role a row is brought up to date as; 0 for a row without one. The default
-// edition installs its provider as "EA": that row is updated as a provider.
-int RoleToUpdate(TerminalRole role) {
-  if (role == kRoleProvider || role == kRolePlainEa) return kRoleProvider;
-  if (role == kRoleReceiver) return kRoleReceiver;
-  return 0;
-}
+struct CopierState {
+  bool m_bPassedOver = true;  // nothing of this copier to look after in the terminal
+  bool m_bOutdated = false;
+  std::wstring m_Version;     // of the installed DLL last found
+};
 
 // The set ships EA files for at least one role.
 bool ShipsEas(const CInstallSet& set) {
@@ -38,6 +36,12 @@ bool ShipsEas(const CInstallSet& set) {
   return false;
 }
 
+// The file name of the role's EA for the kind; empty when the set ships none.
+std::wstring EaFileName(const CInstallSet& set, int role, int kind) {
+  std::wstring name = role ? set.EaName(role, kind) : std::wstring();
+  return name.empty() ? name : name + (kind == 5 ? L".ex5" : L".ex4");
+}
+
 // The helper DLL `name` in a tree's libraries folder (the old layout keeps it under
 // "experts"); empty when it is not there.
 std::wstring InstalledDll(const std::wstring& tree, const std::wstring& name) {
@@ -47,14 +51,9 @@ std::wstring InstalledDll(const std::wstring& tree, const std::wstring& name) {
   return std::wstring();
 }
 
-struct CopierState {
-  bool m_bPassedOver = true;  // nothing of this copier to look after in the terminal
-  bool m_bOutdated = false;
-  std::wstring m_Version;     // of the installed DLL last found
-};
-
-// How the copier installed in a terminal stands against the shipped one.
-CopierState CheckTerminal(const CInstallSet& set, const std::wstring& install, const std::wstring& shipped) {
+// How the copier installed in a terminal stands against the shipped one: the
+// helper DLL's version in both trees, and the role's EA by its bytes.
+CopierState CheckTerminal(const CInstallSet& set, const std::wstring& install, const std::wstring& shipped, int role) {
   CopierState state;
   int kind = GetTerminalKind(install);
   if (kind == 5 && (set.m_Provider5.empty() || set.m_Receiver5.empty())) return state;
@@ -63,20 +62,39 @@ CopierState CheckTerminal(const CInstallSet& set, const std::wstring& install, c
   std::wstring older = ReplaceAll(name, kind == 5 ? L"5." : L"4.", L".");
   bool otherKind = SkipForKind(kind, name);
   state.m_bPassedOver = otherKind;
+  std::wstring ea = EaFileName(set, role, kind);
+  std::string shippedEa;
+  if (!ea.empty() && !g_file.ReadBinaryFile(set.SourceFolder(role) + L"experts\\" + ea, shippedEa, 64u << 20)) ea.clear();
+  bool found = false;
   for (const std::wstring& tree : {GetMqlRoot(install), FindDataMqlFolder(install)}) {
+    if (tree.empty()) continue;
+    std::string installedEa;
+    if (!ea.empty() && g_file.ReadBinaryFile(tree + L"Experts\\" + ea, installedEa, 64u << 20)) {
+      found = true;
+      if (installedEa != shippedEa) state.m_bOutdated = true;
+    }
     std::wstring dll = otherKind ? std::wstring() : InstalledDll(tree, name);
     if (dll.empty() && older != name) {
       dll = InstalledDll(tree, older);
-      if (!dll.empty()) state.m_bOutdated = true, state.m_bPassedOver = false;
+      if (!dll.empty()) state.m_bOutdated = true;
     }
     if (dll.empty()) continue;
+    found = true;
     state.m_Version = g_file.GetFileVersion(dll);
     if (!state.m_Version.empty() && g_file.CompareVersion(state.m_Version, shipped) == 1) state.m_bOutdated = true;
   }
+  if (found) state.m_bPassedOver = false;
   return state;
 }
 
-// Installs the row's role again and shows how it went.
+}  // namespace
+
+int RoleToUpdate(TerminalRole role) {
+  if (role == kRoleProvider || role == kRolePlainEa) return kRoleProvider;
+  if (role == kRoleReceiver) return kRoleReceiver;
+  return 0;
+}
+
 RowOutcome UpdateRow(ITerminalList& list, const CInstallSet& set, CInstallBatch& batch, int row, int role) {
   std::wstring folder = list.GetCell(row, kColInstallDir);
   list.SetStatus(row, kStatusUpdating);
@@ -91,10 +109,26 @@ RowOutcome UpdateRow(ITerminalList& list, const CInstallSet& set, CInstallBatch&
   return {row, outcome};
 }
 
-}  // namespace
+int InstalledRole(const CInstallSet& set, const std::wstring& installDir) {
+  std::wstring install = WithSlash(installDir);
+  int kind = GetTerminalKind(install);
+  for (int role : {kRoleReceiver, kRoleProvider}) {
+    std::wstring ea = EaFileName(set, role, kind);
+    if (ea.empty()) continue;
+    for (const std::wstring& tree : {GetMqlRoot(install), FindDataMqlFolder(install)})
+      if (!tree.empty() && g_file.IsFileExist(tree + L"Experts\\" + ea)) return role;
+  }
+  return 0;
+}
+
+CopierCheck CheckCopier(const CInstallSet& set, const std::wstring& installDir, int role) {
+  CopierState state = CheckTerminal(set, WithSlash(installDir), set.m_DllVersion, role);
+  if (state.m_bPassedOver) return kCopierAbsent;
+  return state.m_bOutdated ? kCopierOutdated : kCopierCurrent;
+}
 
 std::wstring InstalledDllVersion(const CInstallSet& set, const std::wstring& installDir) {
-  return CheckTerminal(set, WithSlash(installDir), set.m_DllVersion).m_Version;
+  return CheckTerminal(set, WithSlash(installDir), set.m_DllVersion, 0).m_Version;
 }
 
 std::wstring AutoUpdateLogPath() { return WithSlash(AppInfo.m_TempDir) + L"kvor_autoupdate.log"; }
@@ -125,7 +159,7 @@ std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& se
     int role = RoleToUpdate(list.State(row).m_Role);
     if (role == 0) continue;
     std::wstring folder = list.GetCell(row, kColInstallDir);
-    CopierState state = CheckTerminal(set, WithSlash(folder), shipped);
+    CopierState state = CheckTerminal(set, WithSlash(folder), shipped, role);
     if (state.m_bPassedOver) continue;
     if (!updateAll && !state.m_bOutdated) {
       LogLine(L" Skip" + std::wstring(kRule) + folder + L"#" + state.m_Version);

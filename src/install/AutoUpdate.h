@@ -14,6 +14,25 @@ std::wstring AutoUpdateLogPath();
 
 struct CInstallBatch;
 
+// The role a row is brought up to date as; 0 for a row without one. The default
+// edition installs its provider as "EA": that row is updated as a provider.
+int RoleToUpdate(TerminalRole role);
+
+enum CopierCheck {
+  kCopierAbsent,    // no file of this copier in the terminal (or not for its kind)
+  kCopierCurrent,   // the shipped helper DLL and the role's EA
+  kCopierOutdated,  // an older helper DLL, or an EA other than the shipped one
+};
+// How the copier in the terminal stands against the set: the helper DLL's version
+// in both trees, and (for a role) the role's EA by its bytes.
+CopierCheck CheckCopier(const CInstallSet& set, const std::wstring& installDir, int role);
+
+// The role whose EA of the set lies in the terminal (a receiver's first); 0 for none.
+int InstalledRole(const CInstallSet& set, const std::wstring& installDir);
+
+// Installs the row's role again, shows how it went in the row and the update's log.
+RowOutcome UpdateRow(ITerminalList& list, const CInstallSet& set, CInstallBatch& batch, int row, int role);
+
 // The FileVersion of the copier's helper DLL installed in the terminal (the data
 // folder's, else the installation folder's); empty when it has none.
 std::wstring InstalledDllVersion(const CInstallSet& set, const std::wstring& installDir);

@@ -137,12 +137,15 @@ CJobOutcome InstallWorker(CInstallContext& context, CInstallBatch& batch, const 
   if (context.m_Kind == 0) context.m_Kind = GetTerminalKind(install);
   if (!context.m_Source) context.m_Source = &batch.m_Source;
   std::wstring closedExe;
-  bool running = IsTerminalRunning(exe);
+  TerminalProcess process;
+  bool running = FindTerminalProcess(exe, process);
   if (running && (AppInfo.m_bMainMode || batch.m_bRestartRunning)) {
     if (batch.m_bAskOnce) {
       batch.m_Answer = AskYesNo(kAskCloseRunning, g_lang.GetText(kTextAskCloseRunning)) ? IDYES : IDNO;
       batch.m_bAskOnce = false;
     }
+    // Closed only through its own window: a terminal of another session is never ended blindly.
+    if (batch.m_Answer == IDYES && !process.m_Window) return FailedOutcome(kReasonRunningElsewhere);
     if (batch.m_Answer == IDYES) closedExe = CloseTerminalByPath(exe);
     if (closedExe.empty()) return FailedOutcome(kReasonTerminalRunning);
     running = false;
@@ -154,7 +157,13 @@ CJobOutcome InstallWorker(CInstallContext& context, CInstallBatch& batch, const 
   outcome.m_Templates = context.m_Templates;
   // A running terminal otherwise loads the new EA when it is reloaded.
   if (outcome.m_bDone && running && !outcome.m_bRestartNeeded) outcome.m_bReloadNeeded = true;
-  if (!closedExe.empty()) StartTerminal(closedExe);
+  if (!closedExe.empty()) {
+    ULONGLONG now = GetTickCount64();
+    if (batch.m_LastStart && now < batch.m_LastStart + batch.m_RestartDelayMs)
+      Sleep(static_cast<DWORD>(batch.m_LastStart + batch.m_RestartDelayMs - now));
+    StartTerminal(closedExe);
+    batch.m_LastStart = GetTickCount64();
+  }
   return outcome;
 }
 
@@ -200,8 +209,9 @@ std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set,
     PumpMessages();
     std::wstring account = list.GetCell(row, kColAccount), folder = list.GetCell(row, kColInstallDir);
     CJobOutcome outcome = InstallRole(set, batch, role, folder);
-    list.SetRole(row, batchProvider ? kRolePlainEa : static_cast<TerminalRole>(role));
     if (outcome.m_bDone) {
+      // Only an install that is in place gives the row its role.
+      list.SetRole(row, batchProvider ? kRolePlainEa : static_cast<TerminalRole>(role));
       if (!batchProvider) {
         g_log.Write(Format(role == kRoleProvider ? L"------#%ls provider installed @%ls------"
                                                  : L"------#%ls receiver installed @%ls------",

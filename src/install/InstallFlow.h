@@ -17,6 +17,10 @@ struct CInstallBatch {
   // (the main-program edition always asks).
   bool m_bRestartRunning = false;
   CSourceCache m_Source;  // the installation set, looked at once per batch
+  // Restarts of one batch are spaced this far apart: many terminals starting at
+  // once load their EAs badly.
+  DWORD m_RestartDelayMs = 0;
+  ULONGLONG m_LastStart = 0;
 };
 
 // Installs the copier of `role` into one terminal. A failed install leaves the

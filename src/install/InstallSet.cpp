@@ -149,7 +149,11 @@ std::wstring InstallStampFile(const std::wstring& appFolder) {
     if (g_file.GetPathType(TrimRightChars(folder, L"\\")) == kPathFile) return L"Failed to access:[" + folder + L"]";
     if (!g_file.CreateFolder(folder) || !g_file.IsFolderExist(folder)) return L"Failed to create folder:" + folder;
     std::wstring target = folder + g_file.GetFileName(stamp);
-    g_file.CopyFileTo(stamp, target, true);
+    // Copied again only when it differs: a repeat install changes nothing.
+    std::string shipped, placed;
+    bool same = g_file.ReadBinaryFile(stamp, shipped, 1u << 20) && g_file.ReadBinaryFile(target, placed, 1u << 20) &&
+                shipped == placed;
+    if (!same) g_file.CopyFileTo(stamp, target, true);
     if (g_file.IsFileExist(target)) continue;
     return g_file.IsFileExist(stamp) ? L"Failed to install the configuration file!"
                                      : L"The configuration file cannot be found!";

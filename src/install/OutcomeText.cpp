@@ -30,6 +30,7 @@ std::wstring InstallFailureText(const CJobOutcome& outcome) {
     case kReasonNothingInstalled: return InstallMessage(kMsgNoInstallFiles);
     case kReasonRunTerminalFirst: return InstallMessage(kMsgRunTerminalFirst);
     case kReasonTerminalRunning: return InstallMessage(kMsgCloseTerminalFirst);
+    case kReasonRunningElsewhere: return g_lang.GetText(kTextRunningElsewhere);
     case kReasonHeldByTerminal: return kTextDllHeld;
     default: break;
   }

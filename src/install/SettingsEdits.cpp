@@ -4,6 +4,7 @@
 #include "terminal/TerminalLayout.h"
 #include "util/FileCtrl.h"
 #include "util/Text.h"
+#include "util/TextDocument.h"
 
 namespace {
 
@@ -13,18 +14,28 @@ const struct {
   char value;
 } kExpertFlags[] = {{8, 0}, {12, 0}, {20, 1}, {36, 1}, {44, 0}};
 
-// Keeps the file as it was before the program first changed it; an older backup stays.
-bool BackUpOnce(const std::wstring& file, const std::wstring& backup, FileFault& fault) {
-  if (g_file.GetPathType(backup) != kPathNone || g_file.CopyFileTo(file, backup, false) == kCopyDone) return true;
+// Keeps the file as it was before the program first changed it; an older backup
+// stays, and a file just as the program makes it afresh is its own, not the user's.
+bool BackUpOnce(const std::wstring& file, const std::wstring& backup, const std::string& asMadeAfresh,
+                FileFault& fault) {
+  if (g_file.GetPathType(backup) != kPathNone) return true;
+  std::string bytes;
+  if (g_file.ReadBinaryFile(file, bytes, asMadeAfresh.size() + 1) && bytes == asMadeAfresh) return true;
+  if (g_file.CopyFileTo(file, backup, false) == kCopyDone) return true;
   fault.Record(backup);
   return false;
 }
 
 void EnableMt5(const std::wstring& config, FileFault& fault) {
   std::wstring ini = config + L"common.ini";
-  if (g_file.IsFileExist(ini) && !BackUpOnce(ini, config + L"common.kvd", fault)) return;
   CIniFile::Values keys = {{L"Enabled", L"1"}, {L"Account", L"0"}, {L"Profile", L"0"},
                            {L"Chart", L"0"},   {L"Api", L"0"},     {L"AllowDllImport", L"1"}};
+  std::wstring afresh;
+  for (const auto& key : keys) afresh = SetIniValue(afresh, L"Experts", key.first, key.second);
+  std::string afreshBytes;
+  // As the settings writer makes a file that is not there: ANSI, no mark.
+  EncodeExactly(afresh, EncodingByName(L""), afreshBytes);
+  if (g_file.IsFileExist(ini) && !BackUpOnce(ini, config + L"common.kvd", afreshBytes, fault)) return;
   if (!CIniFile(ini).Write(L"Experts", keys)) fault.Record(ini);
 }
 
@@ -36,7 +47,7 @@ void EnableMt4(const std::wstring& config, FileFault& fault) {
     return;
   }
   // The terminal's own settings: kept once, then switched on in place.
-  if (!BackUpOnce(ini, config + L"experts.kvd", fault)) return;
+  if (!BackUpOnce(ini, config + L"experts.kvd", NewExpertsIni(), fault)) return;
   std::string bytes;
   if (!g_file.ReadBinaryFile(ini, bytes)) {
     fault.Record(ini);

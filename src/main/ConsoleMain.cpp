@@ -11,12 +11,16 @@
 
 namespace {
 
-// Standard output: a console gets wide text; a pipe or a file gets UTF-8, so a
-// script reads the same bytes whatever the machine's code page.
+// Standard output and error: a console gets wide text; a pipe or a file gets UTF-8,
+// so a script reads the same bytes whatever the machine's code page.
 class CStdOut : public IConsoleOut {
  public:
-  void Write(const std::wstring& text) override {
-    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  void Write(const std::wstring& text) override { Put(STD_OUTPUT_HANDLE, text); }
+  void Error(const std::wstring& text) override { Put(STD_ERROR_HANDLE, text); }
+
+ private:
+  static void Put(DWORD which, const std::wstring& text) {
+    HANDLE out = GetStdHandle(which);
     DWORD mode = 0, written = 0;
     if (GetConsoleMode(out, &mode)) {
       WriteConsoleW(out, text.c_str(), static_cast<DWORD>(text.size()), &written, nullptr);

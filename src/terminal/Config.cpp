@@ -4,6 +4,7 @@
 
 #include "app/AppInfo.h"
 #include "util/FileCtrl.h"
+#include "util/JobLock.h"
 #include "util/Text.h"
 #include "util/TextDocument.h"
 
@@ -88,7 +89,7 @@ std::wstring SetIniValue(const std::wstring& text, const std::wstring& section, 
 
 std::wstring CIniFile::Read(const std::wstring& section, const std::wstring& key) const {
   if (m_Path.empty()) return std::wstring();
-  return GetIniValue(g_file.ReadTextFile(m_Path, CP_ACP, kMaxIniBytes), section, key);
+  return GetIniValue(g_file.ReadTextFile(m_Path, kCodePageAnsiOrUtf8, kMaxIniBytes), section, key);
 }
 
 std::wstring GetIniValue(const std::wstring& text, const std::wstring& section, const std::wstring& key) {
@@ -111,7 +112,7 @@ bool CIniFile::Write(const std::wstring& section, const Values& values) const {
   if (m_Path.empty()) return false;
   CTextDocument doc;
   bool exists = g_file.GetPathType(m_Path) != kPathNone;
-  if (exists && !doc.Load(m_Path, kMaxIniBytes)) return false;
+  if (exists && !doc.Load(m_Path, kMaxIniBytes, kCodePageAnsiOrUtf8)) return false;
   if (!IsIniText(doc.Text())) {
     SetLastError(ERROR_BAD_FORMAT);
     return false;
@@ -125,6 +126,8 @@ bool CIniFile::Write(const std::wstring& section, const Values& values) const {
 
 void CConfig::SetPath(const std::wstring& path) {
   m_Path = path;
+  // Programs of ours that share the settings file share its lock.
+  g_jobLock.SetPath(path.empty() ? std::wstring() : path + L".lock");
   if (!m_Path.empty()) Prepare();
 }
 

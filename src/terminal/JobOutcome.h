@@ -19,6 +19,7 @@ enum JobReason {
   kReasonNothingInstalled,   // no file of the set was handled
   kReasonRunTerminalFirst,   // the terminal never ran: no experts folder or chart profile yet
   kReasonTerminalRunning,    // the terminal runs and must be closed first
+  kReasonRunningElsewhere,   // it runs where its window cannot be reached (another session, no window): not closed blindly
   kReasonHeldByTerminal,     // a running terminal holds a helper DLL that could not be set aside
   kReasonAccessDenied,       // a file could not be written: read-only, protected, no rights
   kReasonDiskFull,           // a file could not be written: no room

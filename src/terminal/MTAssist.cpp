@@ -4,6 +4,7 @@
 #include "terminal/MTAssist.h"
 
 #include <psapi.h>
+#include <tlhelp32.h>
 
 #include "terminal/TerminalLayout.h"
 #include "util/FileCtrl.h"
@@ -139,11 +140,42 @@ bool IsWindowOfProgram(HWND window, const std::wstring& exePath) {
   return ToLower(GetWindowExePath(window)) == ToLower(exePath);
 }
 
+bool FindTerminalProcess(const std::wstring& exePath, TerminalProcess& found) {
+  found = TerminalProcess();
+  if (exePath.empty() || g_file.GetPathType(exePath) == kPathNone) return false;
+  std::wstring wanted = ToLower(exePath), name = ToLower(g_file.GetFileName(exePath));
+  CScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.IsValid() || snapshot.Get() == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  DWORD ownSession = 0;
+  ProcessIdToSessionId(GetCurrentProcessId(), &ownSession);
+  for (BOOL more = Process32FirstW(snapshot.Get(), &entry); more; more = Process32NextW(snapshot.Get(), &entry)) {
+    if (ToLower(entry.szExeFile) != name || entry.th32ProcessID == GetCurrentProcessId()) continue;
+    // The image decides, not the name: brokers' terminals share "terminal.exe".
+    CScopedHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID));
+    wchar_t image[MAX_PATH] = L"";
+    DWORD size = MAX_PATH;
+    if (!process.IsValid() || !QueryFullProcessImageNameW(process.Get(), 0, image, &size) || size >= MAX_PATH) continue;
+    if (ToLower(g_file.GetLongPath(std::wstring(image, size))) != wanted && ToLower(std::wstring(image, size)) != wanted)
+      continue;
+    found.m_Pid = entry.th32ProcessID;
+    DWORD session = 0;
+    if (ProcessIdToSessionId(entry.th32ProcessID, &session)) found.m_bOtherSession = session != ownSession;
+    break;
+  }
+  if (!found.m_Pid) return false;
+  ForEachTerminalWindow([&](HWND wnd) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(wnd, &pid);
+    if (pid != found.m_Pid) return true;
+    found.m_Window = wnd;
+    return false;
+  });
+  return true;
+}
+
 bool IsTerminalRunning(const std::wstring& exePath) {
-  if (g_file.GetPathType(exePath) == kPathNone) return false;
-  std::wstring wanted = ToLower(exePath);
-  g_mtAssist.SnapshotTerminalWindows(false, true);
-  for (const auto& path : g_mtAssist.m_ExePaths)
-    if (ToLower(path) == wanted) return true;
-  return false;
+  TerminalProcess process;
+  return FindTerminalProcess(exePath, process);
 }

@@ -41,7 +41,16 @@ HWND FindTerminalWindow(const std::wstring& pathOrExe);
 // The window is one of another process running the program `exePath` (its process
 // image, compared as the program compares paths): never a window of this program.
 bool IsWindowOfProgram(HWND window, const std::wstring& exePath);
-// The executable is among the running terminal windows.
+// A running terminal's process, found by its process image in any session.
+struct TerminalProcess {
+  DWORD m_Pid = 0;
+  bool m_bOtherSession = false;  // runs in another session (a remote desktop, a service)
+  HWND m_Window = nullptr;       // its main window here; null when it shows none we can reach
+};
+// The process running the program `exePath` (compared as the program compares
+// paths), with its window when one is reachable from here. False when none runs.
+bool FindTerminalProcess(const std::wstring& exePath, TerminalProcess& found);
+// A process runs the program, whether or not a window of it can be seen from here.
 bool IsTerminalRunning(const std::wstring& exePath);
 // The account last logged in according to the journals of the data folder, else of
 // the installation folder; empty when none says.

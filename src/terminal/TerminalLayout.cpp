@@ -47,6 +47,14 @@ bool IsPlainName(const std::wstring& name) {
   return name.back() != L'.' && name.back() != L' ';
 }
 
+// The system names a terminal's data folder by 32 hexadecimal digits.
+bool IsDataFolderName(const std::wstring& name) {
+  if (name.size() != 32) return false;
+  for (wchar_t c : name)
+    if (!iswxdigit(c)) return false;
+  return true;
+}
+
 }  // namespace
 
 bool IsProgramFolder(const std::wstring& path) {
@@ -54,14 +62,43 @@ bool IsProgramFolder(const std::wstring& path) {
   return !own.empty() && StartsWith(ToLower(WithSlash(g_file.NormalizePath(path))), own);
 }
 
+std::wstring WithoutExpertFolders(const std::wstring& path) {
+  std::wstring trimmed = TrimRightChars(path, L"\\");
+  std::wstring lower = ToLower(trimmed);
+  // Only the old layout's own folders at the end: a parent folder's name never counts.
+  for (const wchar_t* part : {L"\\experts\\libraries", L"\\experts\\indicators", L"\\experts"})
+    if (EndsWith(lower, part)) return trimmed.substr(0, trimmed.size() - wcslen(part));
+  return path;
+}
+
 bool IsTerminalFolder(std::wstring path) {
-  path = Trim(path);
-  for (const wchar_t* part : {L"\\experts", L"\\libraries", L"\\indicators"}) path = EraseAllNoCase(path, part);
+  path = WithoutExpertFolders(Trim(path));
   if (EndsWith(ToLower(path), L".exe")) path = g_file.GetParentFolder(path);
   path = WithSlash(path);
   if (path.empty() || IsProgramFolder(path)) return false;
   std::unordered_set<std::wstring> names = NamesIn(path);
-  return AnyOf(names, kInstallMarks, ARRAYSIZE(kInstallMarks)) && AnyOf(names, kUseMarks, ARRAYSIZE(kUseMarks));
+  if (!AnyOf(names, kInstallMarks, ARRAYSIZE(kInstallMarks)) || !AnyOf(names, kUseMarks, ARRAYSIZE(kUseMarks))) return false;
+  // A data folder (...\Terminal\<id>, with its origin.txt) holds MQL folders and
+  // settings too, but no program: it is never the terminal.
+  for (const auto& name : names)
+    if (EndsWith(name, L".exe")) return true;
+  return !names.count(L"origin.txt") && !IsDataFolderName(g_file.GetFileName(TrimRightChars(path, L"\\")));
+}
+
+std::wstring TerminalFolderOf(const std::wstring& given) {
+  std::wstring path = ReplaceAll(Trim(TrimRightChars(Trim(given), L"\"")), L"/", L"\\");
+  if (StartsWith(path, L"\\\\?\\UNC\\")) path = L"\\\\" + path.substr(8);
+  else if (StartsWith(path, L"\\\\?\\")) path = path.substr(4);
+  if (path.empty()) return path;
+  // Absolute from the current folder, "." and ".." folded, runs of separators one.
+  std::vector<wchar_t> full(32768);
+  DWORD n = GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+  if (n == 0 || n >= full.size()) return std::wstring();
+  path = g_file.NormalizePath(std::wstring(full.data(), n));
+  if (EndsWith(ToLower(path), L".exe") && g_file.GetPathType(path) == kPathFile) path = g_file.GetParentFolder(path);
+  path = WithoutExpertFolders(path);
+  if (EndsWith(path, L":\\") || EndsWith(path, L":")) return WithSlash(path);
+  return TrimRightChars(path, L"\\");
 }
 
 bool IsMT5Terminal(std::wstring path) {
@@ -76,9 +113,7 @@ int GetTerminalKind(const std::wstring& path) { return IsMT5Terminal(path) ? 5 :
 
 std::wstring LocateTerminalExe(const std::wstring& pathOrExe) {
   if (EndsWith(ToLower(pathOrExe), L".exe")) return pathOrExe;
-  std::wstring path = pathOrExe;
-  for (const wchar_t* part : {L"\\experts\\libraries", L"\\experts\\indicators", L"\\experts"})
-    path = EraseAllNoCase(path, part);
+  std::wstring path = WithoutExpertFolders(pathOrExe);
   if (path.empty() || path.back() != L'\\') path += L'\\';
   std::wstring folder = g_file.NormalizePath(path), parent = g_file.GetParentFolder(folder);
   for (const std::wstring& candidate : {folder + L"terminal.exe", parent + L"terminal.exe",

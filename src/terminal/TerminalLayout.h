@@ -9,7 +9,17 @@
 bool IsProgramFolder(const std::wstring& path);
 // The folder (or an executable or old-layout expert folder inside it) is a terminal
 // installation: it holds a terminal file or MQL folder and a sign of use (config, profiles...).
+// A data folder (a folder of its own with origin.txt, or named as the system names
+// them) is none, nor is the installation set's.
 bool IsTerminalFolder(std::wstring path);
+// The path without the old layout's trailing "\experts", "\experts\libraries" or
+// "\experts\indicators"; other paths as given.
+std::wstring WithoutExpertFolders(const std::wstring& path);
+// A folder as the user or a script names it, made the one form the list keeps:
+// absolute (from the current folder), "/" as "\", "\\?\" folded, surrounding blanks
+// and quotes, a trailing program name and old-layout expert folders dropped, UNC
+// kept, no trailing backslash except a drive root's. Empty when it names nothing.
+std::wstring TerminalFolderOf(const std::wstring& given);
 // MetaTrader 5: "MQL5" in the path, an MQL5 folder, or a 5.x executable.
 bool IsMT5Terminal(std::wstring path);
 // 5 or 4.

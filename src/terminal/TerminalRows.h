@@ -9,6 +9,7 @@
 #include "terminal/JobOutcome.h"
 #include "terminal/RowState.h"
 #include "terminal/TerminalRecord.h"
+#include "util/JobLock.h"
 
 // The list's logical columns, in insertion order. Which are shown depends on the
 // mode; a cell of a column that is not shown reads as empty and ignores writes.
@@ -83,6 +84,10 @@ class ITerminalList {
   // The stored records of terminals on a drive that is not there now: not shown,
   // saved back as they were.
   std::vector<std::wstring>& AbsentRecords() { return m_AbsentRecords; }
+  // The stored list as this list last read or wrote it, record text by folder key:
+  // what a save compares with, so that rows another program of ours added or
+  // changed meanwhile are kept.
+  std::vector<std::wstring>& StoredBase() { return m_StoredBase; }
 
  protected:
   // Kept in step with the rows by each list: a state per row, in row order.
@@ -94,19 +99,23 @@ class ITerminalList {
   friend class CListJob;
   std::vector<CRowState> m_States;
   std::vector<std::wstring> m_AbsentRecords;
+  std::vector<std::wstring> m_StoredBase;
   int m_Jobs = 0;
 };
 
-// Marks a job on the list for its lifetime.
+// Marks a job on the list for its lifetime, and holds the job lock that keeps
+// other programs of ours off the terminals meanwhile (the window refused its batch
+// beforehand when another held it; the command line took it before it began).
 class CListJob {
  public:
-  explicit CListJob(ITerminalList& list) : m_List(list) { ++m_List.m_Jobs; }
+  explicit CListJob(ITerminalList& list) : m_List(list), m_Lock(CJobLock::kJob, 2000) { ++m_List.m_Jobs; }
   ~CListJob() { --m_List.m_Jobs; }
   CListJob(const CListJob&) = delete;
   CListJob& operator=(const CListJob&) = delete;
 
  private:
   ITerminalList& m_List;
+  CJobLockHold m_Lock;
 };
 
 // What a job on one row (an install, an uninstall, an update) came to.

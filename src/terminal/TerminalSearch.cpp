@@ -73,7 +73,9 @@ void SearchRunning(CSearchResult& result) {
 
 std::wstring ListFolderText(const std::wstring& folder) {
   if (EndsWith(folder, L":\\")) return folder;
-  return TrimRightChars(TrimLeftChars(folder, L"\\"), L"\\");
+  // A network folder keeps its two leading backslashes.
+  std::wstring prefix = StartsWith(folder, L"\\\\") ? L"\\\\" : L"";
+  return prefix + TrimRightChars(TrimLeftChars(folder, L"\\"), L"\\");
 }
 
 std::wstring SearchTerminals() {

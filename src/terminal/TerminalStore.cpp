@@ -12,6 +12,7 @@
 #include "terminal/TerminalLayout.h"
 #include "terminal/TerminalSearch.h"
 #include "util/FileCtrl.h"
+#include "util/JobLock.h"
 #include "util/MessagePump.h"
 #include "util/Prompt.h"
 #include "util/Text.h"
@@ -60,6 +61,70 @@ bool SameFolder(const std::wstring& a, const std::wstring& b) {
   return ToLower(TrimRightChars(TrimLeftChars(a, trim), trim)) == ToLower(TrimRightChars(TrimLeftChars(b, trim), trim));
 }
 
+std::wstring RecordText(const StoredTerminal& r) {
+  return std::wstring(r.checked ? L"1" : L"0") + L"*" + FieldText(r.role) + L"*" + FieldText(r.folder) + L"*" +
+         FieldText(r.account) + L"*" + FieldText(r.name) + L"*|";
+}
+
+std::wstring Concat(const std::vector<std::wstring>& texts) {
+  std::wstring all;
+  for (const auto& text : texts) all += text;
+  return all;
+}
+
+bool SameRecord(const StoredTerminal& a, const StoredTerminal& b) { return RecordText(a) == RecordText(b); }
+
+// The order a stored record is saved in: providers, receivers, "EA" rows, the rest.
+int StoredKind(const std::wstring& code) {
+  std::wstring text;
+  TerminalRole role = RoleFromCode(code, text);
+  return role == kRoleProvider ? 0 : role == kRoleReceiver ? 1 : role == kRolePlainEa ? 2 : 3;
+}
+
+TerminalRecord RecordOf(const StoredTerminal& r) {
+  TerminalRecord record;
+  record.m_bChecked = r.checked;
+  record.m_InstallDir = ListFolderText(r.folder);
+  record.m_Role = RoleFromCode(r.role, record.m_RoleText);
+  record.m_Account = r.account;
+  record.m_Extra = r.name;
+  return record;
+}
+
+// Brings the list in step with the merged stored list: rows added elsewhere appear,
+// rows removed elsewhere go, fields changed elsewhere show.
+void ApplyMerged(ITerminalList& list, const std::vector<StoredTerminal>& merged, bool withExtras) {
+  std::wstring busyText = g_lang.GetText(kTextSearching);
+  std::unordered_map<std::wstring, const StoredTerminal*> byKey;
+  for (const auto& r : merged) byKey.emplace(CRunningAccounts::Key(r.folder), &r);
+  std::unordered_set<std::wstring> listed;
+  for (int row = list.RowCount() - 1; row >= 0; --row) {
+    std::wstring folder = list.GetCell(row, kColInstallDir);
+    if (folder == busyText) continue;
+    std::wstring key = CRunningAccounts::Key(folder);
+    auto found = byKey.find(key);
+    if (found == byKey.end()) {
+      list.DeleteRow(row);
+      continue;
+    }
+    listed.insert(key);
+    TerminalRecord record = RecordOf(*found->second);
+    if (list.IsChecked(row) != record.m_bChecked) list.SetChecked(row, record.m_bChecked);
+    const CRowState& state = list.State(row);
+    if (state.m_Role != record.m_Role || state.m_RoleText != record.m_RoleText)
+      list.SetRole(row, record.m_Role, record.m_RoleText);
+    if (withExtras && list.GetCell(row, kColAccount) != record.m_Account) list.SetCell(row, kColAccount, record.m_Account);
+    if (withExtras && list.GetCell(row, kColName) != record.m_Extra) list.SetCell(row, kColName, record.m_Extra);
+  }
+  list.AbsentRecords().clear();
+  for (const auto& r : merged) {
+    std::wstring key = CRunningAccounts::Key(r.folder);
+    if (listed.count(key)) continue;
+    if (IsOnMissingDrive(r.folder)) list.AbsentRecords().push_back(RecordText(r));
+    else if (g_file.IsFolderExist(r.folder)) list.AddRow(RecordOf(r));
+  }
+}
+
 void FillAccounts(ITerminalList& list, const CRunningAccounts& running) {
   for (int row = 0; row < list.RowCount(); ++row)
     list.SetCell(row, kColAccount, running.AccountOf(list.GetCell(row, kColInstallDir)));
@@ -78,8 +143,11 @@ bool RecycleTerminal(const std::wstring& folder) {
 }  // namespace
 
 bool RefuseWhileBusy(ITerminalList& list) {
-  if (!list.IsBusy() && !list.InJob()) return false;
-  ShowMessage(g_lang.GetText(list.IsBusy() ? kTextSearching : kTextJobRunning), list.OwnerWindow());
+  UiText text = list.IsBusy() ? kTextSearching : list.InJob() ? kTextJobRunning : kTextNone;
+  // A command line's job on the same terminals: the window's batch would undo its work.
+  if (text == kTextNone && g_jobLock.HeldElsewhere(CJobLock::kJob)) text = kTextOtherJobRunning;
+  if (text == kTextNone) return false;
+  ShowMessage(g_lang.GetText(text), list.OwnerWindow());
   return true;
 }
 
@@ -175,30 +243,80 @@ void RemoveTerminals(ITerminalList& list) {
 FileFault SaveTerminalList(ITerminalList& list) {
   bool withExtras = AppInfo.m_bMainMode && AppInfo.m_bMainExtras;
   std::wstring busyText = g_lang.GetText(kTextSearching);
-  // Providers first, then receivers, then "EA" rows, then the rest.
-  auto pass = [&](int which, int row) {
-    TerminalRole role = list.State(row).m_Role;
-    int kind = role == kRoleProvider ? 0 : role == kRoleReceiver ? 1 : role == kRolePlainEa ? 2 : 3;
-    return kind == which;
-  };
-  std::wstring value;
-  for (int which = 0; which < 4; ++which) {
-    for (int row = 0; row < list.RowCount(); ++row) {
-      std::wstring folder = list.GetCell(row, kColInstallDir);
-      if (folder == busyText || !pass(which, row)) continue;
-      value += std::wstring(list.IsChecked(row) ? L"1" : L"0") + L"*" + FieldText(RoleCode(list.State(row).m_Role, list.State(row).m_RoleText)) +
-               L"*" + FieldText(folder) + L"*" + (withExtras ? FieldText(list.GetCell(row, kColAccount)) : L"") +
-               L"*" + (withExtras ? FieldText(list.GetCell(row, kColName)) : L"") + L"*|";
-    }
+  std::vector<StoredTerminal> ours;
+  for (int row = 0; row < list.RowCount(); ++row) {
+    StoredTerminal r;
+    r.folder = list.GetCell(row, kColInstallDir);
+    if (r.folder == busyText) continue;
+    r.checked = list.IsChecked(row);
+    r.role = RoleCode(list.State(row).m_Role, list.State(row).m_RoleText);
+    if (withExtras) r.account = list.GetCell(row, kColAccount), r.name = list.GetCell(row, kColName);
+    ours.push_back(r);
   }
-  for (const auto& record : list.AbsentRecords()) value += record;
+  for (const auto& record : list.AbsentRecords())
+    for (const auto& r : ParseTerminalList(record)) ours.push_back(r);
+
   FileFault fault;
-  if (!g_config.Write(L"PATH", value)) fault.Record(g_config.Path());
+  {
+    // Read, merged and written while no other program of ours saves.
+    CJobLockHold hold(CJobLock::kList, 5000);
+    std::vector<StoredTerminal> merged =
+        MergeStoredLists(ours, ParseTerminalList(Concat(list.StoredBase())), ParseTerminalList(g_config.Read(L"PATH")));
+    ApplyMerged(list, merged, withExtras);
+    // Providers first, then receivers, then "EA" rows, then the rest.
+    std::wstring value;
+    list.StoredBase().clear();
+    for (int which = 0; which < 4; ++which)
+      for (const auto& r : merged) {
+        if (StoredKind(r.role) != which) continue;
+        value += RecordText(r);
+        list.StoredBase().push_back(RecordText(r));
+      }
+    if (!g_config.Write(L"PATH", value)) fault.Record(g_config.Path());
+  }
   std::wstring widths;
   for (int width : list.ColumnWidths()) widths += (widths.empty() ? L"" : L",") + Format(L"%d", width);
   if (!g_config.Write(L"COLW", widths)) fault.Record(g_config.Path());
   list.RebuildKeyIndex();
   return fault;
+}
+
+std::vector<StoredTerminal> MergeStoredLists(const std::vector<StoredTerminal>& ours,
+                                             const std::vector<StoredTerminal>& base,
+                                             const std::vector<StoredTerminal>& theirs) {
+  std::unordered_map<std::wstring, const StoredTerminal*> baseByKey, theirsByKey;
+  for (const auto& r : base) baseByKey.emplace(CRunningAccounts::Key(r.folder), &r);
+  for (const auto& r : theirs) theirsByKey.emplace(CRunningAccounts::Key(r.folder), &r);
+  std::vector<StoredTerminal> merged;
+  std::unordered_set<std::wstring> seen;
+  for (const auto& o : ours) {
+    std::wstring key = CRunningAccounts::Key(o.folder);
+    if (!seen.insert(key).second) continue;
+    auto b = baseByKey.find(key);
+    auto t = theirsByKey.find(key);
+    if (t == theirsByKey.end()) {
+      // Gone from the stored list while this list left the row alone: removed elsewhere.
+      if (b != baseByKey.end() && SameRecord(o, *b->second)) continue;
+      merged.push_back(o);
+    } else if (b == baseByKey.end()) {
+      merged.push_back(o);
+    } else {
+      // Each field from whichever side changed it; this list's change wins a tie.
+      const StoredTerminal &was = *b->second, &their = *t->second;
+      StoredTerminal m = o;
+      if (o.checked == was.checked) m.checked = their.checked;
+      if (o.role == was.role) m.role = their.role;
+      if (o.account == was.account) m.account = their.account;
+      if (o.name == was.name) m.name = their.name;
+      merged.push_back(m);
+    }
+  }
+  for (const auto& t : theirs) {
+    std::wstring key = CRunningAccounts::Key(t.folder);
+    // Added elsewhere since this list read the stored one.
+    if (!baseByKey.count(key) && seen.insert(key).second) merged.push_back(t);
+  }
+  return merged;
 }
 
 std::vector<StoredTerminal> ParseTerminalList(const std::wstring& value) {
@@ -232,6 +350,7 @@ std::vector<StoredTerminal> ParseTerminalList(const std::wstring& value) {
 
 bool LoadTerminalList(ITerminalList& list) {
   list.AbsentRecords().clear();
+  list.StoredBase().clear();
   std::wstring stored = g_config.Read(L"PATH");
   if (stored.empty()) return false;
   CDataFolderScope scope;
@@ -240,20 +359,16 @@ bool LoadTerminalList(ITerminalList& list) {
   CRunningAccounts running;
   std::unordered_set<std::wstring> seen;
   for (const auto& r : ParseTerminalList(stored)) {
+    list.StoredBase().push_back(RecordText(r));
     if (IsProgramFolder(r.folder)) continue;  // the program's own set, never a terminal
     // Kept as stored, though not shown, until its drive is back.
     if (IsOnMissingDrive(r.folder)) {
-      list.AbsentRecords().push_back(std::wstring(r.checked ? L"1" : L"0") + L"*" + r.role + L"*" + r.folder + L"*" +
-                                     r.account + L"*" + r.name + L"*|");
+      list.AbsentRecords().push_back(RecordText(r));
       continue;
     }
     if (!g_file.IsFolderExist(r.folder) || !seen.insert(CRunningAccounts::Key(r.folder)).second) continue;
-    TerminalRecord record;
-    record.m_bChecked = r.checked;
-    record.m_InstallDir = ListFolderText(r.folder);
-    record.m_Role = RoleFromCode(r.role, record.m_RoleText);
-    record.m_Account = r.account.empty() ? running.AccountOf(record.m_InstallDir) : r.account;
-    record.m_Extra = r.name;
+    TerminalRecord record = RecordOf(r);
+    if (record.m_Account.empty()) record.m_Account = running.AccountOf(record.m_InstallDir);
     int row = list.AddRow(record);
     list.SetMemo(row, kMemoDetail, r.memo);
   }

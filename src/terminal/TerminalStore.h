@@ -46,3 +46,10 @@ struct StoredTerminal {
 };
 // Splits a "PATH" value into records; records without a folder are dropped.
 std::vector<StoredTerminal> ParseTerminalList(const std::wstring& value);
+// The stored list to write: `ours` (this list's records) merged with `theirs` (the
+// stored list now) against `base` (the stored list as this list last saw it).
+// Rows added on either side stay, a row removed on one side while the other left
+// it alone goes, and each field comes from the side that changed it (ours on a tie).
+std::vector<StoredTerminal> MergeStoredLists(const std::vector<StoredTerminal>& ours,
+                                             const std::vector<StoredTerminal>& base,
+                                             const std::vector<StoredTerminal>& theirs);

@@ -59,6 +59,12 @@ TextEncoding DetectEncoding(const std::string& bytes, UINT codePage, size_t& mar
     markLength = 3;
   }
   encoding.m_bMark = markLength > 0;
+  if (codePage == kCodePageAnsiOrUtf8) {
+    encoding.m_CodePage = CP_ACP;
+    if (!markLength && !IsAscii(bytes.data(), bytes.size()) &&
+        MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0) > 0)
+      encoding.m_Coding = kCodingUtf8;
+  }
   return encoding;
 }
 

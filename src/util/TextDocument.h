@@ -20,6 +20,9 @@ struct TextEncoding {
 
 // The encoding a writer name chooses ("unicode", any name holding "utf", else ANSI), with its mark.
 TextEncoding EncodingByName(const std::wstring& name);
+// A code page for files written by either kind of editor: UTF-8 when the bytes
+// without a mark are UTF-8 (and not plain ASCII), else the ANSI code page.
+const UINT kCodePageAnsiOrUtf8 = 0x10000;
 // The encoding the file's bytes announce: FF FE is UTF-16LE and EF BB BF is UTF-8
 // (the mark alone decides); without a mark, `codePage`. `markLength` gets the mark's size.
 TextEncoding DetectEncoding(const std::string& bytes, UINT codePage, size_t& markLength);

@@ -26,45 +26,80 @@ namespace {
 
 struct CommandRun {
   int code = -1;
-  std::wstring out;
+  std::wstring out, err;
 };
 
-// Runs InstallerCmd.exe with `args`; its exit code and everything it printed.
-CommandRun RunCommand(const std::wstring& args) {
-  SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
-  HANDLE readEnd = nullptr, writeEnd = nullptr;
-  CommandRun run;
-  if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0)) return run;
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = startup.hStdError = writeEnd;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  std::wstring exe = g_file.GetAppFolder() + L"InstallerCmd.exe";
-  std::wstring line = L"\"" + exe + L"\" " + args;
-  std::vector<wchar_t> buffer(line.begin(), line.end());
-  buffer.push_back(0);
-  PROCESS_INFORMATION info = {};
-  BOOL started = CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info);
-  CloseHandle(writeEnd);
-  std::string bytes;
-  if (started) {
-    char chunk[4096];
-    DWORD got = 0;
-    while (ReadFile(readEnd, chunk, sizeof(chunk), &got, nullptr) && got > 0) bytes.append(chunk, got);
-    WaitForSingleObject(info.hProcess, 120000);
-    DWORD code = 0;
-    GetExitCodeProcess(info.hProcess, &code);
-    run.code = static_cast<int>(code);
-    CloseHandle(info.hProcess);
-    CloseHandle(info.hThread);
+std::wstring FromUtf8(const std::string& bytes) {
+  std::wstring text(bytes.size(), L'\0');
+  int size = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &text[0],
+                                 static_cast<int>(text.size()));
+  text.resize(size > 0 ? size : 0);
+  return text;
+}
+
+// A started InstallerCmd.exe: standard output through a pipe, standard error to a file.
+class CCommand {
+ public:
+  explicit CCommand(const std::wstring& args, const std::wstring& folder = std::wstring()) {
+    static LONG serial = 0;
+    m_ErrPath = g_sys.GetTempFolder() + Format(L"cmd-%lu-%ld.err", GetCurrentProcessId(), InterlockedIncrement(&serial));
+    SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
+    HANDLE writeEnd = nullptr;
+    if (!CreatePipe(&m_Read, &writeEnd, &inherit, 0)) return;
+    SetHandleInformation(m_Read, HANDLE_FLAG_INHERIT, 0);
+    HANDLE err = CreateFileW(m_ErrPath.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = writeEnd;
+    startup.hStdError = err;
+    startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
+    std::wstring exe = g_file.GetAppFolder() + L"InstallerCmd.exe";
+    std::wstring line = L"\"" + exe + L"\" " + args;
+    std::vector<wchar_t> buffer(line.begin(), line.end());
+    buffer.push_back(0);
+    m_bStarted = CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                folder.empty() ? nullptr : folder.c_str(), &startup, &m_Info) != FALSE;
+    CloseHandle(writeEnd);
+    CloseHandle(err);
   }
-  CloseHandle(readEnd);
-  int size = MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
-  run.out.resize(size);
-  MultiByteToWideChar(CP_UTF8, 0, bytes.data(), static_cast<int>(bytes.size()), &run.out[0], size);
-  return run;
+  ~CCommand() {
+    if (m_Read) CloseHandle(m_Read);
+    if (m_bStarted) {
+      CloseHandle(m_Info.hProcess);
+      CloseHandle(m_Info.hThread);
+    }
+    DeleteFileW(m_ErrPath.c_str());
+  }
+  // Everything it printed, once it ended.
+  CommandRun Finish() {
+    CommandRun run;
+    std::string bytes;
+    if (m_bStarted) {
+      char chunk[4096];
+      DWORD got = 0;
+      while (ReadFile(m_Read, chunk, sizeof(chunk), &got, nullptr) && got > 0) bytes.append(chunk, got);
+      WaitForSingleObject(m_Info.hProcess, 120000);
+      DWORD code = 0;
+      GetExitCodeProcess(m_Info.hProcess, &code);
+      run.code = static_cast<int>(code);
+    }
+    run.out = FromUtf8(bytes);
+    run.err = FromUtf8(ReadBytes(m_ErrPath));
+    return run;
+  }
+  HANDLE Process() const { return m_Info.hProcess; }
+
+ private:
+  PROCESS_INFORMATION m_Info = {};
+  HANDLE m_Read = nullptr;
+  bool m_bStarted = false;
+  std::wstring m_ErrPath;
+};
+
+// Runs InstallerCmd.exe with `args` (from `folder` when given); its exit code and what it printed.
+CommandRun RunCommand(const std::wstring& args, const std::wstring& folder = std::wstring()) {
+  return CCommand(args, folder).Finish();
 }
 
 class Console : public ::testing::Test {
@@ -86,8 +121,10 @@ class Console : public ::testing::Test {
     for (const auto& folder : top) g_file.RemoveFolderTree(folder);
     g_file.RemoveFile(Config());
   }
+  // A terminal the program started again may not show its window yet.
   static void CloseTerminalByExe(const std::wstring& exe) {
-    HWND window = FindTerminalWindow(exe);
+    HWND window = nullptr;
+    WaitFor([&] { return (window = FindTerminalWindow(exe)) != nullptr; }, 5000);
     if (window) EndOwnerProcess(window);
   }
   static std::wstring Config() { return AppInfo.m_DataDir + L"tcinst.cfg"; }
@@ -168,8 +205,9 @@ TEST_F(Console, ListSearchesFirstThenShowsTheStoredList) {
   EXPECT_EQ(run.code, 0);
   EXPECT_NE(run.out.find(L"{\"folder\": \"D:\\\\MetaTrader 4\", \"kind\": 4, \"portable\": false"), std::wstring::npos)
       << run.out;
-  EXPECT_NE(run.out.find(L"\"role\": \"\", \"version\": \"\", \"running\": true}"), std::wstring::npos) << run.out;
-  EXPECT_NE(run.out.find(L"\"role\": \"receiver\", \"version\": \"5.2.0.18\", \"running\": false}"), std::wstring::npos)
+  EXPECT_NE(run.out.find(L"\"role\": \"\", \"version\": \"\", \"running\": true, \"session\": \"\"}"), std::wstring::npos) << run.out;
+  EXPECT_NE(run.out.find(L"\"role\": \"receiver\", \"version\": \"5.2.0.18\", \"running\": false, \"session\": \"\"}"),
+            std::wstring::npos)
       << run.out;
 }
 
@@ -223,18 +261,46 @@ TEST_F(Console, ADryRunWritesNothingAndTheInstallDoesWhatItSaid) {
   EXPECT_EQ(Changed(before, Files()), planned);
 }
 
-TEST_F(Console, ExitCodesAndLanguages) {
-  struct Usage {
+TEST_F(Console, ArgumentsExitCodesAndWhereTheyArePrinted) {
+  struct Case {
     const wchar_t* args;
-  } usages[] = {{L""}, {L"frobnicate"}, {L"install"}, {L"install sender --all"}, {L"list --lang fr"}, {L"list --colour"}};
-  for (const auto& u : usages) {
-    CommandRun run = RunCommand(u.args);
-    EXPECT_EQ(run.code, 2) << u.args;
-    EXPECT_NE(run.out.find(L"InstallerCmd <"), std::wstring::npos) << u.args;
-  }
-  // No terminal named, none ticked: nothing to work on is a usage error too.
+    int code;
+    const wchar_t* out;  // found on standard output ("" for nothing printed there)
+    const wchar_t* err;  // found on standard error ("" for nothing printed there)
+  } cases[] = {
+      {L"--help", 0, L"InstallerCmd <", L""},
+      {L"-h --lang en", 0, L"Usage: InstallerCmd <", L""},
+      {L"/?", 0, L"用法: InstallerCmd <", L""},
+      {L"help", 0, L"InstallerCmd <", L""},
+      {L"install --help", 0, L"InstallerCmd <", L""},
+      {L"--version", 0, L"InstallerCmd 5.0.22.101\ncopier 5.2.0.18\n", L""},
+      {L"--version --json", 0, L"{\"program\": \"5.0.22.101\", \"copier\": \"5.2.0.18\"}", L""},
+      {L"", 2, L"", L"InstallerCmd <"},
+      {L"frobnicate", 2, L"", L"无法识别: frobnicate"},
+      {L"install", 2, L"", L"install (provider|receiver)"},
+      {L"install sender --all", 2, L"", L"InstallerCmd <"},
+      {L"list --lang fr", 2, L"", L"--lang fr"},
+      // Every option is read before anything is said: the language named after the bad one holds.
+      {L"--bogus --lang en", 2, L"", L"Not understood: --bogus\nUsage: InstallerCmd"},
+      {L"update --wait soon", 2, L"", L"--wait soon"},
+      {L"--bogus --json --lang en", 2, L"{\"error\": {\"code\": \"usage\", \"message\": \"Not understood: --bogus\"}}\n",
+       L"Not understood: --bogus"},
+      // Nothing named and nothing ticked: nothing to do, said on standard error.
+      {L"uninstall --lang en", 0, L"# 0 terminals: 0 done, 0 failed", L"No terminal chosen, nothing to do"},
+      {L"install receiver D:\\Nothing --lang en", 1, L"D:\\Nothing\tFAILED\tNot a MetaTrader terminal folder\n# 1 terminal: 0 done, 1 failed", L""},
+      {L"list D:\\Nothing --lang en", 1, L"# folder\tkind", L"Not a MetaTrader terminal folder: D:\\Nothing"},
+  };
   ASSERT_EQ(RunCommand(L"list").code, 0);
-  EXPECT_EQ(RunCommand(L"uninstall").code, 2);
+  for (const auto& c : cases) {
+    CommandRun run = RunCommand(c.args);
+    EXPECT_EQ(run.code, c.code) << c.args << L"\n" << run.out << run.err;
+    if (*c.out) EXPECT_NE(run.out.find(c.out), std::wstring::npos) << c.args << L"\n" << run.out;
+    else EXPECT_EQ(run.out, L"") << c.args;
+    if (*c.err) EXPECT_NE(run.err.find(c.err), std::wstring::npos) << c.args << L"\n" << run.err;
+    else EXPECT_EQ(run.err, L"") << c.args << L"\n" << run.err;
+  }
+  // The list's header in the language asked for.
+  EXPECT_EQ(RunCommand(L"list --lang zh-TW").out.find(L"# 目錄\t類型\t資料目錄"), 0u);
 
   // A terminal whose EA file cannot be replaced (read-only) fails; the others are done.
   const DemoTerminal& stuck = machine.terminals[0];
@@ -294,13 +360,58 @@ TEST_F(Console, UpdateBringsAnOlderCopierUpToDateAndIsLogged) {
   ASSERT_EQ(g_file.CopyFileTo(older, dll, true), kCopyDone);
   CommandRun run = RunCommand(L"update \"" + folder + L"\" --json --lang en");
   EXPECT_EQ(run.code, 0) << run.out;
-  EXPECT_NE(run.out.find(L"{\"folder\": \"D:\\\\MetaTrader 4\", \"result\": \"ok\", \"detail\": \"Update completed\""),
+  EXPECT_NE(run.out.find(L"{\"folder\": \"D:\\\\MetaTrader 4\", \"result\": \"ok\", \"code\": \"updated\", \"detail\": \"Update completed\", "
+                         L"\"role\": \"receiver\", \"changed\": true, \"needs\": \"\""),
             std::wstring::npos)
       << run.out;
-  EXPECT_NE(run.out.find(L"\"done\": 1, \"failed\": 0}"), std::wstring::npos) << run.out;
+  EXPECT_NE(run.out.find(L"\"changed\": true, \"total\": 1, \"done\": 1, \"failed\": 0}"), std::wstring::npos) << run.out;
   EXPECT_TRUE(ReadBytes(dll) == ReadBytes(g_file.GetAppFolder() + L"跟单系统\\libraries\\dravo4.dll"));
-  // Nothing older left: the next update has nothing to do.
+  // Nothing older left: the next update has nothing to do, and says which terminals carry no copier.
   run = RunCommand(L"update --all --lang en");
   EXPECT_EQ(run.code, 0) << run.out;
   EXPECT_EQ(Lines(run.out, L"FAILED"), 0) << run.out;
+  EXPECT_NE(run.out.find(L"D:\\MetaTrader 4\tOK\tup to date\n"), std::wstring::npos) << run.out;
+  EXPECT_EQ(Lines(run.out, L"OK") - 1, static_cast<int>(Listed().size()) - 1) << run.out;
+  for (const auto& other : Listed())
+    if (other.installDir != t.installDir)
+      EXPECT_NE(run.out.find(TrimRightChars(other.installDir, L"\\") + L"\tOK\tthe copier is not installed\n"),
+                std::wstring::npos)
+          << run.out;
+
+  // The shipped version is recorded now; an older DLL put back is still found and
+  // replaced, and so is an EA other than the set's.
+  ASSERT_EQ(g_file.CopyFileTo(older, dll, true), kCopyDone);
+  std::wstring ea = t.dataDir + L"MQL4\\Experts\\TavrelSignalReceiver.ex4";
+  for (const std::wstring& stale : {dll, ea}) {
+    if (stale == ea) WriteBytes(ea, "an EA of another release");
+    run = RunCommand(L"update --all --json");
+    EXPECT_EQ(run.code, 0) << run.out;
+    EXPECT_NE(run.out.find(L"\"code\": \"updated\""), std::wstring::npos) << run.out;
+    EXPECT_EQ(run.out.find(L"\"code\": \"updated\"", run.out.find(L"\"code\": \"updated\"") + 1), std::wstring::npos);
+  }
+  EXPECT_TRUE(ReadBytes(dll) == ReadBytes(g_file.GetAppFolder() + L"跟单系统\\libraries\\dravo4.dll"));
+  EXPECT_TRUE(ReadBytes(ea) == ReadBytes(g_file.GetAppFolder() + L"跟单系统\\experts\\TavrelSignalReceiver.ex4"));
+}
+
+TEST_F(Console, ASecondInstallChangesNothing) {
+  ASSERT_EQ(RunCommand(L"list").code, 0);
+  // Settings files the terminals do not have yet are made by the first install.
+  for (const auto& t : Listed())
+    for (const std::wstring& root : {t.installDir, t.dataDir})
+      if (!root.empty()) g_file.RemoveFile(root + L"config\\experts.ini"), g_file.RemoveFile(root + L"config\\common.ini");
+  CommandRun first = RunCommand(L"install receiver --all --json");
+  ASSERT_EQ(first.code, 0) << first.out;
+  EXPECT_NE(first.out.find(L"], \"changed\": true,"), std::wstring::npos) << first.out;
+  std::map<std::wstring, std::string> installed = Files();
+
+  CommandRun dry = RunCommand(L"install receiver --all --dry-run --lang en");
+  EXPECT_EQ(dry.code, 0) << dry.out;
+  EXPECT_TRUE(Planned(dry.out).empty()) << dry.out;
+  CommandRun again = RunCommand(L"install receiver --all --json");
+  EXPECT_EQ(again.code, 0) << again.out;
+  EXPECT_EQ(again.out.find(L"\"changed\": true"), std::wstring::npos) << again.err;
+  EXPECT_NE(again.out.find(L"\"code\": \"up-to-date\""), std::wstring::npos) << again.out;
+  EXPECT_TRUE(Changed(installed, Files()).empty());
+  // No backup of a settings file the program made itself.
+  for (const auto& file : Files()) EXPECT_FALSE(EndsWith(file.first, L"config\\experts.kvd") || EndsWith(file.first, L"config\\common.kvd")) << file.first;
 }

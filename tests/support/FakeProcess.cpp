@@ -51,6 +51,7 @@ CFakeProcess::CFakeProcess(const std::wstring& exe, const std::wstring& args) {
   if (!CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, folder.c_str(), &startup,
                       &m_Info))
     return;
+  if (args.find(L"--no-window") != std::wstring::npos) return;
   WaitFor([this] { return (m_Window = FindProcessWindow(m_Info.dwProcessId, L"MetaQuotes::MetaTrader")) != nullptr; });
 }
 

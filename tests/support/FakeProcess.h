@@ -12,6 +12,8 @@ class CFakeProcess {
   CFakeProcess& operator=(const CFakeProcess&) = delete;
 
   bool Started() const { return m_Window != nullptr; }
+  // The process runs (with or without a window).
+  bool Running() const { return m_Info.hProcess && WaitForSingleObject(m_Info.hProcess, 0) == WAIT_TIMEOUT; }
   HWND Window() const { return m_Window; }
   DWORD Id() const { return m_Info.dwProcessId; }
   // Ends the process now and waits until it is gone.

@@ -35,7 +35,8 @@ class Duplication : public MainWindow {
     g_file.ListFiles(L"D:\\", exes, true, L"terminal.exe");
     for (const auto& exe : exes) {
       // Every duplicate was started once; a start may take a while on a busy machine.
-      if (!Contains(exe, L"_C0") || !WaitFor([&] { return IsTerminalRunning(exe); }, 15000)) continue;
+      // Its window, not just its process: the window is what is closed.
+      if (!Contains(exe, L"_C0") || !WaitFor([&] { return FindTerminalWindow(exe) != nullptr; }, 15000)) continue;
       CloseTerminalByPath(exe);
       EXPECT_TRUE(WaitFor([&] { return !IsTerminalRunning(exe); })) << exe;
     }

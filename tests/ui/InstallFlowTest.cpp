@@ -219,7 +219,7 @@ TEST_F(Install, MainModeAsksOnceAndRestartsWhatItClosed) {
   EXPECT_EQ(Memo(a), g_lang.GetText(kTextInstallDone));
   EXPECT_EQ(Memo(b), g_lang.GetText(kTextInstallDone));
   // Both were started again.
-  EXPECT_TRUE(WaitFor([&] { return IsTerminalRunning(a.exePath) && IsTerminalRunning(b.exePath); }));
+  EXPECT_TRUE(WaitFor([&] { return FindTerminalWindow(a.exePath) && FindTerminalWindow(b.exePath); }));
   CloseAllTerminals();
 }
 
@@ -274,7 +274,7 @@ TEST_F(Install, CloseAndLaunch) {
   ListView_SetItemState(window->List().Control().Handle(), RowOf(Shown(a)), LVIS_SELECTED, LVIS_SELECTED);
   ListView_SetSelectionMark(window->List().Control().Handle(), RowOf(Shown(a)));
   Click(IDC_LAUNCH);
-  EXPECT_TRUE(WaitFor([&] { return IsTerminalRunning(a.exePath) && IsTerminalRunning(b.exePath); }));
+  EXPECT_TRUE(WaitFor([&] { return FindTerminalWindow(a.exePath) && FindTerminalWindow(b.exePath); }));
   EXPECT_FALSE(window->List().IsChecked(RowOf(Shown(b))));
   // Launching a running terminal raises it instead of starting another copy.
   Tick(b);
@@ -303,7 +303,7 @@ TEST_F(Install, DoubleClickAndOpenFolder) {
   activate.hdr.code = NM_DBLCLK;
   activate.iItem = row;
   SendMessageW(window->Handle(), WM_NOTIFY, IDC_TERMINAL_LIST, reinterpret_cast<LPARAM>(&activate));
-  EXPECT_TRUE(WaitFor([&] { return IsTerminalRunning(t.exePath); }));
+  EXPECT_TRUE(WaitFor([&] { return FindTerminalWindow(t.exePath) != nullptr; }));
   // A second double click raises the running window instead of starting another.
   SendMessageW(window->Handle(), WM_NOTIFY, IDC_TERMINAL_LIST, reinterpret_cast<LPARAM>(&activate));
   PumpUntil([] { return false; }, 300);

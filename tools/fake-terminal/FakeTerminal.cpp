@@ -6,7 +6,8 @@
 // title, account, server, logs, refuseClose) and from the command line, which
 // overrides them: --kind 4|5, --title TEXT, --account A, --server S, --logs DIR,
 // --refuse-close, --load-dll PATH (holds a helper DLL loaded, as a running EA
-// does, before its window appears). Other arguments (such as /portable) are accepted and ignored.
+// does, before its window appears), --no-window (runs without any window, as a
+// terminal of another session looks from here: ends when its process is ended). Other arguments (such as /portable) are accepted and ignored.
 // Every start appends its arguments to "fake-terminal.started" beside the program.
 #include <windows.h>
 #include <shellapi.h>
@@ -23,6 +24,7 @@ struct Settings {
   int kind = FAKE_KIND;
   std::wstring title, account, server, logs, dll;
   bool refuseClose = false;
+  bool noWindow = false;
 };
 
 std::wstring ProgramFolder() {
@@ -56,6 +58,7 @@ Settings ReadSettings(int argc, wchar_t** argv) {
     else if (arg == L"--server" && hasValue) s.server = argv[++i];
     else if (arg == L"--logs" && hasValue) s.logs = argv[++i];
     else if (arg == L"--refuse-close") s.refuseClose = true;
+    else if (arg == L"--no-window") s.noWindow = true;
     else if (arg == L"--load-dll" && hasValue) s.dll = argv[++i];
   }
   if (s.server.empty()) s.server = L"Broker-Demo";
@@ -140,6 +143,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   RecordStart(GetCommandLineW());
   WriteLoginJournal(s);
   if (!s.dll.empty() && !LoadLibraryW(s.dll.c_str())) return 2;
+  if (s.noWindow) {
+    Sleep(INFINITE);
+    return 0;
+  }
 
   const wchar_t* windowClass = s.kind == 5 ? L"MetaQuotes::MetaTrader::5.00" : L"MetaQuotes::MetaTrader::4.00";
   WNDCLASSW wc = {};
