@@ -19,6 +19,7 @@
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalStore.h"
 #include "util/FileCtrl.h"
+#include "util/JobLock.h"
 #include "util/System.h"
 #include "util/Text.h"
 
@@ -414,4 +415,149 @@ TEST_F(Console, ASecondInstallChangesNothing) {
   EXPECT_TRUE(Changed(installed, Files()).empty());
   // No backup of a settings file the program made itself.
   for (const auto& file : Files()) EXPECT_FALSE(EndsWith(file.first, L"config\\experts.kvd") || EndsWith(file.first, L"config\\common.kvd")) << file.first;
+}
+
+TEST_F(Console, OneJobAtATimeAndNoSaveLosesAnotherProgramsRows) {
+  ASSERT_EQ(RunCommand(L"list").code, 0);
+  std::map<std::wstring, std::string> before = Files();
+
+  // Another program of ours holds the terminals: a job waits, then says so with its own code.
+  g_config.SetPath(Config());
+  ASSERT_TRUE(g_jobLock.Enter(CJobLock::kJob, 0));
+  CommandRun busy = RunCommand(L"install receiver --all --wait 1 --json --lang en");
+  g_jobLock.Leave(CJobLock::kJob);
+  EXPECT_EQ(busy.code, 3) << busy.out << busy.err;
+  EXPECT_EQ(busy.out.find(L"{\"error\": {\"code\": \"busy\", \"message\": \"Another program of ours"), 0u) << busy.out;
+  EXPECT_NE(busy.err.find(L"--wait SECONDS"), std::wstring::npos) << busy.err;
+  EXPECT_TRUE(Files() == before);
+
+  // The window as it stands open: its list read at its start.
+  CMemoryList window;
+  ASSERT_TRUE(LoadTerminalList(window));
+
+  // Two jobs started together: the later one waits for the earlier and then does its
+  // whole job, so every terminal ends as one complete run of the later one leaves it.
+  CCommand receiver(L"install receiver --all --json"), provider(L"install provider --all --json");
+  HANDLE both[] = {receiver.Process(), provider.Process()};
+  DWORD first = WaitForMultipleObjects(2, both, FALSE, 120000) - WAIT_OBJECT_0;
+  CommandRun r = receiver.Finish(), p = provider.Finish();
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+  EXPECT_EQ(p.code, 0) << p.out << p.err;
+  ASSERT_LT(first, 2u);
+  std::wstring later = first == 0 ? L"install provider --all --json" : L"install receiver --all --json";
+  std::map<std::wstring, std::string> after = Files();
+  CommandRun again = RunCommand(later);
+  EXPECT_EQ(again.code, 0) << again.out;
+  EXPECT_EQ(again.out.find(L"\"changed\": true"), std::wstring::npos) << later << L"\n" << again.out;
+  EXPECT_TRUE(Changed(after, Files()).empty());
+
+  // A terminal the search never finds, installed from the command line meanwhile:
+  // the window's save (at its Exit) keeps the row and its role.
+  const DemoTerminal* deep = nullptr;
+  for (const auto& t : machine.terminals)
+    if (t.depth >= 4) deep = &t;
+  ASSERT_TRUE(deep);
+  std::wstring folder = TrimRightChars(deep->installDir, L"\\");
+  ASSERT_EQ(RunCommand(L"install receiver \"" + folder + L"\"").code, 0);
+  window.SetChecked(0, true);  // the user ticked a row meanwhile
+  EXPECT_FALSE(SaveTerminalList(window).Failed());
+  std::wstring stored = CIniFile(Config()).Read(L"EA", L"PATH");
+  EXPECT_NE(stored.find(L"0*2*" + folder + L"*"), std::wstring::npos) << stored;
+  EXPECT_GE(FindTerminalRow(window, folder), 0);
+  // And the command line's next save keeps the tick the window saved.
+  ASSERT_EQ(RunCommand(L"uninstall \"" + folder + L"\"").code, 0);
+  stored = CIniFile(Config()).Read(L"EA", L"PATH");
+  EXPECT_NE(stored.find(L"1*"), std::wstring::npos) << stored;
+  EXPECT_NE(stored.find(L"0**" + folder + L"*"), std::wstring::npos) << stored;
+}
+
+TEST_F(Console, ATerminalRunningWithoutAWindowHereCountsAsRunning) {
+  ASSERT_EQ(RunCommand(L"list").code, 0);
+  const DemoTerminal& t = machine.terminals[0];
+  std::wstring folder = TrimRightChars(t.installDir, L"\\");
+  CFakeProcess hidden(t.exePath, L"--no-window");
+  ASSERT_TRUE(WaitFor([&] { return hidden.Running() && IsTerminalRunning(t.exePath); }));
+  CommandRun run = RunCommand(L"list \"" + folder + L"\" --json");
+  EXPECT_NE(run.out.find(L"\"running\": true, \"session\": \"no-window\"}"), std::wstring::npos) << run.out;
+
+  // Written into only as into a running terminal: the EA takes effect on a reload.
+  run = RunCommand(L"install receiver \"" + folder + L"\" --json");
+  EXPECT_EQ(run.code, 0) << run.out;
+  EXPECT_NE(run.out.find(L"\"needs\": \"reload\""), std::wstring::npos) << run.out;
+  // --restart cannot close it through a window: that terminal fails, and it still runs.
+  run = RunCommand(L"install receiver \"" + folder + L"\" --restart --json --lang en");
+  EXPECT_EQ(run.code, 1) << run.out;
+  EXPECT_NE(run.out.find(L"\"code\": \"running-elsewhere\", \"detail\": \"The terminal runs in another session"),
+            std::wstring::npos)
+      << run.out;
+  EXPECT_TRUE(hidden.Running());
+}
+
+TEST_F(Console, FoldersInEveryFormAUserTypesAreOneRow) {
+  ASSERT_EQ(RunCommand(L"list").code, 0);
+  const DemoTerminal& t = machine.terminals[0];  // D:\MetaTrader 4
+  std::wstring folder = TrimRightChars(t.installDir, L"\\");
+  struct Form {
+    std::wstring args, from;  // the arguments, and the current folder they are given in
+  } forms[] = {
+      {L"\"D:/MetaTrader 4\"", L""},
+      {L"\"  D:\\MetaTrader 4  \"", L""},
+      {L"\"D:\\MetaTrader 4\\terminal.exe\"", L""},
+      {L"\"\\\\?\\D:\\MetaTrader 4\"", L""},
+      {L"\"D:\\Brokers\\..\\MetaTrader 4\\.\"", L""},
+      {L"\"MetaTrader 4\"", L"D:\\"},
+  };
+  for (const auto& form : forms) {
+    CommandRun run = RunCommand(L"install receiver " + form.args + L" --lang en", form.from);
+    EXPECT_EQ(run.code, 0) << form.args << L"\n" << run.out << run.err;
+    EXPECT_EQ(run.out.find(folder + L"\tOK\t"), 0u) << form.args << L"\n" << run.out;
+  }
+  std::wstring stored = CIniFile(Config()).Read(L"EA", L"PATH");
+  EXPECT_EQ(Split(stored, L'|').size(), Listed().size() + 1) << stored;  // one record each, and the end
+  EXPECT_EQ(stored.find(L"/"), std::wstring::npos) << stored;
+
+  // A data folder is no terminal, whatever it holds; a parent folder's name never decides.
+  CommandRun data = RunCommand(L"install receiver \"" + TrimRightChars(t.dataDir, L"\\") + L"\" --lang en");
+  EXPECT_EQ(data.code, 1) << data.out;
+  EXPECT_NE(data.out.find(L"\tFAILED\tNot a MetaTrader terminal folder"), std::wstring::npos) << data.out;
+  const DemoTerminal* portable = nullptr;
+  for (const auto& p : machine.terminals)
+    if (p.portable) portable = &p;
+  ASSERT_TRUE(portable);
+  std::wstring experts = L"D:\\Experts Trading\\Libraries Of Mine\\MT4";
+  ASSERT_TRUE(g_file.CopyFolderTo(portable->installDir, experts, true));
+  CommandRun named = RunCommand(L"install receiver \"" + experts + L"\" --lang en");
+  EXPECT_EQ(named.code, 0) << named.out;
+  EXPECT_EQ(named.out.find(experts + L"\tOK\t"), 0u) << named.out;
+
+  // Only an install adds a folder to the list.
+  std::wstring copy = L"D:\\Unlisted MT4";
+  ASSERT_TRUE(g_file.CopyFolderTo(portable->installDir, copy, true));
+  EXPECT_EQ(RunCommand(L"uninstall \"" + copy + L"\"").code, 0);
+  EXPECT_EQ(RunCommand(L"update \"" + copy + L"\"").code, 0);
+  EXPECT_EQ(CIniFile(Config()).Read(L"EA", L"PATH").find(copy), std::wstring::npos);
+}
+
+TEST_F(Console, AListThatCannotBeSavedFailsTheJob) {
+  ASSERT_EQ(RunCommand(L"list").code, 0);
+  std::wstring folder = TrimRightChars(machine.terminals[0].installDir, L"\\");
+  SetFileAttributesW(Config().c_str(), FILE_ATTRIBUTE_READONLY);
+  CommandRun run = RunCommand(L"install receiver \"" + folder + L"\" --json --lang en");
+  SetFileAttributesW(Config().c_str(), FILE_ATTRIBUTE_NORMAL);
+  EXPECT_EQ(run.code, 1) << run.out;
+  EXPECT_NE(run.out.find(L"\"error\": {\"code\": \"list-not-saved\", \"message\": \"The list of terminals could not be saved:"),
+            std::wstring::npos)
+      << run.out;
+  EXPECT_NE(run.err.find(L"The list of terminals could not be saved:"), std::wstring::npos) << run.err;
+
+  // A list kept in UTF-8 without a mark (an editor's save) keeps its Chinese folders.
+  std::wstring name;
+  for (const auto& t : machine.terminals)
+    if (Contains(t.installDir, L"交易软件")) name = TrimRightChars(t.installDir, L"\\");
+  ASSERT_FALSE(name.empty());
+  ASSERT_TRUE(WriteBytes(Config(), ToBytes(L"[EA]\r\nPATH=0*2*" + name + L"***|\r\n", CP_UTF8)));
+  run = RunCommand(L"list --lang en");
+  EXPECT_EQ(run.code, 0);
+  EXPECT_NE(run.out.find(name + L"\tMT4\t"), std::wstring::npos) << run.out;
+  EXPECT_NE(run.out.find(L"\treceiver\t"), std::wstring::npos) << run.out;
 }
