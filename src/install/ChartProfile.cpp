@@ -9,6 +9,7 @@
 #include "terminal/DataFolders.h"
 #include "terminal/TerminalLayout.h"
 #include "util/DateTime.h"
+#include "util/System.h"
 #include "util/Text.h"
 #include "util/UndoScope.h"
 
@@ -288,7 +289,9 @@ bool SwapIntoFirst(const std::wstring& chart, const std::wstring& profile, FileF
   if (g_file.GetPathType(first) == kPathNone) return Move(chart, first, fault);
   std::wstring parked = profile + L"chart0001.chr";
   for (int n = 1; g_file.GetPathType(parked) != kPathNone && n < 100; ++n) parked = profile + Format(L"chart0001_%d.chr", n);
-  return Move(first, parked, fault) && Move(chart, first, fault) && Move(parked, chart, fault);
+  if (!Move(first, parked, fault)) return false;
+  EndHereIfAsked(L"chart-swap");
+  return Move(chart, first, fault) && Move(parked, chart, fault);
 }
 
 std::wstring ChartText(bool mt5, const std::wstring& id, const std::wstring& inputs) {
@@ -441,6 +444,7 @@ FileFault BringChartToFront(const std::wstring& chartFile) {
   CUndoScope undo;
   if (!EqualsNoCase(g_file.GetFileName(chartFile), L"chart01.chr") && !SwapIntoFirst(chartFile, profile, fault))
     return fault;
+  EndHereIfAsked(L"chart-order");
   std::wstring symbol = ChartSymbol(chart), period = ChartPeriodName(chart);
   CTextDocument order;
   if (!symbol.empty() && !period.empty() && LoadChart(orderPath, order) &&

@@ -5,6 +5,7 @@
 #include "app/AppInfo.h"
 #include "util/FileCtrl.h"
 #include "util/JobLock.h"
+#include "util/UndoScope.h"
 #include "util/Text.h"
 #include "util/TextDocument.h"
 
@@ -128,6 +129,9 @@ void CConfig::SetPath(const std::wstring& path) {
   m_Path = path;
   // Programs of ours that share the settings file share its lock.
   g_jobLock.SetPath(path.empty() ? std::wstring() : path + L".lock");
+  // Changes to terminals are journalled beside it, for the next job to finish
+  // what a program ended midway left.
+  CUndoScope::SetJournalFolder(path.empty() ? std::wstring() : g_file.GetParentFolder(path) + L"journal");
   if (!m_Path.empty()) Prepare();
 }
 

@@ -10,6 +10,7 @@
 #include "terminal/RowState.h"
 #include "terminal/TerminalRecord.h"
 #include "util/JobLock.h"
+#include "util/UndoScope.h"
 
 // The list's logical columns, in insertion order. Which are shown depends on the
 // mode; a cell of a column that is not shown reads as empty and ignores writes.
@@ -108,7 +109,11 @@ class ITerminalList {
 // beforehand when another held it; the command line took it before it began).
 class CListJob {
  public:
-  explicit CListJob(ITerminalList& list) : m_List(list), m_Lock(CJobLock::kJob, 2000) { ++m_List.m_Jobs; }
+  // A change that a program ended midway left in a terminal is finished first.
+  explicit CListJob(ITerminalList& list) : m_List(list), m_Lock(CJobLock::kJob, 2000) {
+    ++m_List.m_Jobs;
+    CUndoScope::RecoverInterrupted();
+  }
   ~CListJob() { --m_List.m_Jobs; }
   CListJob(const CListJob&) = delete;
   CListJob& operator=(const CListJob&) = delete;

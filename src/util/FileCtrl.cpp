@@ -24,6 +24,13 @@ bool WaitUntilGone(const CFileCtrl& files, const std::wstring& path, DWORD ms) {
 // Renames a file to a free name beside it, where an undo scope keeps it; the new
 // name, or empty when the system refused.
 std::wstring RenameAside(const std::wstring& path) {
+  // Noted before it is taken, under a name that is free: recovery must never take
+  // a set-aside copy left by someone else for this one.
+  if (CUndoScope* undo = CUndoScope::Active()) {
+    std::wstring aside = CUndoScope::AsideName(path);
+    undo->AboutToSetAside(path, aside);
+    return MoveFileExW(ApiPath(path).c_str(), ApiPath(aside).c_str(), 0) ? aside : std::wstring();
+  }
   // The usual name is tried first: a rename refuses a name that is taken, which
   // costs less than looking for it (a look for a missing file reads its folder).
   std::wstring aside = path + CUndoScope::kAsideSuffix;
@@ -36,10 +43,19 @@ std::wstring RenameAside(const std::wstring& path) {
 // Nothing there to keep whole: the copy goes straight into place. kCopyTaken when
 // something stands at `dest` after all.
 int CopyIntoFreePlace(const std::wstring& source, const std::wstring& dest) {
-  if (CopyFileW(ApiPath(source).c_str(), ApiPath(dest).c_str(), TRUE)) {
-    if (CUndoScope* undo = CUndoScope::Active()) undo->Created(dest);
-    return kCopyDone;
+  if (CUndoScope* undo = CUndoScope::Active()) {
+    // Copied beside first: a copy cut short by the end of the program is never
+    // taken for a whole file, and a whole one is known to be ours.
+    std::wstring temp = dest + L".pelorin~";
+    undo->AboutToWriteBeside(dest);
+    if (CopyFileW(ApiPath(source).c_str(), ApiPath(temp).c_str(), FALSE) && g_file.PlaceNewFile(temp, dest))
+      return kCopyDone;
+    DWORD error = GetLastError();
+    DeleteFileW(ApiPath(temp).c_str());
+    SetLastError(error);
+    return error == ERROR_ALREADY_EXISTS ? kCopyTaken : kCopyFailed;
   }
+  if (CopyFileW(ApiPath(source).c_str(), ApiPath(dest).c_str(), TRUE)) return kCopyDone;
   DWORD error = GetLastError();
   if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return kCopyTaken;
   DeleteFileW(ApiPath(dest).c_str());  // what a failed copy may have left is ours
@@ -101,20 +117,32 @@ bool CFileCtrl::MoveIntoPlace(const std::wstring& temp, const std::wstring& path
   CUndoScope* undo = CUndoScope::Active();
   bool keepBytes = undo && current && current->size() <= CUndoScope::kKeptBytesMax;
   if (!undo || keepBytes) {
-    if (!MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(), MOVEFILE_REPLACE_EXISTING)) return false;
     if (keepBytes) undo->KeptBytes(path, *current);
-    return true;
+    return MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(), MOVEFILE_REPLACE_EXISTING) != FALSE;
   }
-  std::wstring aside;
-  if (GetPathType(path) != kPathNone && (aside = RenameAside(path)).empty()) return false;
+  if (GetPathType(path) == kPathNone) return PlaceNewFile(temp, path);
+  std::wstring aside = RenameAside(path);
+  if (aside.empty()) return false;
   if (!MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(), 0)) {
     DWORD error = GetLastError();
-    if (!aside.empty()) MoveFileExW(ApiPath(aside).c_str(), ApiPath(path).c_str(), 0);
+    MoveFileExW(ApiPath(aside).c_str(), ApiPath(path).c_str(), 0);
     SetLastError(error);
     return false;
   }
-  if (aside.empty()) undo->Created(path);
-  else undo->Kept(path, aside);
+  undo->Kept(path, aside);
+  return true;
+}
+
+bool CFileCtrl::PlaceNewFile(const std::wstring& temp, const std::wstring& path) const {
+  CUndoScope* undo = CUndoScope::Active();
+  size_t mark = undo ? undo->AboutToCreate(path) : 0;
+  if (!MoveFileExW(ApiPath(temp).c_str(), ApiPath(path).c_str(), 0)) {
+    DWORD error = GetLastError();
+    if (undo) undo->NotCreated(mark);
+    SetLastError(error == ERROR_FILE_EXISTS ? ERROR_ALREADY_EXISTS : error);
+    return false;
+  }
+  if (undo) undo->Created(path);
   return true;
 }
 
@@ -155,6 +183,7 @@ int CFileCtrl::CopyFileTo(const std::wstring& source, const std::wstring& dest, 
   // Copy beside the target, then replace it in one step: a full disk or a crash
   // midway never leaves a half-written file in a terminal.
   std::wstring temp = dest + L".pelorin~";
+  if (CUndoScope* undo = CUndoScope::Active()) undo->AboutToWriteBeside(dest);
   if (CopyFileW(ApiPath(source).c_str(), ApiPath(temp).c_str(), FALSE) && MoveIntoPlace(temp, dest)) return kCopyDone;
   DWORD error = GetLastError();  // the caller tells why
   DeleteFileW(ApiPath(temp).c_str());
@@ -221,8 +250,10 @@ bool CFileCtrl::RenameFile(const std::wstring& source, const std::wstring& dest)
   }
   // Without the replace flag the system refuses a destination that is taken; asking
   // first would cost a look that reads the whole folder when the name is free.
+  CUndoScope* undo = CUndoScope::Active();
+  if (undo) undo->AboutToRename(source, dest);
   if (!MoveFileExW(ApiPath(source).c_str(), ApiPath(dest).c_str(), 0)) return false;
-  if (CUndoScope* undo = CUndoScope::Active()) undo->Renamed(source, dest);
+  if (undo) undo->Renamed(source, dest);
   return true;
 }
 

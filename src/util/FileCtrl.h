@@ -65,6 +65,11 @@ class CFileCtrl {
   // False with the system's error.
   bool MoveIntoPlace(const std::wstring& finished, const std::wstring& target,
                      const std::string* current = nullptr) const;
+  // Moves a finished file (written beside) to `target`, where nothing stands; an
+  // undo scope notes it first, so that a program ended after the move has it
+  // removed again. False with ERROR_ALREADY_EXISTS when something stands there
+  // (the finished file then stays for the caller to delete).
+  bool PlaceNewFile(const std::wstring& finished, const std::wstring& target) const;
   // Moves a file; the destination's folder is not created. A read-only destination is not replaced (0).
   int MoveFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;
   // Renames a file in its volume to a path where nothing stands; false when

@@ -98,3 +98,10 @@ std::wstring CSystem::GetCommonDesktopFolder() const {
                       [this] { return GetUserDesktopFolder(); }},
                      L"");
 }
+
+void EndHereIfAsked(const wchar_t* point) {
+  wchar_t asked[64] = L"";
+  DWORD n = GetEnvironmentVariableW(L"PELORIN_END_AT", asked, ARRAYSIZE(asked));
+  if (n == 0 || n >= ARRAYSIZE(asked) || wcscmp(asked, point) != 0) return;
+  TerminateProcess(GetCurrentProcess(), 99);
+}

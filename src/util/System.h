@@ -35,3 +35,8 @@ class CSystem {
 };
 
 extern CSystem g_sys;
+
+// Ends this program at once, as a kill would, when the environment variable
+// PELORIN_END_AT names `point`: how the tests stop a job exactly between two steps
+// that must complete or be undone together. Does nothing otherwise.
+void EndHereIfAsked(const wchar_t* point);

@@ -52,6 +52,17 @@ bool WriteAll(HANDLE file, const std::string& bytes) {
 // Writes a file where nothing stood; one that fails midway is removed again. False
 // with the system's error, ERROR_FILE_EXISTS when something stands there.
 bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
+  if (CUndoScope::Active()) {
+    // Written beside first: a file cut short by the end of the program is never
+    // taken for a whole one, and a whole one is known to be ours.
+    std::wstring temp = g_file.WriteBeside(path, bytes);
+    if (temp.empty()) return false;
+    if (g_file.PlaceNewFile(temp, path)) return true;
+    DWORD error = GetLastError();
+    DeleteFileW(ApiPath(temp).c_str());
+    SetLastError(error == ERROR_ALREADY_EXISTS ? ERROR_FILE_EXISTS : error);
+    return false;
+  }
   CScopedFile file(CreateFileW(ApiPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                nullptr));
   if (!file.IsValid()) return false;
@@ -63,7 +74,6 @@ bool WriteNewFile(const std::wstring& path, const std::string& bytes) {
     SetLastError(error);
     return false;
   }
-  if (CUndoScope* undo = CUndoScope::Active()) undo->Created(path);
   return true;
 }
 
@@ -176,6 +186,7 @@ bool CFileCtrl::WriteNewBinaryFile(const std::wstring& path, const std::string& 
 
 std::wstring CFileCtrl::WriteBeside(const std::wstring& path, const std::string& bytes) const {
   std::wstring temp = path + L".pelorin~";
+  if (CUndoScope* undo = CUndoScope::Active()) undo->AboutToWriteBeside(path);
   bool ok;
   {
     CScopedFile file(CreateFileW(ApiPath(temp).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,

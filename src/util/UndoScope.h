@@ -8,7 +8,19 @@
 // rename are noted. Rollback puts everything back, newest first; Commit drops
 // the kept files, or hands the steps to the enclosing scope. A scope left without
 // Commit (an early return, a failure) rolls back: success is the explicit step.
+//
+// While the outermost scope is open it also keeps its steps in a journal on disk
+// (in the folder SetJournalFolder names; none without one), each step noted before
+// it is taken where it can be, with the old bytes of a file kept in memory written
+// beside the journal. A program that was ended midway leaves its journal behind,
+// and RecoverInterrupted, run by the next job of any program of ours, puts the
+// change back (or, when it had committed, clears what it set aside): no write in
+// progress, set-aside copy or half-made change stays in a terminal. The journal
+// is written, not flushed: it guards against a program that is killed or crashes,
+// not against the machine losing power.
 #pragma once
+#include <windows.h>
+
 #include <string>
 #include <vector>
 
@@ -33,7 +45,23 @@ class CUndoScope {
   static std::wstring AsideName(const std::wstring& path);
   static constexpr const wchar_t* kAsideSuffix = L".pelorin-old~";
 
-  // Records of the file operations.
+  // Where journals go (a folder of the program's own); empty: none are kept.
+  static void SetJournalFolder(const std::wstring& folder);
+  // Puts back (or, for a committed change, clears up after) every change whose
+  // program ended with its journal open; journals of programs still running are
+  // left alone. The number of journals recovered.
+  static int RecoverInterrupted();
+
+  // Steps about to be taken, noted in the journal only: a file written beside
+  // `path` (path + ".pelorin~"), `path` renamed to `other` to keep it aside, a rename.
+  void AboutToWriteBeside(const std::wstring& path);
+  void AboutToSetAside(const std::wstring& path, const std::wstring& aside);
+  void AboutToRename(const std::wstring& from, const std::wstring& to);
+  // A file written beside `path` is about to be moved to it, where nothing stands;
+  // a mark for NotCreated, which strikes the note when the move was refused.
+  size_t AboutToCreate(const std::wstring& path);
+  void NotCreated(size_t mark);
+  // Records of the file operations. KeptBytes comes before the file is replaced.
   void Created(const std::wstring& path);
   void Kept(const std::wstring& path, const std::wstring& aside);
   void KeptBytes(const std::wstring& path, const std::string& bytes);
@@ -49,8 +77,19 @@ class CUndoScope {
     std::string m_Bytes;  // kKeptBytes: the file's old bytes
   };
   void Close();
+  CUndoScope* Root();
+  // Opens the outermost scope's journal on first use; false without one.
+  bool OpenJournal();
+  // Appends a journal line (the outermost scope's journal, opened on first use); its index.
+  size_t Note(const wchar_t* kind, const std::wstring& path, const std::wstring& other = std::wstring());
+  // Closes and deletes the journal and the old bytes kept beside it.
+  void DropJournal();
 
   std::vector<Step> m_Steps;
   CUndoScope* m_Outer;
   bool m_bOpen = true;
+  // The outermost scope's journal; an inner scope notes where its lines begin.
+  HANDLE m_Journal = INVALID_HANDLE_VALUE;
+  std::wstring m_JournalPath;
+  size_t m_JournalLines = 0, m_JournalStart = 0;
 };

@@ -41,7 +41,9 @@ std::wstring FromUtf8(const std::string& bytes) {
 // A started InstallerCmd.exe: standard output through a pipe, standard error to a file.
 class CCommand {
  public:
-  explicit CCommand(const std::wstring& args, const std::wstring& folder = std::wstring()) {
+  // `endAt`: the step where the program is to end itself, as a kill there would (PELORIN_END_AT).
+  explicit CCommand(const std::wstring& args, const std::wstring& folder = std::wstring(),
+                    const std::wstring& endAt = std::wstring()) {
     static LONG serial = 0;
     m_ErrPath = g_sys.GetTempFolder() + Format(L"cmd-%lu-%ld.err", GetCurrentProcessId(), InterlockedIncrement(&serial));
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
@@ -59,8 +61,10 @@ class CCommand {
     std::wstring line = L"\"" + exe + L"\" " + args;
     std::vector<wchar_t> buffer(line.begin(), line.end());
     buffer.push_back(0);
+    if (!endAt.empty()) SetEnvironmentVariableW(L"PELORIN_END_AT", endAt.c_str());
     m_bStarted = CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, TRUE, 0, nullptr,
                                 folder.empty() ? nullptr : folder.c_str(), &startup, &m_Info) != FALSE;
+    SetEnvironmentVariableW(L"PELORIN_END_AT", nullptr);
     CloseHandle(writeEnd);
     CloseHandle(err);
   }
@@ -141,13 +145,29 @@ class Console : public ::testing::Test {
       }
     return files;
   }
+  // A chart's bytes without its id's digits, which the program takes from the
+  // clock (a chart written a minute later differs there only). Charts are written
+  // 8-bit or UTF-16.
+  static std::string WithoutChartId(std::string bytes) {
+    for (const std::string& key : {std::string("\nid="), std::string("\n\0i\0d\0=\0", 8)}) {
+      size_t at = bytes.find(key);
+      if (at == std::string::npos) continue;
+      size_t step = key.size() == 4 ? 1 : 2, end = at + key.size();
+      while (end < bytes.size() && isdigit(static_cast<unsigned char>(bytes[end]))) end += step;
+      bytes.erase(at + key.size(), end - at - key.size());
+    }
+    return bytes;
+  }
+  static bool SameFile(const std::string& a, const std::string& b) {
+    return a == b || WithoutChartId(a) == WithoutChartId(b);
+  }
   // The files that differ between two pictures: added, changed or gone.
   static std::set<std::wstring> Changed(const std::map<std::wstring, std::string>& before,
                                         const std::map<std::wstring, std::string>& after) {
     std::set<std::wstring> changed;
     for (const auto& file : after) {
       auto old = before.find(file.first);
-      if (old == before.end() || old->second != file.second) changed.insert(file.first);
+      if (old == before.end() || !SameFile(old->second, file.second)) changed.insert(file.first);
     }
     for (const auto& file : before)
       if (!after.count(file.first)) changed.insert(file.first);
@@ -373,11 +393,12 @@ TEST_F(Console, UpdateBringsAnOlderCopierUpToDateAndIsLogged) {
   EXPECT_EQ(Lines(run.out, L"FAILED"), 0) << run.out;
   EXPECT_NE(run.out.find(L"D:\\MetaTrader 4\tOK\tup to date\n"), std::wstring::npos) << run.out;
   EXPECT_EQ(Lines(run.out, L"OK") - 1, static_cast<int>(Listed().size()) - 1) << run.out;
-  for (const auto& other : Listed())
-    if (other.installDir != t.installDir)
-      EXPECT_NE(run.out.find(TrimRightChars(other.installDir, L"\\") + L"\tOK\tthe copier is not installed\n"),
-                std::wstring::npos)
-          << run.out;
+  for (const auto& other : Listed()) {
+    if (other.installDir == t.installDir) continue;
+    EXPECT_NE(run.out.find(TrimRightChars(other.installDir, L"\\") + L"\tOK\tthe copier is not installed\n"),
+              std::wstring::npos)
+        << run.out;
+  }
 
   // The shipped version is recorded now; an older DLL put back is still found and
   // replaced, and so is an EA other than the set's.
@@ -560,4 +581,104 @@ TEST_F(Console, AListThatCannotBeSavedFailsTheJob) {
   EXPECT_EQ(run.code, 0);
   EXPECT_NE(run.out.find(name + L"\tMT4\t"), std::wstring::npos) << run.out;
   EXPECT_NE(run.out.find(L"\treceiver\t"), std::wstring::npos) << run.out;
+}
+
+std::wstring Narrow(const std::string& bytes) {
+  std::wstring text;
+  for (char c : bytes.substr(0, 600))
+    if (c) text += static_cast<wchar_t>(static_cast<unsigned char>(c));
+  return Format(L"(%zu bytes) ", bytes.size()) + text;
+}
+
+// Puts every demo terminal's files back as `snapshot` holds them.
+void RestoreFiles(const std::map<std::wstring, std::string>& now, const std::map<std::wstring, std::string>& snapshot) {
+  for (const auto& file : now)
+    if (!snapshot.count(file.first)) DeleteFileW(file.first.c_str());
+  for (const auto& file : snapshot) {
+    auto current = now.find(file.first);
+    if (current == now.end() || current->second != file.second) WriteBytes(file.first, file.second);
+  }
+}
+
+TEST_F(Console, AJobEndedAtAnyMomentIsFinishedByTheNextRun) {
+  ASSERT_EQ(RunCommand(L"list").code, 0);
+  std::map<std::wstring, std::string> before = Files();
+  ULONGLONG started = GetTickCount64();
+  ASSERT_EQ(RunCommand(L"install receiver --all").code, 0);
+  DWORD installMs = static_cast<DWORD>(GetTickCount64() - started);
+  std::map<std::wstring, std::string> installed = Files();
+  started = GetTickCount64();
+  ASSERT_EQ(RunCommand(L"uninstall --all").code, 0);
+  DWORD uninstallMs = static_cast<DWORD>(GetTickCount64() - started);
+  std::map<std::wstring, std::string> removed = Files();
+
+  // Every user file that stands is whole: as it was, or as the job makes it (one
+  // may stand aside for the moment, under a name the next run puts back).
+  auto expectWhole = [&](const std::map<std::wstring, std::string>& old, const std::map<std::wstring, std::string>& done,
+                         const std::wstring& when) {
+    std::map<std::wstring, std::string> now = Files();
+    for (const auto& file : old) {
+      auto current = now.find(file.first);
+      if (current == now.end()) continue;
+      auto made = done.find(file.first);
+      bool asOld = current->second == file.second;
+      bool asDone = made != done.end() && SameFile(current->second, made->second);
+      EXPECT_TRUE(asOld || asDone) << when << L": " << file.first << L"\n"
+                                   << current->second.substr(0, 60).c_str() << L"\nwas: " << file.second.substr(0, 60).c_str();
+    }
+  };
+  struct Job {
+    const wchar_t* args;
+    const std::map<std::wstring, std::string>& from;
+    const std::map<std::wstring, std::string>& to;
+    DWORD ms;
+  } jobs[] = {{L"install receiver --all", before, installed, installMs}, {L"uninstall --all", installed, removed, uninstallMs}};
+
+  // The two steps where an ended job once lost a chart's place: between the renames
+  // that bring a chart first, and between the new first chart and order.wnd. The
+  // charts come first on a second install, over charts the first one wrote elsewhere.
+  for (const wchar_t* point : {L"chart-swap", L"chart-order"}) {
+    RestoreFiles(Files(), before);
+    ASSERT_EQ(RunCommand(L"install receiver --all").code, 0);
+    for (const auto& t : Listed())
+      for (const std::wstring& root : {t.installDir, t.dataDir}) {
+        std::wstring profiles = root.empty() ? root : root + (t.kind == 5 ? L"MQL5\\profiles\\Charts\\Default\\" : L"profiles\\Default\\");
+        if (profiles.empty() || !g_file.IsFileExist(profiles + L"chart01.chr")) continue;
+        // The EA's chart moved back behind the user's, as a user may have done.
+        std::string first = ReadBytes(profiles + L"chart01.chr"), second = ReadBytes(profiles + L"chart02.chr");
+        if (second.empty()) continue;
+        WriteBytes(profiles + L"chart01.chr", second);
+        WriteBytes(profiles + L"chart02.chr", first);
+      }
+    std::map<std::wstring, std::string> moved = Files();
+    CommandRun ended = CCommand(L"install receiver --all", L"", point).Finish();
+    EXPECT_EQ(ended.code, 99) << point << L" was never reached";
+    expectWhole(moved, installed, point);
+    EXPECT_EQ(RunCommand(L"install receiver --all").code, 0) << point;
+    EXPECT_TRUE(Changed(installed, Files()).empty()) << point;
+  }
+
+  // Ended at random moments, as a dropped session or a timeout ends it.
+  unsigned seed = GetTickCount();
+  srand(seed);
+  for (const auto& job : jobs) {
+    for (int round = 0; round < 10; ++round) {
+      RestoreFiles(Files(), job.from);
+      DWORD after = static_cast<DWORD>(rand()) % (job.ms + 1);
+      CCommand running(job.args);
+      if (WaitForSingleObject(running.Process(), after) == WAIT_TIMEOUT) TerminateProcess(running.Process(), 1);
+      running.Finish();
+      std::wstring when = Format(L"%ls ended after %lu ms (seed %u)", job.args, after, seed);
+      StringList journals;
+      g_file.ListFiles(AppInfo.m_DataDir + L"journal", journals, false);
+      for (const auto& j : journals) when += L"\n  journal " + j + Format(L" %d bytes", static_cast<int>(ReadBytes(j).size()));
+      expectWhole(job.from, job.to, when);
+      EXPECT_EQ(RunCommand(job.args).code, 0) << when;
+      std::map<std::wstring, std::string> now = Files();
+      std::set<std::wstring> left = Changed(job.to, now);
+      EXPECT_TRUE(left.empty()) << when << L": " << (left.empty() ? L"" : *left.begin()) << L"\n"
+                                << (left.empty() ? L"" : Narrow(now[*left.begin()])) << L"\nexpected:\n"
+                                << (left.empty() || !job.to.count(*left.begin()) ? L"(none)" : Narrow(job.to.at(*left.begin())));
+    }
+  }
 }
