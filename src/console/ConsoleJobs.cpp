@@ -253,7 +253,7 @@ class CJobPrinter {
                 (l.changes[c].m_From.empty() ? L"" : L", \"from\": " + Quoted(l.changes[c].m_From)) + L"}";
       text += L"]}";
     } else {
-      text = l.folder + L"\t" + (l.ok ? L"OK" : L"FAILED") + L"\t" + ReplaceAll(l.detail, L"#", L" ") + L"\n";
+      text = l.folder + L"\t" + (l.ok ? L"OK" : L"FAILED") + L"\t" + l.detail + L"\n";
       for (const auto& c : l.changes)
         text += L"  " + c.m_Action + L"\t" + c.m_Path + (c.m_From.empty() ? L"" : L"\t<-\t" + c.m_From) + L"\n";
     }
@@ -327,6 +327,9 @@ void ChooseRows(const Options& o, ITerminalList& list, std::vector<int>& rows, s
       if (list.IsChecked(row)) rows.push_back(row);
 }
 
+// A row's memo as one line of plain text: the row keeps its parts apart with "#".
+std::wstring MemoText(const std::wstring& memo) { return Trim(ReplaceAll(ReplaceAll(memo, L":#", L": "), L"#", L" ")); }
+
 // The line of a terminal the flows worked on.
 JobLine OutcomeLine(const Options& o, const ITerminalList& list, int row, const CJobOutcome& outcome) {
   JobLine line;
@@ -335,7 +338,7 @@ JobLine OutcomeLine(const Options& o, const ITerminalList& list, int row, const 
   line.role = RoleToken(list.State(row).m_Role);
   if (!outcome.m_bDone) {
     line.code = ReasonCode(outcome.m_Reason);
-    line.detail = list.State(row).m_Memo;
+    line.detail = MemoText(list.State(row).m_Memo);
     if (line.detail.empty()) line.detail = ResultText(outcome);
     return line;
   }
@@ -347,7 +350,7 @@ JobLine OutcomeLine(const Options& o, const ITerminalList& list, int row, const 
   line.detail = o.dryRun ? ConsoleText(o.command == L"install"     ? kConWouldInstall
                                        : o.command == L"uninstall" ? kConWouldUninstall
                                                                    : kConWouldUpdate)
-                         : list.State(row).m_Memo;
+                         : MemoText(list.State(row).m_Memo);
   return line;
 }
 
