@@ -159,6 +159,7 @@ enum UiText : int {
   kTextJobRunning = 210,
   kTextOtherJobRunning = 211,
   kTextRunningElsewhere = 212,
+  kTextAskDeleteAnswers = 213,
 };
 
 // The install worker's messages.

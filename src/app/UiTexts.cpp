@@ -156,6 +156,10 @@ const UiTextRow kUiTextRows[] = {
     {kTextFoldersNotDeleted, L"These folders were not deleted:", L"以下目录未能删除:", L"以下目錄未能刪除:"},
     {kTextJobRunning, L"The list is being worked through, please wait until it is done.", L"正在处理列表中的交易软件，请等待完成后再操作。", L"正在處理清單中的交易軟體，請等待完成後再操作。"},
     {kTextOtherJobRunning, L"Another program of ours (a command line) is working on the terminals; please try again when it is done.", L"另一个程序(命令行)正在处理交易软件，请在它完成后再试。", L"另一個程式(命令列)正在處理交易軟體，請在它完成後再試。"},
+    {kTextAskDeleteAnswers,
+     L"Yes: remove them from the list and send each terminal's folder and its data folder to the Recycle Bin.\nNo: remove them from the list only; the folders stay.\nCancel: remove nothing.",
+     L"是: 从列表中删除，并将交易软件目录及其数据目录移到回收站。\n否: 仅从列表中删除，保留目录。\n取消: 不删除任何内容。",
+     L"是: 從列表中刪除，並將交易軟體目錄及其資料目錄移到資源回收筒。\n否: 僅從列表中刪除，保留目錄。\n取消: 不刪除任何內容。"},
     {kTextRunningElsewhere, L"The terminal runs in another session or without a window here, so it was not closed: close it there and try again.", L"交易软件在另一个会话中运行或在此处没有窗口，因此未被关闭：请在那里关闭它后再试。", L"交易軟體在另一個工作階段中執行或在此處沒有視窗，因此未被關閉：請在那裡關閉它後再試。"},
     {kTextDuplicateNamesTaken, L"Every name for a duplicate is taken (up to _C999); nothing was copied:", L"复制平台的名称(至 _C999)均已被占用，未复制任何文件:", L"複製平台的名稱(至 _C999)均已被佔用，未複製任何檔案:"},
 };

@@ -223,7 +223,9 @@ void RemoveTerminals(ITerminalList& list) {
   }
   std::wstring question = g_lang.GetText(kTextAskDelete) + L"\n";
   for (int row : rows) question += L"\n" + list.GetCell(row, kColInstallDir);
-  bool deleteFolders = AskYesNo(kAskRecycleFolders, question, L"", list.OwnerWindow());
+  int answer = AskYesNoCancel(kAskRecycleFolders, question + L"\n\n" + g_lang.GetText(kTextAskDeleteAnswers), list.OwnerWindow());
+  if (answer == IDCANCEL) return;
+  bool deleteFolders = answer == IDYES;
   CListJob job(list);
   CDataFolderScope scope;
   std::wstring kept;

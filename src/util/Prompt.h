@@ -51,4 +51,8 @@ std::wstring MessageTitle();
 // A plain message box (OK) titled with the program's name, owned by `owner`.
 void ShowMessage(const std::wstring& text, HWND owner = nullptr);
 // A Yes/No question titled `title` (the program's name when empty); true for Yes.
+// A question whose Yes closes or destroys something has No as its default button,
+// so that Enter pressed out of habit changes nothing.
 bool AskYesNo(PromptId id, const std::wstring& text, const std::wstring& title = std::wstring(), HWND owner = nullptr);
+// A Yes/No/Cancel question with Cancel as its default button: IDYES, IDNO or IDCANCEL.
+int AskYesNoCancel(PromptId id, const std::wstring& text, HWND owner = nullptr);

@@ -11,9 +11,18 @@ int CScriptedPrompt::Message(HWND, PromptId id, const std::wstring& text, const 
   if (!answers.empty()) {
     int answer = answers.front();
     answers.pop_front();
-    return answer;
+    return answer == kEnter ? DefaultButton(type) : answer;
   }
   return (type & MB_TYPEMASK) == MB_OK ? IDOK : IDYES;
+}
+
+int CScriptedPrompt::DefaultButton(UINT type) {
+  static const std::vector<int> kButtons[] = {{IDOK}, {IDOK, IDCANCEL}, {IDABORT, IDRETRY, IDIGNORE},
+                                              {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO}, {IDRETRY, IDCANCEL}};
+  size_t kind = type & MB_TYPEMASK, index = (type & MB_DEFMASK) >> 8;
+  if (kind >= ARRAYSIZE(kButtons)) return IDOK;
+  const std::vector<int>& buttons = kButtons[kind];
+  return buttons[index < buttons.size() ? index : 0];
 }
 
 std::wstring CScriptedPrompt::PickFolder(HWND, const std::wstring&, const std::wstring& initial) {

@@ -27,8 +27,12 @@ class CScriptedPrompt : public IUserPrompt {
 
   // Answers to a question by what it asks, before the queue below.
   std::map<PromptId, int> answersTo;
-  // Answers for the next message boxes (IDYES, IDNO...); an empty queue answers IDOK / IDYES.
+  // Answers for the next message boxes (IDYES, IDNO..., or kEnter for the box's
+  // default button); an empty queue answers IDOK / IDYES.
   std::deque<int> answers;
+  static constexpr int kEnter = -1;
+  // The button Enter presses in a box of `type`.
+  static int DefaultButton(UINT type);
   // Folders for the next folder pickers; an empty queue means "cancelled".
   std::deque<std::wstring> folders;
   std::vector<Shown> shown;

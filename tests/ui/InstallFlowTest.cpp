@@ -286,6 +286,30 @@ TEST_F(Install, CloseAndLaunch) {
   EXPECT_TRUE(WaitFor([&] { return !IsTerminalRunning(a.exePath) && !IsTerminalRunning(b.exePath); }));
 }
 
+// Enter pressed out of habit on the questions whose Yes destroys or closes
+// something: nothing is removed or closed.
+TEST_F(Install, EnterOnRemoveOrCloseChangesNothing) {
+  Open();
+  const DemoTerminal& a = machine.terminals[0];
+  CFakeProcess running(a.exePath);
+  ASSERT_TRUE(running.Started());
+  int rows = window->List().RowCount();
+  Tick(a);
+  prompt.answers = {CScriptedPrompt::kEnter};
+  Click(IDC_DELETE);
+  EXPECT_EQ(window->List().RowCount(), rows);
+  EXPECT_TRUE(g_file.IsFolderExist(a.installDir) && g_file.IsFolderExist(a.dataDir));
+  ASSERT_EQ(prompt.shown.size(), 1u);  // and no "completed" after it
+  EXPECT_NE(prompt.shown[0].text.find(g_lang.GetText(kTextAskDeleteAnswers)), std::wstring::npos);
+  for (bool ticked : {true, false}) {
+    window->List().SetChecked(RowOf(Shown(a)), ticked);
+    prompt.answers = {CScriptedPrompt::kEnter};
+    Click(IDC_CLOSE_TERMINALS);
+    EXPECT_TRUE(IsWindow(running.Window())) << (ticked ? "close the ticked" : "close all");
+  }
+  EXPECT_EQ(prompt.Questions(), (std::vector<PromptId>{kAskRecycleFolders, kAskCloseSelected, kAskCloseAll}));
+}
+
 TEST_F(Install, DoubleClickAndOpenFolder) {
   Open();
   const DemoTerminal& t = machine.terminals[2];
