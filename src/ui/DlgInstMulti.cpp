@@ -55,8 +55,22 @@ StartupInputs StartupInputs::FromProcess() { return {g_file.GetAppPath(), GetCom
 CDlgInstMulti::CDlgInstMulti(const StartupInputs& inputs) : CDialog(IDD_MAIN), m_Inputs(inputs) {}
 
 bool CDlgInstMulti::PreTranslateMessage(MSG& msg) {
+  if (msg.message != WM_KEYDOWN) return false;
   // Escape never closes the main window.
-  return msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE;
+  if (msg.wParam == VK_ESCAPE) return true;
+  if (!m_Wnd || (msg.hwnd != m_Wnd && !IsChild(m_Wnd, msg.hwnd))) return false;
+  return OnKey(msg.wParam, msg.hwnd == m_ListView.Control().Handle());
+}
+
+bool CDlgInstMulti::OnKey(WPARAM key, bool inList) {
+  if (key == VK_F5) return OnCommand(IDC_REFRESH, BN_CLICKED);
+  if (key == 'A' && GetKeyState(VK_CONTROL) < 0) return OnCommand(IDC_SELECT_ALL, BN_CLICKED);
+  if (!inList) return false;
+  if (key == VK_DELETE) return OnCommand(IDC_DELETE, BN_CLICKED);
+  if (key != VK_RETURN) return false;
+  // Enter on a row does what a double-click does.
+  LaunchOrRaiseRow(m_ListView, m_ListView.Control().SelectionMark());
+  return true;
 }
 
 void CDlgInstMulti::Abort() { EndDialog(IDCANCEL); }
@@ -281,8 +295,9 @@ void CDlgInstMulti::SaveWindowSize() {
   if (IsIconic(m_Wnd)) return;  // a minimised window keeps the last size it had
   RECT rect;
   GetWindowRect(m_Wnd, &rect);
-  g_config.Write(L"W", Format(L"%ld", rect.right - rect.left));
-  g_config.Write(L"H", Format(L"%ld", rect.bottom - rect.top));
+  // In units of a 96-DPI screen (see ApplyWindowSize).
+  g_config.Write(L"W", Format(L"%d", Unscaled(rect.right - rect.left)));
+  g_config.Write(L"H", Format(L"%d", Unscaled(rect.bottom - rect.top)));
 }
 
 bool CDlgInstMulti::OnCommand(int id, int code) {
@@ -409,6 +424,13 @@ bool CDlgInstMulti::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
       return true;
     case WM_SIZE:
       OnSize(static_cast<UINT>(wParam));
+      return true;
+    case WM_GETMINMAXINFO:
+      // Not smaller than the controls need (known once the texts are set).
+      if (m_bStartDone) {
+        SIZE least = MinimumWindowSize();
+        reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {least.cx, least.cy};
+      }
       return true;
     case WM_TIMER:
       OnTimer(wParam);

@@ -2,6 +2,7 @@
 // fills the terminal list; the buttons act on the ticked terminals; Exit saves
 // the list and the window size.
 #pragma once
+#include <map>
 #include <string>
 
 #include "install/InstallSet.h"
@@ -71,6 +72,17 @@ class CDlgInstMulti : public CDialog {
   void ApplyCaptions();
   void ApplyWindowSize();
   void LayoutControls();
+  // Widens each button to its text (never below the template's width).
+  void FitButtonsToText();
+  // The smallest window in which every control shows whole, the top row wrapped.
+  SIZE MinimumWindowSize() const;
+  struct ButtonRows Rows() const;
+  int BannerHeight() const;
+  // `units` of a 96-DPI screen in pixels of the window's.
+  int Scaled(int units) const;
+  int Unscaled(int pixels) const;
+  // A key pressed in the window (F5, Ctrl+A; Delete and Enter in the list); false when not ours.
+  bool OnKey(WPARAM key, bool inList);
   void OnSize(UINT type);
   void OnTimer(UINT_PTR id);
   void OnTray(LPARAM mouse);
@@ -91,5 +103,6 @@ class CDlgInstMulti : public CDialog {
   CMonitor m_Monitor;
   CWebBanner m_Banner;
   int m_LayoutCount = 0;
+  std::map<int, int> m_BaseWidths;  // each button's width in the template
   std::wstring m_AppFolder;
 };

@@ -23,6 +23,11 @@ const ControlText kButtonTexts[] = {
     {IDC_INVERSE, kTextInverse},   {IDC_UNINSTALL, kTextUninstall}, {IDC_HELP_BUTTON, kTextHelp}, {IDC_CONTACT, kTextContactUs}, {IDCANCEL, kTextExit},
 };
 
+// Every button whose text is set at run time: each is made wide enough for it.
+const int kButtonIds[] = {IDC_LAUNCH, IDC_OPEN_FOLDER, IDC_HIDE, IDC_SHOW, IDC_CLOSE_TERMINALS, IDC_DUPLICATE,
+                          IDC_ADD, IDC_DELETE, IDC_REFRESH, IDC_SELECT_ALL, IDC_INVERSE, IDC_INSTALL_PROVIDER,
+                          IDC_INSTALL_RECEIVER, IDC_UNINSTALL, IDC_HELP_BUTTON, IDC_CONTACT, IDCANCEL};
+
 RECT ChildRect(HWND parent, HWND child) {
   RECT rect;
   GetWindowRect(child, &rect);
@@ -40,6 +45,41 @@ void Place(HWND control, int x, int y, int width, int height) {
 void MoveTo(HWND parent, HWND control, int x, int y) {
   RECT r = ChildRect(parent, control);
   Place(control, x, y, Width(r), Height(r));
+}
+
+// The DPI the window is shown at (its monitor's, where the system tells).
+UINT WindowDpi(HWND wnd) {
+  using GetDpiForWindowFn = UINT(WINAPI*)(HWND);
+  static const auto getDpi =
+      reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
+  if (getDpi && wnd)
+    if (UINT dpi = getDpi(wnd)) return dpi;
+  HDC screen = GetDC(nullptr);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? static_cast<UINT>(dpi) : 96;
+}
+
+// The work area (the screen less the task bar) of the monitor the window is on.
+RECT WorkArea(HWND wnd) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  if (!GetMonitorInfoW(MonitorFromWindow(wnd, MONITOR_DEFAULTTONEAREST), &info))
+    SystemParametersInfoW(SPI_GETWORKAREA, 0, &info.rcWork, 0);
+  return info.rcWork;
+}
+
+// The width of a control's text in its font.
+int TextWidth(HWND control) {
+  wchar_t text[256] = L"";
+  int length = GetWindowTextW(control, text, ARRAYSIZE(text));
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size = {};
+  GetTextExtentPoint32W(dc, text, length, &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size.cx;
 }
 
 }  // namespace
@@ -84,104 +124,159 @@ void CDlgInstMulti::ApplyCaptions() {
   ShowWindow(Item(IDC_INSTALL_RECEIVER), m_Role == 1 ? SW_HIDE : SW_SHOW);
   ShowWindow(Item(IDC_BANNER), AppInfo.m_bShowBanner ? SW_SHOW : SW_HIDE);
   ShowWindow(Item(IDC_STATUS_LINE), AppInfo.m_bOnlineLine ? SW_SHOW : SW_HIDE);
+  FitButtonsToText();
 }
 
+// The window's size is stored in units of a 96-DPI screen, so that it looks the
+// same after a move to a screen of another scale.
+int CDlgInstMulti::Scaled(int units) const { return MulDiv(units, static_cast<int>(WindowDpi(m_Wnd)), 96); }
+int CDlgInstMulti::Unscaled(int pixels) const { return MulDiv(pixels, 96, static_cast<int>(WindowDpi(m_Wnd))); }
+
 void CDlgInstMulti::ApplyWindowSize() {
-  const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
+  const RECT work = WorkArea(m_Wnd);
+  const int workW = Width(work), workH = Height(work);
   std::wstring w = Trim(g_config.Read(L"W")), h = Trim(g_config.Read(L"H"));
-  long width = w.empty() ? static_cast<long>(0.8 * screenW) : ToInt(w);
-  long height = h.empty() ? static_cast<long>(0.6 * screenH) : ToInt(h);
-  if (width < 0 || height < 0) {
-    ShowWindow(m_Wnd, SW_MAXIMIZE);
-    return;
-  }
+  long width = w.empty() ? static_cast<long>(0.8 * workW) : Scaled(static_cast<int>(ToInt(w)));
+  long height = h.empty() ? static_cast<long>(0.6 * workH) : Scaled(static_cast<int>(ToInt(h)));
+  bool maximise = !w.empty() && !h.empty() && (ToInt(w) < 0 || ToInt(h) < 0);
+  if (maximise) width = static_cast<long>(0.8 * workW), height = static_cast<long>(0.6 * workH);
   bool extras = AppInfo.m_bMainMode && AppInfo.m_bMainExtras;
-  width = std::max(width, static_cast<long>((extras ? 0.6 : 0.4) * screenW));
-  height = std::max(height, static_cast<long>((extras ? 0.4 : 0.2) * screenH));
-  // Never larger than the screen: a size from another monitor must not hide the buttons.
-  width = std::min(width, static_cast<long>(screenW));
-  height = std::min(height, static_cast<long>(screenH));
-  SetWindowPos(m_Wnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SIZE least = MinimumWindowSize();
+  width = std::max({width, static_cast<long>((extras ? 0.6 : 0.4) * workW), least.cx});
+  height = std::max({height, static_cast<long>((extras ? 0.4 : 0.2) * workH), least.cy});
+  // Never larger than the work area, and centred in it once the size is final: a
+  // size from another monitor or scale must not put any of the window off screen.
+  width = std::min(width, static_cast<long>(workW));
+  height = std::min(height, static_cast<long>(workH));
+  SetWindowPos(m_Wnd, nullptr, work.left + (workW - width) / 2, work.top + (workH - height) / 2, width, height,
+               SWP_NOZORDER | SWP_NOACTIVATE);
+  if (maximise) ShowWindow(m_Wnd, SW_MAXIMIZE);
+}
+
+void CDlgInstMulti::FitButtonsToText() {
+  const int pad = Scaled(16);
+  for (int id : kButtonIds) {
+    HWND button = Item(id);
+    RECT r = ChildRect(m_Wnd, button);
+    auto base = m_BaseWidths.find(id);
+    if (base == m_BaseWidths.end()) base = m_BaseWidths.emplace(id, Width(r)).first;
+    int width = std::max(base->second, TextWidth(button) + pad);
+    if (width != Width(r)) Place(button, r.left, r.top, width, Height(r));
+  }
+}
+
+// The rows of buttons, as they are shown: the top row's left and right groups,
+// the bottom row's, and Select All with Inverse.
+struct ButtonRows {
+  std::vector<int> topLeft{IDC_LAUNCH, IDC_OPEN_FOLDER}, topMiddle{IDC_HIDE, IDC_SHOW, IDC_CLOSE_TERMINALS},
+      topRight{IDC_DUPLICATE, IDC_ADD, IDC_DELETE, IDC_REFRESH}, bottomLeft, bottomRight, select{IDC_SELECT_ALL, IDC_INVERSE};
+};
+
+namespace {
+
+bool Shown(HWND control) { return (GetWindowLongW(control, GWL_STYLE) & WS_VISIBLE) != 0; }
+
+// The width of buttons side by side, `gap` apart.
+int RowWidth(HWND parent, const std::vector<int>& ids, int gap) {
+  int width = 0;
+  for (int id : ids) width += Width(ChildRect(parent, GetDlgItem(parent, id))) + gap;
+  return ids.empty() ? 0 : width - gap;
+}
+
+// Places buttons side by side from x; the x after the last.
+int PlaceRow(HWND parent, const std::vector<int>& ids, int x, int y, int gap) {
+  for (int id : ids) {
+    MoveTo(parent, GetDlgItem(parent, id), x, y);
+    x += Width(ChildRect(parent, GetDlgItem(parent, id))) + gap;
+  }
+  return x;
+}
+
+}  // namespace
+
+ButtonRows CDlgInstMulti::Rows() const {
+  ButtonRows rows;
+  for (int id : {IDC_INSTALL_PROVIDER, IDC_INSTALL_RECEIVER})
+    if (Shown(Item(id))) rows.bottomLeft.push_back(id);
+  rows.bottomLeft.push_back(IDC_UNINSTALL);
+  for (int id : {IDC_HELP_BUTTON, IDC_CONTACT, IDCANCEL})
+    if (Shown(Item(id))) rows.bottomRight.push_back(id);
+  return rows;
+}
+
+SIZE CDlgInstMulti::MinimumWindowSize() const {
+  const int margin = Scaled(10), gap = Scaled(6);
+  ButtonRows rows = Rows();
+  auto width = [&](const std::vector<int>& ids) { return RowWidth(m_Wnd, ids, gap); };
+  int client = std::max({width(rows.topLeft) + gap + width(rows.topMiddle), width(rows.topRight),
+                         width(rows.bottomLeft) + Scaled(30) + width(rows.bottomRight), Scaled(20) + width(rows.select) + Scaled(60)});
+  int buttonH = Height(ChildRect(m_Wnd, Item(IDC_LAUNCH))), bottomH = Height(ChildRect(m_Wnd, Item(IDC_INSTALL_PROVIDER)));
+  int selectH = Height(ChildRect(m_Wnd, Item(IDC_SELECT_ALL))), labelH = Height(ChildRect(m_Wnd, Item(IDC_LIST_LABEL)));
+  // Two rows of buttons at the top (it wraps when narrow), a list of a few rows.
+  int clientH = margin + 2 * buttonH + 3 * gap + labelH + Scaled(80) + selectH + bottomH + BannerHeight() + 2 * margin;
+  RECT frame = {0, 0, client + 2 * margin, clientH};
+  AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(m_Wnd, GWL_STYLE)), FALSE,
+                     static_cast<DWORD>(GetWindowLongW(m_Wnd, GWL_EXSTYLE)));
+  return {Width(frame), Height(frame)};
+}
+
+int CDlgInstMulti::BannerHeight() const {
+  return AppInfo.m_bShowBanner ? static_cast<int>(0.1 * GetSystemMetrics(SM_CYSCREEN)) : 0;
 }
 
 void CDlgInstMulti::LayoutControls() {
   if (!m_Wnd) return;
-  const int screenW = GetSystemMetrics(SM_CXSCREEN), screenH = GetSystemMetrics(SM_CYSCREEN);
-  RECT window;
-  GetWindowRect(m_Wnd, &window);
-  bool narrow = Width(window) < 0.5 * screenW, low = Height(window) < 0.3 * screenH;
-  if ((narrow || low) && !IsZoomed(m_Wnd)) {
-    int width = (narrow ? static_cast<int>(0.5 * screenW) : Width(window)) + 50;
-    int height = (low ? static_cast<int>(0.3 * screenH) : Height(window)) + 25;
-    SetWindowPos(m_Wnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    return;  // the size change lays out again
-  }
   ++m_LayoutCount;
-  const int margin = 10, gap = 6;
+  const int margin = Scaled(10), gap = Scaled(6), wide = Scaled(60);
   RECT client;
   GetClientRect(m_Wnd, &client);
-  const int right = client.right - margin;
-  const int bannerH = AppInfo.m_bShowBanner ? static_cast<int>(0.1 * screenH) : 0;
+  const int right = client.right - margin, room = right - margin;
+  const int bannerH = BannerHeight();
+  ButtonRows rows = Rows();
+  auto width = [&](const std::vector<int>& ids) { return RowWidth(m_Wnd, ids, gap); };
 
-  // Top row.
+  // Top row: the left groups from the left, the right group at the right. Where
+  // they do not fit side by side the gaps narrow, then the right group wraps
+  // to a row of its own.
+  int leftW = width(rows.topLeft), middleW = width(rows.topMiddle), rightW = width(rows.topRight);
+  int split = leftW + wide + middleW + wide + rightW <= room ? wide : gap;
+  bool wrap = leftW + split + middleW + gap + rightW > room;
+  int topY = margin, buttonH = Height(ChildRect(m_Wnd, Item(IDC_LAUNCH)));
+  PlaceRow(m_Wnd, rows.topMiddle, PlaceRow(m_Wnd, rows.topLeft, margin, topY, gap) - gap + split, topY, gap);
+  int rightY = wrap ? topY + buttonH + gap : topY;
+  PlaceRow(m_Wnd, rows.topRight, right - rightW, rightY, gap);
+  const int topBottom = rightY + buttonH;
+
+  // Bottom row, above the banner: the install buttons and Uninstall from the left
+  // (a wider gap after a pair), Help, Contact and Exit at the right.
+  const int bottomH = Height(ChildRect(m_Wnd, Item(IDC_INSTALL_PROVIDER)));
+  const int bottomY = client.bottom - bannerH - margin - bottomH;
   int x = margin;
-  MoveTo(m_Wnd, Item(IDC_LAUNCH), x, margin);
-  RECT r = ChildRect(m_Wnd, Item(IDC_LAUNCH));
-  const int topBottom = r.bottom;
-  x = r.right + gap;
-  MoveTo(m_Wnd, Item(IDC_OPEN_FOLDER), x, margin);
-  x = ChildRect(m_Wnd, Item(IDC_OPEN_FOLDER)).right + 60;
-  for (int id : {IDC_HIDE, IDC_SHOW, IDC_CLOSE_TERMINALS}) {
-    MoveTo(m_Wnd, Item(id), x, margin);
-    x = ChildRect(m_Wnd, Item(id)).right + gap;
+  for (size_t i = 0; i < rows.bottomLeft.size(); ++i) {
+    MoveTo(m_Wnd, Item(rows.bottomLeft[i]), x, bottomY);
+    bool afterPair = i == 1 && rows.bottomLeft.size() == 3;
+    x = ChildRect(m_Wnd, Item(rows.bottomLeft[i])).right + (afterPair ? Scaled(30) : gap);
   }
-  x = right;
-  for (int id : {IDC_REFRESH, IDC_DELETE, IDC_ADD, IDC_DUPLICATE}) {
-    x -= Width(ChildRect(m_Wnd, Item(id)));
-    MoveTo(m_Wnd, Item(id), x, margin);
-    x -= gap;
-  }
-
-  // Bottom row, above the banner.
-  const int buttonH = Height(ChildRect(m_Wnd, Item(IDC_INSTALL_PROVIDER)));
-  const int bottomY = client.bottom - bannerH - margin - buttonH;
-  // Install buttons that are shown, then Uninstall: 6 pixels apart, 30 after a pair.
-  std::vector<int> row;
-  for (int id : {IDC_INSTALL_PROVIDER, IDC_INSTALL_RECEIVER})
-    if (GetWindowLongW(Item(id), GWL_STYLE) & WS_VISIBLE) row.push_back(id);
-  row.push_back(IDC_UNINSTALL);
-  x = margin;
-  for (size_t i = 0; i < row.size(); ++i) {
-    MoveTo(m_Wnd, Item(row[i]), x, bottomY);
-    x = ChildRect(m_Wnd, Item(row[i])).right + (i == 1 && row.size() == 3 ? 30 : gap);
-  }
-  x = right;
-  for (int id : {IDCANCEL, IDC_CONTACT, IDC_HELP_BUTTON}) {
-    x -= Width(ChildRect(m_Wnd, Item(id)));
-    MoveTo(m_Wnd, Item(id), x, bottomY);
-    x -= gap;
-  }
+  PlaceRow(m_Wnd, rows.bottomRight, right - width(rows.bottomRight), bottomY, gap);
 
   // Select All, Inverse and the status line above the bottom row.
   const int selectH = Height(ChildRect(m_Wnd, Item(IDC_SELECT_ALL)));
   const int selectY = bottomY - gap - selectH;
-  MoveTo(m_Wnd, Item(IDC_SELECT_ALL), 20, selectY);
-  x = ChildRect(m_Wnd, Item(IDC_SELECT_ALL)).right + gap;
-  MoveTo(m_Wnd, Item(IDC_INVERSE), x, selectY);
-  x = ChildRect(m_Wnd, Item(IDC_INVERSE)).right + 60;
-  Place(Item(IDC_STATUS_LINE), x, selectY + 2, std::max(right - x, 10), selectH);
+  x = PlaceRow(m_Wnd, rows.select, Scaled(20), selectY, gap) - gap + wide;
+  Place(Item(IDC_STATUS_LINE), x, selectY + (selectH - Height(ChildRect(m_Wnd, Item(IDC_STATUS_LINE)))) / 2,
+        std::max(right - x, 10), Height(ChildRect(m_Wnd, Item(IDC_STATUS_LINE))));
 
   // The label and the list between the rows; the busy text centred over the list.
   const int labelH = Height(ChildRect(m_Wnd, Item(IDC_LIST_LABEL)));
-  Place(Item(IDC_LIST_LABEL), margin, topBottom + gap, right - margin, labelH);
+  Place(Item(IDC_LIST_LABEL), margin, topBottom + gap, room, labelH);
   const int listTop = topBottom + gap + labelH + 2;
   const int listH = std::max(selectY - gap - listTop, 20);
-  Place(Item(IDC_TERMINAL_LIST), margin, listTop, right - margin, listH);
+  Place(Item(IDC_TERMINAL_LIST), margin, listTop, room, listH);
   RECT busy = ChildRect(m_Wnd, Item(IDC_SEARCHING));
-  Place(Item(IDC_SEARCHING), margin + (right - margin - Width(busy)) / 2, listTop + (listH - Height(busy)) / 2,
-        Width(busy), Height(busy));
+  int busyW = std::min(Width(busy), room);
+  Place(Item(IDC_SEARCHING), margin + (room - busyW) / 2, listTop + (listH - Height(busy)) / 2, busyW, Height(busy));
 
-  Place(Item(IDC_BANNER), margin, client.bottom - bannerH, right - margin, std::max(bannerH - margin, 0));
+  Place(Item(IDC_BANNER), margin, client.bottom - bannerH, room, std::max(bannerH - margin, 0));
   m_Banner.Resize();
   m_ListView.FitColumns();
   InvalidateRect(m_Wnd, nullptr, TRUE);

@@ -310,6 +310,58 @@ TEST_F(Install, EnterOnRemoveOrCloseChangesNothing) {
   EXPECT_EQ(prompt.Questions(), (std::vector<PromptId>{kAskRecycleFolders, kAskCloseSelected, kAskCloseAll}));
 }
 
+// The keys a user of a list expects: F5 refreshes, Ctrl+A ticks every row, Delete
+// removes and Enter does what a double-click does (in the list); arrow keys on
+// Select All and Inverse only move the focus.
+TEST_F(Install, Keyboard) {
+  Open();
+  CTerminalListView& list = window->List();
+  HWND listWnd = list.Control().Handle();
+  auto press = [&](HWND target, WPARAM key, bool control = false) {
+    BYTE keys[256];
+    GetKeyboardState(keys);
+    keys[VK_CONTROL] = control ? 0x80 : 0;
+    SetKeyboardState(keys);
+    MSG msg = {target, WM_KEYDOWN, key, 1, GetTickCount(), {}};
+    window->ProcessMessage(msg);
+    keys[VK_CONTROL] = 0;
+    SetKeyboardState(keys);
+  };
+  auto ticked = [&] {
+    int n = 0;
+    for (int row = 0; row < list.RowCount(); ++row) n += list.IsChecked(row) ? 1 : 0;
+    return n;
+  };
+
+  press(listWnd, 'A', true);
+  EXPECT_EQ(ticked(), list.RowCount());
+  list.SetChecked(0, false);
+  for (int id : {IDC_SELECT_ALL, IDC_INVERSE})
+    for (WPARAM key : {VK_DOWN, VK_UP, VK_RIGHT, VK_LEFT}) press(window->Item(id), key);
+  EXPECT_EQ(ticked(), list.RowCount() - 1);
+
+  g_file.CopyFolderTo(L"D:\\MetaTrader 4", L"D:\\New MT4", true);
+  press(listWnd, VK_F5);
+  EXPECT_TRUE(PumpUntil([&] { return RowOf(L"D:\\New MT4") >= 0; }));
+
+  int rows = list.RowCount();
+  for (int row = 0; row < rows; ++row) list.SetChecked(row, row == RowOf(L"D:\\New MT4"));
+  prompt.answers = {IDNO, IDOK};
+  press(window->Item(IDC_REFRESH), VK_DELETE);  // outside the list: not a removal
+  EXPECT_EQ(list.RowCount(), rows);
+  press(listWnd, VK_DELETE);
+  EXPECT_EQ(list.RowCount(), rows - 1);
+  EXPECT_EQ(RowOf(L"D:\\New MT4"), -1);
+
+  const DemoTerminal& a = machine.terminals[0];
+  ListView_SetItemState(listWnd, RowOf(Shown(a)), LVIS_SELECTED, LVIS_SELECTED);
+  ListView_SetSelectionMark(listWnd, RowOf(Shown(a)));
+  press(listWnd, VK_RETURN);
+  EXPECT_TRUE(WaitFor([&] { return FindTerminalWindow(a.exePath) != nullptr; }));
+  CloseAllTerminals();
+  EXPECT_TRUE(WaitFor([&] { return !IsTerminalRunning(a.exePath); }));
+}
+
 TEST_F(Install, DoubleClickAndOpenFolder) {
   Open();
   const DemoTerminal& t = machine.terminals[2];

@@ -1,0 +1,134 @@
+// The main window's placement and layout: inside the work area, and no control
+// hidden, overlapped or too small for its text at any size a user may give it,
+// in every language and both editions.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "MainWindowFixture.h"
+#include "WindowPicture.h"
+#include "app/Lang.h"
+#include "util/FileCtrl.h"
+#include "util/Text.h"
+
+namespace {
+
+RECT WorkAreaOf(HWND wnd) {
+  MONITORINFO info = {};
+  info.cbSize = sizeof(info);
+  GetMonitorInfoW(MonitorFromWindow(wnd, MONITOR_DEFAULTTONEAREST), &info);
+  return info.rcWork;
+}
+
+bool Inside(const RECT& inner, const RECT& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
+}
+
+int TextWidthOf(HWND control) {
+  wchar_t text[256] = L"";
+  int length = GetWindowTextW(control, text, ARRAYSIZE(text));
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size = {};
+  GetTextExtentPoint32W(dc, text, length, &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size.cx;
+}
+
+struct Control {
+  HWND wnd;
+  int id;
+  RECT rect;  // in the window's client coordinates
+};
+
+// The window's own visible controls (not the list's header or the banner's insides).
+std::vector<Control> VisibleControls(HWND window) {
+  std::vector<Control> controls;
+  for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(child)) continue;
+    RECT r;
+    GetWindowRect(child, &r);
+    MapWindowPoints(HWND_DESKTOP, window, reinterpret_cast<POINT*>(&r), 2);
+    controls.push_back({child, GetDlgCtrlID(child), r});
+  }
+  return controls;
+}
+
+// Every fault of the layout as it stands, in words; empty when there is none.
+std::wstring LayoutFaults(HWND window) {
+  std::wstring faults;
+  RECT client;
+  GetClientRect(window, &client);
+  std::vector<Control> controls = VisibleControls(window);
+  for (size_t i = 0; i < controls.size(); ++i) {
+    const Control& c = controls[i];
+    wchar_t cls[32] = L"";
+    GetClassNameW(c.wnd, cls, ARRAYSIZE(cls));
+    if (!Inside(c.rect, client)) faults += Format(L"control %d lies outside the client area\n", c.id);
+    if (c.rect.right - c.rect.left <= 0 || c.rect.bottom - c.rect.top <= 0) faults += Format(L"control %d has no room\n", c.id);
+    if (EqualsNoCase(cls, L"Button") && c.rect.right - c.rect.left < TextWidthOf(c.wnd) + 4)
+      faults += Format(L"button %d is narrower than its text\n", c.id);
+    for (size_t j = i + 1; j < controls.size(); ++j) {
+      RECT both;
+      if (IntersectRect(&both, &c.rect, &controls[j].rect))
+        faults += Format(L"controls %d and %d overlap\n", c.id, controls[j].id);
+    }
+  }
+  return faults;
+}
+
+}  // namespace
+
+TEST_F(MainWindow, EveryControlShowsWholeAtEverySizeLanguageAndEdition) {
+  struct Edition {
+    const wchar_t* code;
+    const wchar_t* name;
+  } editions[] = {{kBuildEdition, L"default"}, {kMainEditionCode, L"main"}};
+  // Window sizes a user may give it: the smallest it allows, and the sizes of the
+  // screens it is used on (the layout depends on the size alone).
+  const SIZE sizes[] = {{0, 0}, {1024, 738}, {1366, 738}, {1600, 870}, {1920, 1050}, {2560, 1570}};
+  for (const auto& edition : editions) {
+    for (int language : {kLangSimplified, kLangEnglish, kLangTraditional}) {
+      SCOPED_TRACE(Format(L"%ls edition, language %d", edition.name, language));
+      UseEdition(edition.code, language);
+      Open();
+      HWND wnd = window->Handle();
+      RECT placed;
+      GetWindowRect(wnd, &placed);
+      EXPECT_TRUE(Inside(placed, WorkAreaOf(wnd))) << "opened partly off the work area";
+      for (const SIZE& size : sizes) {
+        SCOPED_TRACE(Format(L"%ldx%ld", size.cx, size.cy));
+        SetWindowPos(wnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER);
+        PumpUntil([] { return false; }, 50);
+        std::wstring faults = LayoutFaults(wnd);
+        EXPECT_TRUE(faults.empty()) << faults;
+        if (size.cx == 0 || size.cx == 1024) {
+          std::wstring name = Format(L"screens\\main-%ls-%d-%ldx%ld.bmp", edition.name, language, size.cx, size.cy);
+          g_file.CreateFolder(BuildFolder() + L"screens");
+          UpdateWindow(wnd);
+          EXPECT_TRUE(SaveWindowPicture(wnd, BuildFolder() + name));
+        }
+      }
+      Discard();
+    }
+  }
+}
+
+TEST_F(MainWindow, AStoredSizeLargerThanTheScreenShrinksAndCentres) {
+  for (const wchar_t* stored : {L"5000", L"300"}) {
+    SCOPED_TRACE(stored);
+    Store(L"W", stored);
+    Store(L"H", stored);
+    Open();
+    RECT placed, work = WorkAreaOf(window->Handle());
+    GetWindowRect(window->Handle(), &placed);
+    EXPECT_TRUE(Inside(placed, work));
+    // Centred in the work area, to a pixel.
+    EXPECT_LE(abs((placed.left - work.left) - (work.right - placed.right)), 1);
+    EXPECT_LE(abs((placed.top - work.top) - (work.bottom - placed.bottom)), 1);
+    EXPECT_TRUE(LayoutFaults(window->Handle()).empty()) << LayoutFaults(window->Handle());
+    Discard();
+  }
+}
