@@ -257,7 +257,7 @@ void CDlgInstMulti::OnRefresh() {
 void CDlgInstMulti::OnHelp() {
   // An edition without the maker's help has nothing to open here.
   if (AppInfo.m_bNoHelp) return;
-  Prompt().ShellOpen(L"IEXPLORE", AppInfo.m_HelpUrl, SW_SHOWNORMAL);
+  OpenAddress(AppInfo.m_HelpUrl);
 }
 
 void CDlgInstMulti::OnContact() {

@@ -25,10 +25,8 @@ std::wstring HtmOpenCommand() {
 }  // namespace
 
 INT_PTR OpenAddress(const std::wstring& address) {
-  std::wstring lower = ToLower(address);
-  bool web = Contains(lower, L"http://") || Contains(lower, L"https://");
-  INT_PTR result = web ? Prompt().ShellOpen(L"IEXPLORE", address, SW_SHOWNORMAL)
-                       : Prompt().ShellOpen(address, L"", SW_SHOWNORMAL);
+  // A web address goes to the user's default browser, as the shell opens it.
+  INT_PTR result = Prompt().ShellOpen(address, L"", SW_SHOWNORMAL);
   if (result > 32) return result;
   std::wstring command = HtmOpenCommand();
   // Nothing registered for web pages: the shell's answer stands.

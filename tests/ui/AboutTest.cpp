@@ -107,8 +107,8 @@ TEST_F(MainWindow, AboutBoxTextsPicturesAndLinksByLanguageAndEdition) {
     prompt.opened.clear();
     ClickOn(about.Item(IDC_ABOUT_TITLE));
     ClickOn(about.Item(IDC_ABOUT_LINE));
-    EXPECT_EQ(prompt.opened, (std::vector<std::wstring>{L"IEXPLORE " + AppInfo.m_AboutUrl,
-                                                        L"IEXPLORE " + AppInfo.m_HomeUrl}));
+    EXPECT_EQ(prompt.opened, (std::vector<std::wstring>{AppInfo.m_AboutUrl,
+                                                        AppInfo.m_HomeUrl}));
     EXPECT_TRUE(StartsWith(AppInfo.m_AboutUrl, L"https://") && StartsWith(AppInfo.m_HomeUrl, L"https://"));
   }
 }
@@ -218,7 +218,7 @@ TEST_F(MainWindow, OpeningAnAddress) {
   // A web address goes to the browser program; anything else to the shell itself.
   EXPECT_GT(OpenAddress(L"HTTPS://www.tavrel.example/cn"), 32);
   EXPECT_GT(OpenAddress(L"mailto:care@tavrel.example"), 32);
-  EXPECT_EQ(prompt.opened, (std::vector<std::wstring>{L"IEXPLORE HTTPS://www.tavrel.example/cn",
+  EXPECT_EQ(prompt.opened, (std::vector<std::wstring>{L"HTTPS://www.tavrel.example/cn",
                                                       L"mailto:care@tavrel.example"}));
   EXPECT_TRUE(prompt.commands.empty());
 
@@ -282,7 +282,7 @@ TEST_F(MainWindow, HelpAndContactByEdition) {
   EXPECT_TRUE(IsWindowVisible(window->Item(IDC_HELP_BUTTON)));
   prompt.opened.clear();
   SendMessageW(window->Handle(), WM_COMMAND, IDC_HELP_BUTTON, 0);
-  EXPECT_EQ(prompt.opened, std::vector<std::wstring>{L"IEXPLORE " + AppInfo.m_HelpUrl});
+  EXPECT_EQ(prompt.opened, std::vector<std::wstring>{AppInfo.m_HelpUrl});
   Discard();
 
   // An edition without the maker's help: Help opens nothing, Contact us its own page.
@@ -292,7 +292,7 @@ TEST_F(MainWindow, HelpAndContactByEdition) {
   prompt.opened.clear();
   window->OnHelp();
   window->OnContact();
-  EXPECT_EQ(prompt.opened, std::vector<std::wstring>{L"IEXPLORE https://www.hexaline.example/contact.html"});
+  EXPECT_EQ(prompt.opened, std::vector<std::wstring>{L"https://www.hexaline.example/contact.html"});
 }
 
 TEST_F(MainWindow, TheBannerStripShowsOurPictureWithoutABrowserEngine) {
@@ -315,7 +315,7 @@ TEST_F(MainWindow, TheBannerStripShowsOurPictureWithoutABrowserEngine) {
   // A click on it opens the banner's address.
   prompt.opened.clear();
   ClickOn(strip);
-  EXPECT_EQ(prompt.opened, std::vector<std::wstring>{L"IEXPLORE " + AppInfo.m_BannerUrl});
+  EXPECT_EQ(prompt.opened, std::vector<std::wstring>{AppInfo.m_BannerUrl});
   EXPECT_TRUE(StartsWith(AppInfo.m_BannerUrl, L"https://"));
 }
 

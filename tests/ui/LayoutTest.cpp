@@ -132,3 +132,32 @@ TEST_F(MainWindow, AStoredSizeLargerThanTheScreenShrinksAndCentres) {
     Discard();
   }
 }
+
+// A real message box (not the scripted seam): its picture is kept, to be looked at
+// for Chinese glyphs rather than empty squares.
+TEST(MessageBoxPicture, KeptForLooking) {
+  const wchar_t* title = L"消息框测试";
+  HANDLE thread = CreateThread(
+      nullptr, 0,
+      [](LPVOID) -> DWORD {
+        return static_cast<DWORD>(MessageBoxW(nullptr, L"确定要关闭所有交易终端吗?", L"消息框测试", MB_YESNO | MB_DEFBUTTON2));
+      },
+      nullptr, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  HWND box = nullptr;
+  for (int i = 0; i < 500 && !box; ++i) {
+    box = FindWindowW(L"#32770", title);
+    if (!box) Sleep(10);
+  }
+  ASSERT_NE(box, nullptr);
+  for (int i = 0; i < 200 && CountWindowColours(box) <= 2; ++i) Sleep(10);  // until it is painted
+  g_file.CreateFolder(BuildFolder() + L"screens");
+  EXPECT_TRUE(SaveWindowPicture(box, BuildFolder() + L"screens\\messagebox-zh-CN.bmp"));
+  EXPECT_GT(CountWindowColours(box), 2);
+  PostMessageW(box, WM_COMMAND, IDNO, 0);
+  EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+  DWORD answer = 0;
+  GetExitCodeThread(thread, &answer);
+  EXPECT_EQ(answer, static_cast<DWORD>(IDNO));
+  CloseHandle(thread);
+}
