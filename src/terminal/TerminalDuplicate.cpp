@@ -102,6 +102,7 @@ CJobOutcome Duplicate(ITerminalList& list, const std::wstring& folder) {
   }
   outcome.m_bChanged = true;
   outcome.m_Target = target;
+  list.SetBusy(false);  // not "copying" under the box that says it is done
   ShowMessage(g_lang.GetText(kTextDuplicateDone) + L"\n" + target, list.OwnerWindow());
   TerminalRecord record;
   record.m_InstallDir = ListFolderText(target);

@@ -172,8 +172,9 @@ void RefreshTerminalList(ITerminalList& list, bool showCompleted) {
   }
   FillAccounts(list, CRunningAccounts());
   SaveTerminalList(list);
-  if (showCompleted) ShowMessage(g_lang.GetText(kTextCompleted), list.OwnerWindow());
+  // The busy text goes before the closing box: "done" under "searching" misleads.
   list.SetBusy(false);
+  if (showCompleted) ShowMessage(g_lang.GetText(kTextCompleted), list.OwnerWindow());
 }
 
 void PruneMissingRows(ITerminalList& list) {

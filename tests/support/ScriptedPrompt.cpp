@@ -6,6 +6,7 @@ CScriptedPrompt::~CScriptedPrompt() { SetPrompt(m_Previous); }
 
 int CScriptedPrompt::Message(HWND, PromptId id, const std::wstring& text, const std::wstring& title, UINT type) {
   shown.push_back({text, title, type, id});
+  if (onShown) onShown();
   auto given = answersTo.find(id);
   if (given != answersTo.end()) return given->second;
   if (!answers.empty()) {

@@ -2,6 +2,7 @@
 // and question, answers from a queue, and installs itself for its lifetime.
 #pragma once
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,6 +37,8 @@ class CScriptedPrompt : public IUserPrompt {
   // Folders for the next folder pickers; an empty queue means "cancelled".
   std::deque<std::wstring> folders;
   std::vector<Shown> shown;
+  // Called as each box is shown, for a test to look at the window behind it.
+  std::function<void()> onShown;
   // What the shell was asked to open (file, and its parameters when any), and how shown.
   std::vector<std::wstring> opened;
   std::vector<int> openedShows;  // the show command of each

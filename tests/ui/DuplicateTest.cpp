@@ -70,6 +70,18 @@ TEST(DuplicateName, CountersGoOnFromTheSourcesOwn) {
   EXPECT_EQ(DuplicateFolderName(root + L"\\Full"), L"");
 }
 
+TEST_F(Duplication, TheDoneBoxComesAfterTheBusyText) {
+  Open();
+  std::vector<std::pair<std::wstring, bool>> boxes;
+  prompt.onShown = [&] {
+    boxes.push_back({prompt.shown.back().text, IsWindowVisible(window->Item(IDC_SEARCHING)) != FALSE});
+  };
+  CopyRow(Shown(machine.terminals[0]));
+  ASSERT_FALSE(boxes.empty());
+  EXPECT_EQ(boxes.back().first.find(g_lang.GetText(kTextDuplicateDone)), 0u);
+  EXPECT_FALSE(boxes.back().second);
+}
+
 TEST_F(Duplication, CopyMakesNumberedSiblingsListsSavesAndStartsThem) {
   WriteBytes(L"D:\\MetaTrader 4\\history\\Broker-Demo\\EURUSD60.hst", std::string(4096, 'h'));
   WriteBytes(L"D:\\MetaTrader 4\\logs\\20240501.log", "x");

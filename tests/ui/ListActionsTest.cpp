@@ -99,7 +99,11 @@ TEST_F(MainWindow, RefreshFindsNewTerminalsAndDropsMissingOnes) {
   Open();
   g_file.CopyFolderTo(L"D:\\MetaTrader 4", L"D:\\New MT4", true);
   g_file.RemoveFolderTree(machine.terminals[2].installDir);
+  // The busy text is gone before the closing box appears.
+  std::vector<bool> busyUnderBox;
+  prompt.onShown = [&] { busyUnderBox.push_back(IsWindowVisible(window->Item(IDC_SEARCHING)) != FALSE); };
   Click(IDC_REFRESH);
+  EXPECT_EQ(busyUnderBox, std::vector<bool>{false});
   EXPECT_GE(RowOf(L"D:\\New MT4"), 0);
   EXPECT_EQ(RowOf(Shown(machine.terminals[2])), -1);
   EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(kTextCompleted)}));
