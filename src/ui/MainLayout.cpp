@@ -183,6 +183,12 @@ int RowWidth(HWND parent, const std::vector<int>& ids, int gap) {
   return ids.empty() ? 0 : width - gap;
 }
 
+// The width of the install buttons and Uninstall: a pair of install buttons is
+// `pairGap` from Uninstall.
+int BottomLeftWidth(HWND parent, const ButtonRows& rows, int gap, int pairGap) {
+  return RowWidth(parent, rows.bottomLeft, gap) + (rows.bottomLeft.size() == 3 ? pairGap - gap : 0);
+}
+
 // Places buttons side by side from x; the x after the last.
 int PlaceRow(HWND parent, const std::vector<int>& ids, int x, int y, int gap) {
   for (int id : ids) {
@@ -209,11 +215,13 @@ SIZE CDlgInstMulti::MinimumWindowSize() const {
   ButtonRows rows = Rows();
   auto width = [&](const std::vector<int>& ids) { return RowWidth(m_Wnd, ids, gap); };
   int client = std::max({width(rows.topLeft) + gap + width(rows.topMiddle), width(rows.topRight),
-                         width(rows.bottomLeft) + Scaled(30) + width(rows.bottomRight), Scaled(20) + width(rows.select) + Scaled(60)});
+                         BottomLeftWidth(m_Wnd, rows, gap, Scaled(30)), width(rows.bottomRight),
+                         Scaled(20) + width(rows.select) + Scaled(60)});
   int buttonH = Height(ChildRect(m_Wnd, Item(IDC_LAUNCH))), bottomH = Height(ChildRect(m_Wnd, Item(IDC_INSTALL_PROVIDER)));
   int selectH = Height(ChildRect(m_Wnd, Item(IDC_SELECT_ALL))), labelH = Height(ChildRect(m_Wnd, Item(IDC_LIST_LABEL)));
-  // Two rows of buttons at the top (it wraps when narrow), a list of a few rows.
-  int clientH = margin + 2 * buttonH + 3 * gap + labelH + Scaled(80) + selectH + bottomH + BannerHeight() + 2 * margin;
+  // Two rows of buttons at the top and two at the bottom (both wrap when narrow),
+  // a list of a few rows.
+  int clientH = margin + 2 * buttonH + 4 * gap + labelH + Scaled(80) + selectH + 2 * bottomH + BannerHeight() + 2 * margin;
   RECT frame = {0, 0, client + 2 * margin, clientH};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(m_Wnd, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongW(m_Wnd, GWL_EXSTYLE)));
@@ -248,20 +256,24 @@ void CDlgInstMulti::LayoutControls() {
   const int topBottom = rightY + buttonH;
 
   // Bottom row, above the banner: the install buttons and Uninstall from the left
-  // (a wider gap after a pair), Help, Contact and Exit at the right.
+  // (a wider gap after a pair), Help, Contact and Exit at the right. Where they do
+  // not fit side by side the left group goes a row higher.
   const int bottomH = Height(ChildRect(m_Wnd, Item(IDC_INSTALL_PROVIDER)));
   const int bottomY = client.bottom - bannerH - margin - bottomH;
+  const int pairGap = Scaled(30);
+  bool bottomWrap = BottomLeftWidth(m_Wnd, rows, gap, pairGap) + pairGap + width(rows.bottomRight) > room;
+  const int installY = bottomWrap ? bottomY - gap - bottomH : bottomY;
   int x = margin;
   for (size_t i = 0; i < rows.bottomLeft.size(); ++i) {
-    MoveTo(m_Wnd, Item(rows.bottomLeft[i]), x, bottomY);
+    MoveTo(m_Wnd, Item(rows.bottomLeft[i]), x, installY);
     bool afterPair = i == 1 && rows.bottomLeft.size() == 3;
-    x = ChildRect(m_Wnd, Item(rows.bottomLeft[i])).right + (afterPair ? Scaled(30) : gap);
+    x = ChildRect(m_Wnd, Item(rows.bottomLeft[i])).right + (afterPair ? pairGap : gap);
   }
   PlaceRow(m_Wnd, rows.bottomRight, right - width(rows.bottomRight), bottomY, gap);
 
   // Select All, Inverse and the status line above the bottom row.
   const int selectH = Height(ChildRect(m_Wnd, Item(IDC_SELECT_ALL)));
-  const int selectY = bottomY - gap - selectH;
+  const int selectY = installY - gap - selectH;
   x = PlaceRow(m_Wnd, rows.select, Scaled(20), selectY, gap) - gap + wide;
   Place(Item(IDC_STATUS_LINE), x, selectY + (selectH - Height(ChildRect(m_Wnd, Item(IDC_STATUS_LINE)))) / 2,
         std::max(right - x, 10), Height(ChildRect(m_Wnd, Item(IDC_STATUS_LINE))));

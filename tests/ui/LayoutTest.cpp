@@ -25,6 +25,13 @@ bool Inside(const RECT& inner, const RECT& outer) {
   return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right && inner.bottom <= outer.bottom;
 }
 
+int Dpi() {
+  HDC screen = GetDC(nullptr);
+  int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
 int TextWidthOf(HWND control) {
   wchar_t text[256] = L"";
   int length = GetWindowTextW(control, text, ARRAYSIZE(text));
@@ -104,8 +111,18 @@ TEST_F(MainWindow, EveryControlShowsWholeAtEverySizeLanguageAndEdition) {
         PumpUntil([] { return false; }, 50);
         std::wstring faults = LayoutFaults(wnd);
         EXPECT_TRUE(faults.empty()) << faults;
+        if (size.cx == 0) {
+          // The smallest window fits the smallest screens it is used on: 1024x768 at
+          // 96 DPI, 1280x800 at 144 and 192 DPI (the task bar takes 30 pixels).
+          RECT least;
+          GetWindowRect(wnd, &least);
+          bool scaled = Dpi() > 96;
+          EXPECT_LE(least.right - least.left, scaled ? 1280 : 1024);
+          EXPECT_LE(least.bottom - least.top, scaled ? 770 : 738);
+        }
         if (size.cx == 0 || size.cx == 1024) {
-          std::wstring name = Format(L"screens\\main-%ls-%d-%ldx%ld.bmp", edition.name, language, size.cx, size.cy);
+          std::wstring name =
+              Format(L"screens\\main-%ls-%d-%ldx%ld-dpi%d.bmp", edition.name, language, size.cx, size.cy, Dpi());
           g_file.CreateFolder(BuildFolder() + L"screens");
           UpdateWindow(wnd);
           EXPECT_TRUE(SaveWindowPicture(wnd, BuildFolder() + name));
@@ -152,7 +169,7 @@ TEST(MessageBoxPicture, KeptForLooking) {
   ASSERT_NE(box, nullptr);
   for (int i = 0; i < 200 && CountWindowColours(box) <= 2; ++i) Sleep(10);  // until it is painted
   g_file.CreateFolder(BuildFolder() + L"screens");
-  EXPECT_TRUE(SaveWindowPicture(box, BuildFolder() + L"screens\\messagebox-zh-CN.bmp"));
+  EXPECT_TRUE(SaveWindowPicture(box, BuildFolder() + Format(L"screens\\messagebox-zh-CN-dpi%d.bmp", Dpi())));
   EXPECT_GT(CountWindowColours(box), 2);
   PostMessageW(box, WM_COMMAND, IDNO, 0);
   EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
