@@ -98,8 +98,9 @@ class CConsolePrompt : public IUserPrompt {
     if (id == kAskUpdate) return IDYES;  // the update, which the command asked for
     switch (type & MB_TYPEMASK) {
       case MB_YESNO:
-      case MB_YESNOCANCEL:
         return IDNO;
+      case MB_YESNOCANCEL:
+        return IDCANCEL;
       case MB_OKCANCEL:
         return IDCANCEL;
       default:

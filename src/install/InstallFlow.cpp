@@ -250,6 +250,6 @@ void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onA
   std::wstring summary;
   for (const RowOutcome& outcome : InstallRows(list, set, role, rows, batch))
     if (!outcome.m_Outcome.m_bDone)
-      summary += list.GetCell(outcome.m_Row, kColInstallDir) + L"\n" + OneLine(InstallFailureText(outcome.m_Outcome)) + L"\n\n";
+      summary += list.GetCell(outcome.m_Row, kColInstallDir) + L"\n" + InstallFailureText(outcome.m_Outcome) + L"\n\n";
   ShowMessage(summary.empty() ? g_lang.GetText(kTextCompleted) : Trim(summary), list.OwnerWindow());
 }

@@ -1,5 +1,6 @@
 #include "install/UninstallFlow.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "app/AppInfo.h"
@@ -145,7 +146,6 @@ std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& se
   for (int row : rows) {
     std::wstring account = list.GetCell(row, kColAccount), folder = list.GetCell(row, kColInstallDir);
     if (list.State(row).m_MemoKind == kMemoRunning) {
-      ShowMessage(account + L"::" + g_lang.GetText(kTextCloseTerminalFirst), list.OwnerWindow());
       outcomes.push_back({row, FailedOutcome(kReasonTerminalRunning)});
       continue;
     }
@@ -155,7 +155,6 @@ std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& se
     UiText text = UninstallText(outcome);
     // A terminal that had nothing to remove or lost it shows no role any more.
     if (outcome.m_bDone) list.SetRole(row, kRoleNone);
-    if (!outcome.m_bDone || !outcome.m_bChanged) ShowMessage(g_lang.GetText(text), list.OwnerWindow());
     list.SetStatus(row, outcome.m_bDone ? (outcome.m_bChanged ? kStatusUninstalled : kStatusNothingToUninstall)
                                         : outcome.m_Reason == kReasonTerminalRunning ? kStatusCloseFirst
                                                                                      : kStatusUninstallFailed);
@@ -167,6 +166,34 @@ std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& se
   return outcomes;
 }
 
+namespace {
+
+// What the user hears when the uninstall ends: nothing when every terminal lost the
+// copier; one terminal's message alone; for several, each message once with the
+// terminals it concerns, in one box instead of a box per row.
+std::wstring UninstallSummary(const ITerminalList& list, const std::vector<RowOutcome>& outcomes) {
+  std::vector<std::pair<UiText, std::wstring>> groups;
+  for (const RowOutcome& o : outcomes) {
+    if (o.m_Outcome.m_bDone && o.m_Outcome.m_bChanged) continue;
+    UiText text = UninstallText(o.m_Outcome);
+    std::wstring folder = list.GetCell(o.m_Row, kColInstallDir);
+    auto group = std::find_if(groups.begin(), groups.end(), [text](const auto& g) { return g.first == text; });
+    if (group == groups.end()) groups.push_back({text, folder});
+    else group->second += L"\n" + folder;
+  }
+  if (groups.empty()) return std::wstring();
+  if (outcomes.size() == 1) {
+    std::wstring message = g_lang.GetText(groups[0].first);
+    return groups[0].first == kTextCloseTerminalFirst ? list.GetCell(outcomes[0].m_Row, kColAccount) + L"::" + message
+                                                      : message;
+  }
+  std::wstring summary;
+  for (const auto& group : groups) summary += g_lang.GetText(group.first) + L"\n" + group.second + L"\n\n";
+  return Trim(summary);
+}
+
+}  // namespace
+
 void OnUninstall(ITerminalList& list, const CInstallSet& set) {
   if (RefuseWhileBusy(list)) return;
   std::vector<int> rows = CheckedOrSelectedRows(list);
@@ -174,7 +201,8 @@ void OnUninstall(ITerminalList& list, const CInstallSet& set) {
     ShowMessage(g_lang.GetText(kTextTickTerminalToUninstall), list.OwnerWindow());
     return;
   }
-  UninstallRows(list, set, rows);
+  std::wstring summary = UninstallSummary(list, UninstallRows(list, set, rows));
+  if (!summary.empty()) ShowMessage(summary, list.OwnerWindow());
 }
 
 void RunOldUninstaller(std::wstring path) {

@@ -125,6 +125,31 @@ TEST_F(Install, UninstallRemovesTheCopierAndKeepsTheUsersThings) {
   EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(kTextNothingToUninstall)}));
 }
 
+// An uninstall over many rows ends with one box that names the terminals by what
+// happened to them, not a box per row.
+TEST_F(Install, AnUninstallOverSeventyRowsShowsOneBox) {
+  Open();
+  const DemoTerminal& t = machine.terminals[0];
+  Tick(t);
+  Click(IDC_INSTALL_RECEIVER);
+  CTerminalListView& list = window->List();
+  while (list.RowCount() < 70) {
+    TerminalRecord record;
+    record.m_InstallDir = Format(L"D:\\Gone %d", list.RowCount());
+    list.AddRow(record);
+  }
+  for (int row = 0; row < list.RowCount(); ++row) list.SetChecked(row, true);
+  prompt.shown.clear();
+  Click(IDC_UNINSTALL);
+  ASSERT_EQ(prompt.shown.size(), 1u);
+  const std::wstring& box = prompt.shown[0].text;
+  EXPECT_EQ(box.find(g_lang.GetText(kTextNothingToUninstall) + L"\n"), 0u) << box;
+  EXPECT_NE(box.find(L"\nD:\\Gone 69"), std::wstring::npos) << box;
+  EXPECT_EQ(box.find(L"\n" + Shown(t) + L"\n"), std::wstring::npos) << box;  // its copier went: not named
+  EXPECT_EQ(Count(box, g_lang.GetText(kTextNothingToUninstall)), 1);
+  EXPECT_EQ(Memo(t), g_lang.GetText(kTextUninstallDone));
+}
+
 TEST_F(Install, FaultsFailTheirRowAndLoseNothing) {
   Open();
   const DemoTerminal& held = machine.terminals[0];
@@ -166,6 +191,7 @@ TEST_F(Install, FaultsFailTheirRowAndLoseNothing) {
   EXPECT_TRUE(leftovers.empty());
   ASSERT_EQ(prompt.shown.size(), 1u);
   EXPECT_NE(prompt.shown[0].text.find(Shown(gone) + L"\nInvalid MTPath!"), std::wstring::npos);
+  EXPECT_EQ(prompt.shown[0].text.find(L'#'), std::wstring::npos) << "a separator of the row's memo in the box";
 }
 
 TEST_F(Install, NothingChosen) {
