@@ -160,6 +160,22 @@ enum UiText : int {
   kTextOtherJobRunning = 211,
   kTextRunningElsewhere = 212,
   kTextAskDeleteAnswers = 213,
+  kTextInvalidMtPath = 214,
+  kTextInvalidSourcePath = 215,
+  kTextDllHeld = 216,
+  kTextInvalidMt4Folder = 217,
+  kTextFolderCopyFailed = 218,
+  kTextCopyFromDiskRoot = 219,
+  kTextTerminalNotFound = 220,
+  kTextProgramNotFound = 221,
+  kTextProfileInvalidPath = 222,
+  kTextCannotOpenLink = 223,
+  kTextInvalidInfo = 224,
+  kTextSetFilesNotFound = 225,
+  kTextStampInstallFailed = 226,
+  kTextStampNotFound = 227,
+  kTextCannotAccess = 228,
+  kTextCannotCreateFolder = 229,
 };
 
 // The install worker's messages.
@@ -206,10 +222,3 @@ extern const wchar_t kTextTraditionalHint[];    // the Traditional edition's dow
 extern const wchar_t kTextEnterPassword[];      // the login box, nothing typed
 extern const wchar_t kTextWrongPassword[];      // the login box, a wrong password
 extern const wchar_t kTextMarginRatioHeader[];  // the profit column in the margin-ratio edition
-// Fixed English texts of some failures, as the copier's earlier tools wrote them.
-extern const wchar_t kTextInvalidMtPath[];      // "Invalid MTPath!"
-extern const wchar_t kTextInvalidSourcePath[];  // "Invalid SourcePath!"
-extern const wchar_t kTextDllHeld[];            // a running terminal holds a helper DLL
-extern const wchar_t kTextInvalidMt4Folder[];   // "Invalid MT4 directory!"
-extern const wchar_t kTextFolderCopyFailed[];   // "Failed to copy folder"
-extern const wchar_t kTextCopyFromDiskRoot[];   // a duplicate of a drive's root

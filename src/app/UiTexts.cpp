@@ -160,6 +160,22 @@ const UiTextRow kUiTextRows[] = {
      L"Yes: remove them from the list and send each terminal's folder and its data folder to the Recycle Bin.\nNo: remove them from the list only; the folders stay.\nCancel: remove nothing.",
      L"是: 从列表中删除，并将交易软件目录及其数据目录移到回收站。\n否: 仅从列表中删除，保留目录。\n取消: 不删除任何内容。",
      L"是: 從列表中刪除，並將交易軟體目錄及其資料目錄移到資源回收筒。\n否: 僅從列表中刪除，保留目錄。\n取消: 不刪除任何內容。"},
+    {kTextInvalidMtPath, L"Invalid MTPath!", L"无效的交易软件路径!", L"無效的交易軟體路徑!"},
+    {kTextInvalidSourcePath, L"Invalid SourcePath!", L"无效的源文件路径!", L"無效的來源檔案路徑!"},
+    {kTextDllHeld, L"Please close the running MT4 terminal, and then try again!", L"请关闭正在运行的MT4交易软件后再试!", L"請關閉正在執行的MT4交易軟體後再試!"},
+    {kTextInvalidMt4Folder, L"Invalid MT4 directory!", L"无效的MT4目录!", L"無效的MT4目錄!"},
+    {kTextFolderCopyFailed, L"Failed to copy folder", L"复制文件夹失败", L"複製資料夾失敗"},
+    {kTextCopyFromDiskRoot, L"Can't Copy From Disk Root Directory!", L"不能从磁盘根目录复制!", L"不能從磁碟根目錄複製!"},
+    {kTextTerminalNotFound, L"Terminal not found!", L"没有找到交易软件!", L"沒有找到交易軟體!"},
+    {kTextProgramNotFound, L" not found!", L" 没有找到!", L" 沒有找到!"},
+    {kTextProfileInvalidPath, L"Profile::Invalid MTPath", L"配置::无效的交易软件路径", L"配置::無效的交易軟體路徑"},
+    {kTextCannotOpenLink, L"Unable   to   open   hyperlink:", L"无法打开链接:", L"無法開啟連結:"},
+    {kTextInvalidInfo, L"InvalidInfo!", L"程序信息无效!", L"程式資訊無效!"},
+    {kTextSetFilesNotFound, L"Installation files not found!", L"没有找到安装文件!", L"沒有找到安裝檔案!"},
+    {kTextStampInstallFailed, L"Failed to install the configuration file!", L"安装配置文件失败!", L"安裝設定檔失敗!"},
+    {kTextStampNotFound, L"The configuration file cannot be found!", L"找不到配置文件!", L"找不到設定檔!"},
+    {kTextCannotAccess, L"Failed to access:", L"无法访问:", L"無法存取:"},
+    {kTextCannotCreateFolder, L"Failed to create folder:", L"无法创建文件夹:", L"無法建立資料夾:"},
     {kTextRunningElsewhere, L"The terminal runs in another session or without a window here, so it was not closed: close it there and try again.", L"交易软件在另一个会话中运行或在此处没有窗口，因此未被关闭：请在那里关闭它后再试。", L"交易軟體在另一個工作階段中執行或在此處沒有視窗，因此未被關閉：請在那裡關閉它後再試。"},
     {kTextDuplicateNamesTaken, L"Every name for a duplicate is taken (up to _C999); nothing was copied:", L"复制平台的名称(至 _C999)均已被占用，未复制任何文件:", L"複製平台的名稱(至 _C999)均已被佔用，未複製任何檔案:"},
 };
@@ -170,9 +186,3 @@ const wchar_t kTextTraditionalHint[] = L"軟件檢測到您的系統為體體版
 const wchar_t kTextEnterPassword[] = L"请输入密码!";
 const wchar_t kTextWrongPassword[] = L"密码错误!";
 const wchar_t kTextMarginRatioHeader[] = L"预付款比例";
-const wchar_t kTextInvalidMtPath[] = L"Invalid MTPath!";
-const wchar_t kTextInvalidSourcePath[] = L"Invalid SourcePath!";
-const wchar_t kTextDllHeld[] = L"Please close the running MT4 terminal, and then try again!";
-const wchar_t kTextInvalidMt4Folder[] = L"Invalid MT4 directory!";
-const wchar_t kTextFolderCopyFailed[] = L"Failed to copy folder";
-const wchar_t kTextCopyFromDiskRoot[] = L"Can't Copy From Disk Root Directory!";

@@ -142,12 +142,12 @@ std::wstring InstallStampFile(const std::wstring& appFolder) {
   StringList files = AppFiles(appFolder);
   std::wstring stamp = FindFirstAppFile(files, {L"dravo.sin", L"dravo5.sin"});
   std::wstring dll = FindFirstAppFile(files, {L"dravo.dll", L"dravo4.dll", L"dravo5.dll"});
-  if (stamp.empty()) return dll.empty() ? L"" : L"Installation files not found!";
+  if (stamp.empty()) return dll.empty() ? L"" : g_lang.GetText(kTextSetFilesNotFound);
   std::wstring tail = AppInfo.m_BrandDir + L"\\" + AppInfo.m_ShortName + L"\\";
   for (const std::wstring& base : {AppInfo.m_TempDir, AppInfo.m_DocDir}) {
     std::wstring folder = WithSlash(base) + tail;
-    if (g_file.GetPathType(TrimRightChars(folder, L"\\")) == kPathFile) return L"Failed to access:[" + folder + L"]";
-    if (!g_file.CreateFolder(folder) || !g_file.IsFolderExist(folder)) return L"Failed to create folder:" + folder;
+    if (g_file.GetPathType(TrimRightChars(folder, L"\\")) == kPathFile) return g_lang.GetText(kTextCannotAccess) + L"[" + folder + L"]";
+    if (!g_file.CreateFolder(folder) || !g_file.IsFolderExist(folder)) return g_lang.GetText(kTextCannotCreateFolder) + folder;
     std::wstring target = folder + g_file.GetFileName(stamp);
     // Copied again only when it differs: a repeat install changes nothing.
     std::string shipped, placed;
@@ -155,8 +155,7 @@ std::wstring InstallStampFile(const std::wstring& appFolder) {
                 shipped == placed;
     if (!same) g_file.CopyFileTo(stamp, target, true);
     if (g_file.IsFileExist(target)) continue;
-    return g_file.IsFileExist(stamp) ? L"Failed to install the configuration file!"
-                                     : L"The configuration file cannot be found!";
+    return g_lang.GetText(g_file.IsFileExist(stamp) ? kTextStampInstallFailed : kTextStampNotFound);
   }
   return std::wstring();
 }

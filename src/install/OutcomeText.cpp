@@ -21,8 +21,8 @@ std::wstring OneLine(const std::wstring& text) { return ReplaceAll(ReplaceAll(te
 
 std::wstring InstallFailureText(const CJobOutcome& outcome) {
   switch (outcome.m_Reason) {
-    case kReasonNotTerminal: return kTextInvalidMtPath;
-    case kReasonNoSource: return kTextInvalidSourcePath;
+    case kReasonNotTerminal: return g_lang.GetText(kTextInvalidMtPath);
+    case kReasonNoSource: return g_lang.GetText(kTextInvalidSourcePath);
     case kReasonSourceEmpty:
       return InstallMessage(kMsgInvalidRunningPath) + L"\n" + (outcome.m_Files.empty() ? L"" : outcome.m_Files[0]);
     case kReasonNoEaForRole: return g_lang.GetText(kTextNoInstallFiles);
@@ -31,7 +31,7 @@ std::wstring InstallFailureText(const CJobOutcome& outcome) {
     case kReasonRunTerminalFirst: return InstallMessage(kMsgRunTerminalFirst);
     case kReasonTerminalRunning: return InstallMessage(kMsgCloseTerminalFirst);
     case kReasonRunningElsewhere: return g_lang.GetText(kTextRunningElsewhere);
-    case kReasonHeldByTerminal: return kTextDllHeld;
+    case kReasonHeldByTerminal: return g_lang.GetText(kTextDllHeld);
     default: break;
   }
   std::wstring text = InstallMessage(kMsgInstallFailed) + L":";

@@ -143,7 +143,7 @@ void LaunchTerminals(ITerminalList& list) {
     list.SetChecked(row, false);
     std::wstring exe = FindTerminalExe(WithSlash(list.GetCell(row, kColInstallDir)));
     if (!g_file.IsFileExist(exe)) {
-      ShowMessage(L"Terminal not found!\n" + exe, list.OwnerWindow());
+      ShowMessage(g_lang.GetText(kTextTerminalNotFound) + L"\n" + exe, list.OwnerWindow());
       continue;
     }
     HWND running = FindTerminalWindow(exe);
@@ -175,7 +175,7 @@ void LaunchOrRaiseRow(ITerminalList& list, int row) {
     return;
   }
   if (!g_file.IsFileExist(exe)) {
-    ShowMessage(exe + L" not found!", list.OwnerWindow());
+    ShowMessage(exe + g_lang.GetText(kTextProgramNotFound), list.OwnerWindow());
     return;
   }
   StartTerminal(exe);

@@ -76,13 +76,13 @@ std::wstring DuplicateFailureText(const CJobOutcome& outcome) {
   const StringList& f = outcome.m_Files;
   std::wstring first = f.empty() ? L"" : f[0], second = f.size() < 2 ? L"" : f[1];
   switch (outcome.m_Reason) {
-    case kReasonNotTerminal: return kTextInvalidMt4Folder + (L"\n" + first);
+    case kReasonNotTerminal: return g_lang.GetText(kTextInvalidMt4Folder) + L"\n" + first;
     case kReasonNamesTaken: return g_lang.GetText(kTextDuplicateNamesTaken) + L"\n" + first;
     case kReasonCopyFailed:
       return g_lang.GetText(kTextRunAsAdministrator) +
              Format(L"#%d\n%ls\n%ls", outcome.m_CopyCode, first.c_str(), second.c_str());
     default:
-      return kTextFolderCopyFailed + Format(L"#%d\n%ls\n%ls", outcome.m_CopyCode, first.c_str(), second.c_str());
+      return g_lang.GetText(kTextFolderCopyFailed) + Format(L"#%d\n%ls\n%ls", outcome.m_CopyCode, first.c_str(), second.c_str());
   }
 }
 
@@ -138,7 +138,7 @@ void DuplicateSelectedTerminal(ITerminalList& list) {
   }
   std::wstring folder = list.GetCell(row, kColInstallDir);
   if (IsDriveRoot(folder)) {
-    ShowMessage(kTextCopyFromDiskRoot, list.OwnerWindow());
+    ShowMessage(g_lang.GetText(kTextCopyFromDiskRoot), list.OwnerWindow());
     return;
   }
   if (AskYesNo(kAskDuplicate, g_lang.GetText(kTextAskDuplicate) + L"\n" + folder, L"", list.OwnerWindow())) DuplicateTerminal(list, folder);
@@ -147,7 +147,7 @@ void DuplicateSelectedTerminal(ITerminalList& list) {
 CJobOutcome DuplicateTerminal(ITerminalList& list, const std::wstring& folder) {
   // A drive's root is never copied, whichever command asks.
   if (IsDriveRoot(folder)) {
-    ShowMessage(kTextCopyFromDiskRoot, list.OwnerWindow());
+    ShowMessage(g_lang.GetText(kTextCopyFromDiskRoot), list.OwnerWindow());
     return FailedOutcome(kReasonNotTerminal, {folder});
   }
   list.SetBusy(true, g_lang.GetText(kTextDuplicating));

@@ -3,6 +3,7 @@
 #include <unordered_set>
 
 #include "app/AppInfo.h"
+#include "app/Lang.h"
 #include "terminal/DataFolders.h"
 #include "util/DateTime.h"
 #include "util/FileCtrl.h"
@@ -139,7 +140,7 @@ std::wstring FindTerminalExe(std::wstring pathOrExe) { return ToLower(LocateTerm
 
 std::wstring GetProfilePath(const std::wstring& folder, int kind) {
   if (folder.empty()) {
-    ShowMessage(L"Profile::Invalid MTPath");
+    ShowMessage(g_lang.GetText(kTextProfileInvalidPath));
     return std::wstring();
   }
   if (kind == 0) kind = GetTerminalKind(folder);

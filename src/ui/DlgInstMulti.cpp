@@ -106,7 +106,7 @@ bool CDlgInstMulti::CheckInstance() {
   if (!AppInfo.m_bMainMode) return true;
   std::wstring own = g_file.GetFileVersion(m_Inputs.appPath);
   if (own.empty()) {
-    ShowMessage(L"InvalidInfo!", m_Wnd);
+    ShowMessage(g_lang.GetText(kTextInvalidInfo), m_Wnd);
     return false;
   }
   std::wstring recorded = g_reg.ReadRegString(HKEY_CURRENT_USER, AppInfo.m_AppDir, L"v");

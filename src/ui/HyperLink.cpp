@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 
+#include "app/Lang.h"
 #include "util/Prompt.h"
 #include "util/RegCtrl.h"
 #include "util/Text.h"
@@ -157,7 +158,7 @@ void CHyperLink::OnClick() {
     return;
   }
   MessageBeep(MB_ICONEXCLAMATION);
-  ShowMessage(L"Unable   to   open   hyperlink:\n\n" + OpenFailureReason(result), m_Wnd ? GetParent(m_Wnd) : nullptr);
+  ShowMessage(g_lang.GetText(kTextCannotOpenLink) + L"\n\n" + OpenFailureReason(result), m_Wnd ? GetParent(m_Wnd) : nullptr);
 }
 
 LRESULT CALLBACK CHyperLink::SubclassProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT_PTR,

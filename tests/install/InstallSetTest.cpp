@@ -115,7 +115,7 @@ TEST(InstallSet, StampFile) {
   AppInfo.m_DocDir = dir / L"Documents\\";
   EXPECT_EQ(InstallStampFile(dir / L"set"), L"");  // no DLL: no stamp needed
   WriteBytes(dir / L"set\\libraries\\dravo4.dll", "MZ");
-  EXPECT_EQ(InstallStampFile(dir / L"set"), L"Installation files not found!");
+  EXPECT_EQ(InstallStampFile(dir / L"set"), g_lang.GetText(kTextSetFilesNotFound));
   WriteBytes(dir / L"set\\dravo.sin", "stamp");
   EXPECT_EQ(InstallStampFile(dir / L"set"), L"");
   EXPECT_EQ(ReadBytes(dir / L"Temp\\Tavrel\\kvor\\dravo.sin"), "stamp");
@@ -123,10 +123,10 @@ TEST(InstallSet, StampFile) {
   // A file where the product's folder should be.
   g_file.RemoveFolderTree(dir / L"Temp\\Tavrel");
   WriteBytes(dir / L"Temp\\Tavrel\\kvor", "in the way");
-  EXPECT_EQ(InstallStampFile(dir / L"set"), L"Failed to access:[" + dir / L"Temp\\Tavrel\\kvor\\]");
+  EXPECT_EQ(InstallStampFile(dir / L"set"), g_lang.GetText(kTextCannotAccess) + L"[" + dir / L"Temp\\Tavrel\\kvor\\]");
   g_file.RemoveFolderTree(dir / L"Temp\\Tavrel");
   WriteBytes(dir / L"Temp\\Tavrel", "in the way");
-  EXPECT_EQ(InstallStampFile(dir / L"set"), L"Failed to create folder:" + dir / L"Temp\\Tavrel\\kvor\\");
+  EXPECT_EQ(InstallStampFile(dir / L"set"), g_lang.GetText(kTextCannotCreateFolder) + dir / L"Temp\\Tavrel\\kvor\\");
   AppInfo = saved;
 }
 

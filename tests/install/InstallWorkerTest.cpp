@@ -196,7 +196,7 @@ TEST_F(Worker, ADllThatCannotBeSetAsideChangesNothing) {
   CJobOutcome outcome = Install(mt4);
   CloseHandle(held);
   EXPECT_EQ(outcome.m_Reason, kReasonHeldByTerminal);
-  EXPECT_EQ(InstallFailureText(outcome), L"Please close the running MT4 terminal, and then try again!");
+  EXPECT_EQ(InstallFailureText(outcome), g_lang.GetText(kTextDllHeld));
   // Nothing of the new set written, no setting or chart changed.
   std::map<std::wstring, std::string> after = Files(mt4);
   for (const auto& file : after) EXPECT_TRUE(before.count(file.first)) << L"new: " << file.first;

@@ -2,6 +2,7 @@
 
 #include "DemoFixture.h"
 #include "ScriptedPrompt.h"
+#include "app/Lang.h"
 #include "terminal/DataFolders.h"
 #include "terminal/TerminalLayout.h"
 #include "util/FileCtrl.h"
@@ -200,7 +201,7 @@ TEST_F(Layout, ProfilePath) {
   EXPECT_EQ(GetProfilePath(mt4.dataDir), mt4.dataDir + L"profiles\\绿色");
   EXPECT_TRUE(prompt.shown.empty());
   EXPECT_EQ(GetProfilePath(L""), L"");
-  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{L"Profile::Invalid MTPath"}));
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(kTextProfileInvalidPath)}));
 }
 
 TEST_F(Layout, LaunchArguments) {

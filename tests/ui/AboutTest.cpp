@@ -138,7 +138,7 @@ TEST_F(MainWindow, AHyperlinkPaintsHoverVisitedAndNormalAndTellsWhyItFailed) {
   HtmCommand none(L"");
   prompt.shellResults = {SE_ERR_NOASSOC};
   ClickOn(title);
-  EXPECT_EQ(prompt.Texts(), std::vector<std::wstring>{L"Unable   to   open   hyperlink:\n\n" +
+  EXPECT_EQ(prompt.Texts(), std::vector<std::wstring>{g_lang.GetText(kTextCannotOpenLink) + L"\n\n" +
                                                       OpenFailureReason(SE_ERR_NOASSOC)});
   EXPECT_FALSE(link.IsVisited());
   EXPECT_EQ(PaintedColour(box, title), link.m_NormalColor);

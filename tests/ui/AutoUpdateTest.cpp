@@ -235,7 +235,7 @@ TEST_F(AutoUpdate, AFailedRowKeepsTheVersionAndTheOthersGoOn) {
   EXPECT_TRUE(ReadBytes(LoadedDll(running) + L".held~") == runningOld);
   std::vector<std::string> lines = LogLines();
   ASSERT_EQ(lines.size(), 5u) << ::testing::PrintToString(lines);
-  EXPECT_EQ(lines[1], Line(L" " + T(10) + L"@" + Shown(held) + L"#Please close the running MT4 terminal, and then try again!"));
+  EXPECT_EQ(lines[1], Line(L" " + T(10) + L"@" + Shown(held) + L"#" + g_lang.GetText(kTextDllHeld)));
   EXPECT_EQ(lines[2], Line(L" " + T(10) + L"@" + Shown(running) + L"#SUCC - RERUN"));
   EXPECT_EQ(Stored(L"V"), L"5.1.0.7");
 }

@@ -165,7 +165,7 @@ TEST_F(MainWindow, TheProgramsOwnFolderIsNeverATerminal) {
   CInstallBatch batch;
   CJobOutcome outcome = InstallWorker(context, batch, own + L"跟单系统\\", own + L"跟单系统", L"TavrelSignalReceiver", 2);
   EXPECT_EQ(outcome.m_Reason, kReasonNotTerminal);
-  EXPECT_EQ(InstallFailureText(outcome), L"Invalid MTPath!");
+  EXPECT_EQ(InstallFailureText(outcome), g_lang.GetText(kTextInvalidMtPath));
 }
 
 TEST_F(MainWindow, TerminalsOnADriveThatIsNotThereAreKept) {

@@ -120,18 +120,18 @@ TEST_F(Duplication, WhatIsRefusedCopiesNothing) {
   root.m_InstallDir = L"D:\\";
   window->List().AddRow(root);
   CopyRow(L"D:\\");
-  EXPECT_EQ(prompt.Texts().back(), L"Can't Copy From Disk Root Directory!");
+  EXPECT_EQ(prompt.Texts().back(), g_lang.GetText(kTextCopyFromDiskRoot));
   // Nor through Add on a listed root, or any other way.
   for (const wchar_t* folder : {L"D:\\", L"D:", L"D:/"}) {
     EXPECT_EQ(DuplicateTerminal(window->List(), folder).m_Reason, kReasonNotTerminal) << folder;
-    EXPECT_EQ(prompt.Texts().back(), L"Can't Copy From Disk Root Directory!");
+    EXPECT_EQ(prompt.Texts().back(), g_lang.GetText(kTextCopyFromDiskRoot));
   }
   EXPECT_EQ(g_file.GetPathType(L"D:_C01"), kPathNone);
   // Without "profiles": refused, and said so.
   const DemoTerminal& t = machine.terminals[2];
   ASSERT_TRUE(g_file.RemoveFolderTree(t.installDir + L"profiles"));
   CopyRow(Shown(t));
-  EXPECT_EQ(prompt.Texts().back(), L"Invalid MT4 directory!\n" + Shown(t));
+  EXPECT_EQ(prompt.Texts().back(), g_lang.GetText(kTextInvalidMt4Folder) + L"\n" + Shown(t));
   EXPECT_EQ(g_file.GetPathType(Shown(t) + L"_C01"), kPathNone);
   EXPECT_EQ(window->List().RowCount(), rows + 1);
 }
@@ -171,7 +171,7 @@ TEST_F(Duplication, ACopyThatFailsPartWayLeavesNothing) {
   ASSERT_NE(file, INVALID_HANDLE_VALUE);
   CopyRow(Shown(t));
   CloseHandle(file);
-  EXPECT_TRUE(StartsWith(prompt.Texts().back(), L"Failed to copy folder#0\n" + TrimRightChars(t.installDir, L"\\") +
+  EXPECT_TRUE(StartsWith(prompt.Texts().back(), g_lang.GetText(kTextFolderCopyFailed) + L"#0\n" + TrimRightChars(t.installDir, L"\\") +
                                                      L"\\profiles\n"))
       << prompt.Texts().back();
   EXPECT_EQ(g_file.GetPathType(Shown(t) + L"_C01"), kPathNone) << prompt.Texts().back();

@@ -177,9 +177,9 @@ TEST_F(Install, FaultsFailTheirRowAndLoseNothing) {
   CloseHandle(lock);
   for (const std::wstring& path : {readOnly, underProgramFiles}) SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 
-  EXPECT_EQ(Memo(held), L"Please close the running MT4 terminal, and then try again!");
+  EXPECT_EQ(Memo(held), g_lang.GetText(kTextDllHeld));
   EXPECT_EQ(ReadBytes(dll), "older helper");
-  EXPECT_EQ(Memo(gone), L"Invalid MTPath!");
+  EXPECT_EQ(Memo(gone), g_lang.GetText(kTextInvalidMtPath));
   EXPECT_EQ(ReadBytes(readOnly), "user's own build");
   EXPECT_EQ(Memo(portable).find(InstallMessage(kMsgInstallFailed) + L":#"), 0u) << Memo(portable);
   EXPECT_EQ(ReadBytes(underProgramFiles), "user's own build");
@@ -190,7 +190,7 @@ TEST_F(Install, FaultsFailTheirRowAndLoseNothing) {
   g_file.ListFiles(AppInfo.m_AppDataDir, leftovers, true, L"*.pelorin~");
   EXPECT_TRUE(leftovers.empty());
   ASSERT_EQ(prompt.shown.size(), 1u);
-  EXPECT_NE(prompt.shown[0].text.find(Shown(gone) + L"\nInvalid MTPath!"), std::wstring::npos);
+  EXPECT_NE(prompt.shown[0].text.find(Shown(gone) + L"\n" + g_lang.GetText(kTextInvalidMtPath)), std::wstring::npos);
   EXPECT_EQ(prompt.shown[0].text.find(L'#'), std::wstring::npos) << "a separator of the row's memo in the box";
 }
 
