@@ -357,8 +357,17 @@ bool CDlgInstMulti::OnCommand(int id, int code) {
   return false;
 }
 
-bool CDlgInstMulti::OnNotify(NMHDR* header, LRESULT&) {
+bool CDlgInstMulti::OnNotify(NMHDR* header, LRESULT& result) {
   if (header->idFrom != IDC_TERMINAL_LIST) return false;
+  if (header->code == NM_CUSTOMDRAW) {
+    result = m_ListView.OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(header));
+    return true;
+  }
+  if (header->code == LVN_GETINFOTIPW) {
+    auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(header);
+    if (tip->pszText && tip->cchTextMax > 0) lstrcpynW(tip->pszText, m_ListView.InfoTip(tip->iItem).c_str(), tip->cchTextMax);
+    return true;
+  }
   if (header->code == NM_CLICK) {
     auto* item = reinterpret_cast<NMITEMACTIVATE*>(header);
     m_ListView.OnClick(item->iItem, item->iSubItem);

@@ -65,7 +65,7 @@ void CTerminalListView::Attach(HWND owner, HWND list, HWND busyLabel) {
 }
 
 void CTerminalListView::CreateColumns(const std::wstring& storedWidths) {
-  m_List.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT);
+  m_List.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
   m_List.DeleteAllItems();
   for (int i = m_List.ColumnCount() - 1; i >= 0; --i) m_List.DeleteColumn(i);
   bool extras = AppInfo.m_bMainMode && AppInfo.m_bMainExtras;
@@ -146,9 +146,24 @@ void CTerminalListView::AutoFitColumns() {
       if (is(i, kColType) || is(i, kColStatus) || is(i, kColOrder) || is(i, kColLots)) lower = static_cast<int>(0.04 * screen);
     }
     if (is(i, kColSignals)) fit = std::min(fit, maximum / 2);
+    if (is(i, kColInstallDir)) m_FolderFit = fit;
     fit = std::max(std::max(fit, present), lower);
     m_List.SetColumnWidth(i, std::min(fit, maximum));
   }
+}
+
+void CTerminalListView::GiveRoomToFolders() {
+  int folders = m_Positions[kColInstallDir], last = m_List.ColumnCount() - 1;
+  if (folders <= 0 || folders >= last || m_FolderFit <= m_List.ColumnWidth(folders)) return;
+  RECT client;
+  GetClientRect(m_List.Handle(), &client);
+  int width = client.right - client.left;
+  // The last column keeps room for its own texts (at least what FillLastColumn gives
+  // it). Sized to its header, the last column would fill the list instead.
+  m_List.SetColumnWidth(last, LVSCW_AUTOSIZE);
+  int free = width - std::max(m_List.ColumnWidth(last), static_cast<int>(0.08 * width)) - GetSystemMetrics(SM_CXVSCROLL);
+  for (int i = 0; i < last; ++i) free -= m_List.ColumnWidth(i);
+  if (free > 0) m_List.SetColumnWidth(folders, m_List.ColumnWidth(folders) + std::min(free, m_FolderFit - m_List.ColumnWidth(folders)));
 }
 
 void CTerminalListView::FillLastColumn() {
@@ -167,6 +182,7 @@ void CTerminalListView::FillLastColumn() {
 void CTerminalListView::FitColumns() {
   m_List.SetRedraw(false);
   AutoFitColumns();
+  GiveRoomToFolders();
   m_List.SetRedraw(true);
   FillLastColumn();
   InvalidateRect(m_List.Handle(), nullptr, TRUE);
@@ -242,3 +258,56 @@ void CTerminalListView::SetBusy(bool busy, const std::wstring& text) {
   if (!m_bFitted) FitColumns();
 }
 
+
+std::wstring ShortenedPath(HDC dc, const std::wstring& path, int width) {
+  SIZE size = {};
+  if (path.empty() || (GetTextExtentPoint32W(dc, path.c_str(), static_cast<int>(path.size()), &size) && size.cx <= width))
+    return path;
+  // The system shortens in place and may need four more characters.
+  std::vector<wchar_t> text(path.begin(), path.end());
+  text.resize(path.size() + 5, L'\0');
+  RECT room = {0, 0, std::max(width, 1), 1000};
+  DrawTextW(dc, text.data(), static_cast<int>(path.size()), &room,
+            DT_CALCRECT | DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_SINGLELINE | DT_NOPREFIX);
+  return std::wstring(text.data());
+}
+
+LRESULT CTerminalListView::OnCustomDraw(const NMLVCUSTOMDRAW& draw) {
+  const DWORD stage = draw.nmcd.dwDrawStage;
+  if (stage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
+  if (stage == CDDS_ITEMPREPAINT) return CDRF_NOTIFYSUBITEMDRAW;
+  int column = m_Positions[kColInstallDir];
+  if (stage != (CDDS_ITEMPREPAINT | CDDS_SUBITEM) || draw.iSubItem != column || column <= 0) return CDRF_DODEFAULT;
+  int row = static_cast<int>(draw.nmcd.dwItemSpec);
+  RECT cell;
+  if (!ListView_GetSubItemRect(m_List.Handle(), row, column, LVIR_LABEL, &cell)) return CDRF_DODEFAULT;
+  HDC dc = draw.nmcd.hdc;
+  const int pad = 6;
+  std::wstring path = m_List.ItemText(row, column);
+  std::wstring shown = ShortenedPath(dc, path, cell.right - cell.left - 2 * pad);
+  if (shown == path) return CDRF_DODEFAULT;
+  // Drawn here as the control draws a cell: its row's colours, the text in the middle.
+  bool selected = (ListView_GetItemState(m_List.Handle(), row, LVIS_SELECTED) & LVIS_SELECTED) != 0;
+  bool focused = GetFocus() == m_List.Handle();
+  COLORREF back = selected ? GetSysColor(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE)
+                           : (draw.clrTextBk == CLR_DEFAULT || draw.clrTextBk == CLR_NONE ? GetSysColor(COLOR_WINDOW) : draw.clrTextBk);
+  COLORREF fore = selected ? GetSysColor(focused ? COLOR_HIGHLIGHTTEXT : COLOR_BTNTEXT)
+                           : (draw.clrText == CLR_DEFAULT ? GetSysColor(COLOR_WINDOWTEXT) : draw.clrText);
+  HBRUSH brush = CreateSolidBrush(back);
+  FillRect(dc, &cell, brush);
+  DeleteObject(brush);
+  RECT text = {cell.left + pad, cell.top, cell.right - pad, cell.bottom};
+  COLORREF oldFore = SetTextColor(dc, fore);
+  int oldMode = SetBkMode(dc, TRANSPARENT);
+  DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+  SetBkMode(dc, oldMode);
+  SetTextColor(dc, oldFore);
+  return CDRF_SKIPDEFAULT;
+}
+
+std::wstring CTerminalListView::InfoTip(int row) const {
+  if (row < 0 || row >= RowCount()) return std::wstring();
+  std::wstring tip = GetCell(row, kColInstallDir), memo = GetCell(row, kColMemo);
+  if (!memo.empty()) tip += L"\n" + ReplaceAll(memo, L"#", L"\n");
+  return tip;
+}

@@ -14,6 +14,11 @@ std::wstring TerminalKey(const std::wstring& installDir);
 // The folder text the key is taken of: trailing backslashes folded into one, lower case.
 std::wstring KeyFolderText(const std::wstring& installDir);
 
+// `path` as it fits in `width` pixels of the font selected into `dc`: whole when it
+// fits, else shortened in the middle ("D:\Brokers\...\MT4 One"), keeping the drive and
+// the last folder, where folders of one broker differ.
+std::wstring ShortenedPath(HDC dc, const std::wstring& path, int width);
+
 class CTerminalListView : public ITerminalList {
  public:
   // The list control and the label that shows the busy text over it.
@@ -31,6 +36,11 @@ class CTerminalListView : public ITerminalList {
   // The row of a terminal key, or -1.
   int RowOfKey(const std::wstring& key);
   const std::wstring& KeyIndex() const { return m_KeyIndex; }
+  // The list's custom draw: a folder that does not fit its cell is drawn shortened
+  // in the middle. The answer for the control.
+  LRESULT OnCustomDraw(const NMLVCUSTOMDRAW& draw);
+  // The tooltip of a row: its whole folder, and its whole memo when it has one.
+  std::wstring InfoTip(int row) const;
 
   // ITerminalList
   int RowCount() const override { return m_List.ItemCount(); }
@@ -53,6 +63,8 @@ class CTerminalListView : public ITerminalList {
 
  private:
   void AutoFitColumns();
+  // Widens the folder column towards its texts with the room the others leave.
+  void GiveRoomToFolders();
   void FillLastColumn();
 
   HWND m_Owner = nullptr;
@@ -61,5 +73,6 @@ class CTerminalListView : public ITerminalList {
   int m_Positions[kColCount] = {};
   std::wstring m_KeyIndex;
   bool m_bBusy = false;
+  int m_FolderFit = 0;  // the width the folder column's texts ask for
   bool m_bFitted = false;  // the widths fit the texts: nothing added or changed since the last fit
 };

@@ -178,3 +178,68 @@ TEST(MessageBoxPicture, KeptForLooking) {
   EXPECT_EQ(answer, static_cast<DWORD>(IDNO));
   CloseHandle(thread);
 }
+
+// Long folders of one broker differ at their end: the list keeps the drive and the
+// last folder and shortens the middle, gives the folder column the room the other
+// columns leave, and shows the whole folder (and memo) in the row's tooltip.
+TEST_F(MainWindow, LongFoldersShowTheirEnds) {
+  Open();
+  CTerminalListView& list = window->List();
+  std::wstring base = L"D:\\" + std::wstring(60, L'V') + L" long broker folder name that a user might pick when installing\\" +
+                      std::wstring(80, L'x') + L"\\";
+  std::vector<std::wstring> folders;
+  for (int n = 1; n <= 3; ++n) {
+    TerminalRecord record;
+    record.m_InstallDir = base + Format(L"MT4 account %d", n);
+    folders.push_back(record.m_InstallDir);
+    list.AddRow(record);
+  }
+  list.SetCell(list.RowCount() - 1, kColMemo, L"first#second");
+  SetWindowPos(window->Handle(), nullptr, 0, 0, 1024, 738, SWP_NOMOVE | SWP_NOZORDER);
+  list.FitColumns();
+  PumpUntil([] { return false; }, 50);
+
+  HWND listWnd = list.Control().Handle();
+  HDC dc = GetDC(listWnd);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(listWnd, WM_GETFONT, 0, 0)));
+  std::vector<std::wstring> shown;
+  for (const auto& folder : folders) shown.push_back(ShortenedPath(dc, folder, 300));
+  SIZE whole = {};
+  GetTextExtentPoint32W(dc, folders[0].c_str(), static_cast<int>(folders[0].size()), &whole);
+  SelectObject(dc, old);
+  ReleaseDC(listWnd, dc);
+  for (size_t i = 0; i < shown.size(); ++i) {
+    EXPECT_EQ(shown[i].find(L"D:\\"), 0u) << shown[i];
+    EXPECT_NE(shown[i].find(L"..."), std::wstring::npos) << shown[i];
+    EXPECT_TRUE(EndsWith(shown[i], Format(L"MT4 account %zu", i + 1))) << shown[i];
+  }
+  EXPECT_NE(shown[0], shown[1]);
+
+  // Too long for any screen: the folder column takes what the others leave.
+  int column = list.Position(kColInstallDir);
+  RECT client;
+  GetClientRect(listWnd, &client);
+  int last = list.Control().ColumnCount() - 1, others = 0;
+  for (int i = 0; i < last; ++i)
+    if (i != column) others += list.Control().ColumnWidth(i);
+  EXPECT_GT(whole.cx, client.right);
+  // The memo column keeps its least share, the folders take the rest.
+  int memoShare = static_cast<int>(0.08 * client.right);
+  EXPECT_GE(list.Control().ColumnWidth(column), client.right - others - memoShare - GetSystemMetrics(SM_CXVSCROLL) - 2);
+  EXPECT_GE(list.Control().ColumnWidth(last), memoShare);
+
+  // The tooltip holds the whole folder and the memo's lines.
+  wchar_t text[1024] = L"";
+  NMLVGETINFOTIPW tip = {};
+  tip.hdr = {listWnd, IDC_TERMINAL_LIST, LVN_GETINFOTIPW};
+  tip.pszText = text;
+  tip.cchTextMax = ARRAYSIZE(text);
+  tip.iItem = list.RowCount() - 1;
+  SendMessageW(window->Handle(), WM_NOTIFY, IDC_TERMINAL_LIST, reinterpret_cast<LPARAM>(&tip));
+  EXPECT_EQ(std::wstring(text), folders[2] + L"\nfirst\nsecond");
+
+  InvalidateRect(listWnd, nullptr, TRUE);
+  PumpUntil([] { return false; }, 100);
+  g_file.CreateFolder(BuildFolder() + L"screens");
+  EXPECT_TRUE(SaveWindowPicture(window->Handle(), BuildFolder() + L"screens\\main-long-folders.bmp"));
+}
