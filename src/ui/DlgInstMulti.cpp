@@ -358,6 +358,13 @@ bool CDlgInstMulti::OnCommand(int id, int code) {
 }
 
 bool CDlgInstMulti::OnNotify(NMHDR* header, LRESULT& result) {
+  // The list passes on its header's notifications: a column the user sizes stays so.
+  if (header->hwndFrom && header->hwndFrom == ListView_GetHeader(m_ListView.Control().Handle())) {
+    if (header->code == HDN_ENDTRACKW || header->code == HDN_ENDTRACKA || header->code == HDN_DIVIDERDBLCLICKW ||
+        header->code == HDN_DIVIDERDBLCLICKA)
+      m_ListView.UserSizedColumn(reinterpret_cast<NMHEADERW*>(header)->iItem);
+    return false;
+  }
   if (header->idFrom != IDC_TERMINAL_LIST) return false;
   if (header->code == NM_CUSTOMDRAW) {
     result = m_ListView.OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(header));
@@ -391,6 +398,8 @@ void CDlgInstMulti::OnTimer(UINT_PTR id) {
         m_Feed.RefreshOnlineLine();
       }
       m_Feed.ShowNotes();
+      // The figures' columns follow their texts as reports arrive.
+      m_ListView.FitIfChanged();
       return;
     case kUpdateTimer:
       // The first search fills the list first; the update waits for it.

@@ -79,6 +79,7 @@ void CTerminalListView::CreateColumns(const std::wstring& storedWidths) {
     m_Positions[entry.column] = next++;
   }
   ApplyColumnWidths(storedWidths);
+  m_UserSized.clear();
   m_bFitted = false;
 }
 
@@ -133,6 +134,7 @@ void CTerminalListView::AutoFitColumns() {
   const int minimum = static_cast<int>(0.05 * screen), maximum = static_cast<int>(0.25 * screen);
   auto is = [this](int position, TerminalColumn column) { return m_Positions[column] == position; };
   for (int i = 1; i < m_List.ColumnCount(); ++i) {
+    if (m_UserSized.count(i)) continue;
     int lower = minimum, present = m_List.ColumnWidth(i);
     int fit;
     if (is(i, kColHistory) || is(i, kColMarginLevel)) {
@@ -154,7 +156,7 @@ void CTerminalListView::AutoFitColumns() {
 
 void CTerminalListView::GiveRoomToFolders() {
   int folders = m_Positions[kColInstallDir], last = m_List.ColumnCount() - 1;
-  if (folders <= 0 || folders >= last || m_FolderFit <= m_List.ColumnWidth(folders)) return;
+  if (folders <= 0 || folders >= last || m_UserSized.count(folders) || m_FolderFit <= m_List.ColumnWidth(folders)) return;
   RECT client;
   GetClientRect(m_List.Handle(), &client);
   int width = client.right - client.left;
@@ -303,6 +305,14 @@ LRESULT CTerminalListView::OnCustomDraw(const NMLVCUSTOMDRAW& draw) {
   SetBkMode(dc, oldMode);
   SetTextColor(dc, oldFore);
   return CDRF_SKIPDEFAULT;
+}
+
+void CTerminalListView::FitIfChanged() {
+  if (!m_bFitted && !m_bBusy) FitColumns();
+}
+
+void CTerminalListView::UserSizedColumn(int position) {
+  if (position > 0) m_UserSized.insert(position);
 }
 
 std::wstring CTerminalListView::InfoTip(int row) const {

@@ -2,6 +2,7 @@
 // positions, widths (auto-fit, last-column fill, "COLW"), the key index that ties
 // rows to terminal keys, Select All / Inverse, and the account-cell click.
 #pragma once
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,11 @@ class CTerminalListView : public ITerminalList {
   // The list's custom draw: a folder that does not fit its cell is drawn shortened
   // in the middle. The answer for the control.
   LRESULT OnCustomDraw(const NMLVCUSTOMDRAW& draw);
+  // Fits the columns again when a text changed since the last fit (reports change
+  // the figures all the time); columns the user sized keep their width.
+  void FitIfChanged();
+  // The user dragged or double-clicked the divider after column `position`.
+  void UserSizedColumn(int position);
   // The tooltip of a row: its whole folder, and its whole memo when it has one.
   std::wstring InfoTip(int row) const;
 
@@ -73,6 +79,7 @@ class CTerminalListView : public ITerminalList {
   int m_Positions[kColCount] = {};
   std::wstring m_KeyIndex;
   bool m_bBusy = false;
-  int m_FolderFit = 0;  // the width the folder column's texts ask for
+  int m_FolderFit = 0;
+  std::set<int> m_UserSized;  // positions of the columns the user sized  // the width the folder column's texts ask for
   bool m_bFitted = false;  // the widths fit the texts: nothing added or changed since the last fit
 };

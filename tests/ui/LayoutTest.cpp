@@ -243,3 +243,35 @@ TEST_F(MainWindow, LongFoldersShowTheirEnds) {
   g_file.CreateFolder(BuildFolder() + L"screens");
   EXPECT_TRUE(SaveWindowPicture(window->Handle(), BuildFolder() + L"screens\\main-long-folders.bmp"));
 }
+
+// The main edition's figures change as reports arrive: their columns grow to fit on
+// the next tick, except a column the user sized.
+TEST_F(MainWindow, TheMainEditionsColumnsFollowTheirTextsUnlessSizedByTheUser) {
+  UseMainEdition();
+  Open();
+  CTerminalListView& list = window->List();
+  HWND listWnd = list.Control().Handle();
+  ASSERT_GT(list.RowCount(), 0);
+  auto textWidth = [&](const std::wstring& text) {
+    return static_cast<int>(SendMessageW(listWnd, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+  };
+  auto tick = [&] { SendMessageW(window->Handle(), WM_TIMER, CDlgInstMulti::kMonitorTimer, 0); };
+
+  const std::wstring history = L"123456.78 / 98765.43 / 1234.56";
+  list.SetCell(0, kColHistory, history);
+  tick();
+  EXPECT_GE(list.Control().ColumnWidth(list.Position(kColHistory)), textWidth(history));
+
+  // The user narrows the equity column: a longer figure leaves it as the user made it.
+  int equity = list.Position(kColEquity);
+  list.Control().SetColumnWidth(equity, 40);
+  NMHEADERW sized = {};
+  sized.hdr = {ListView_GetHeader(listWnd), 0, HDN_ENDTRACKW};
+  sized.iItem = equity;
+  SendMessageW(window->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&sized));
+  list.SetCell(0, kColEquity, L"123456789.00");
+  list.SetCell(0, kColLots, L"12345.67 / 12345.67");
+  tick();
+  EXPECT_EQ(list.Control().ColumnWidth(equity), 40);
+  EXPECT_GE(list.Control().ColumnWidth(list.Position(kColLots)), textWidth(L"12345.67 / 12345.67"));
+}
