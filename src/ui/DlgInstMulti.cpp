@@ -225,7 +225,7 @@ BOOL CDlgInstMulti::OnInitDialog() {
 
   ApplyCaptions();
   ApplyWindowSize();
-  m_ListView.CreateColumns(g_config.Read(L"COLW"));
+  m_ListView.CreateColumns(g_config.Read(L"COLW"), Scaled(30));
   if (!LoadTerminalList(m_ListView)) {
     m_bSearchPending = true;
     SetTimer(m_Wnd, kSearchTimer, 100, nullptr);
@@ -442,6 +442,9 @@ bool CDlgInstMulti::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
       return true;
     case WM_SIZE:
       OnSize(static_cast<UINT>(wParam));
+      return true;
+    case WM_DPICHANGED:
+      OnDpiChanged(LOWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
       return true;
     case WM_GETMINMAXINFO:
       // Not smaller than the controls need (known once the texts are set).

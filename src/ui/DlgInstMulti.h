@@ -80,6 +80,10 @@ class CDlgInstMulti : public CDialog {
   int BannerHeight() const;
   // `units` of a 96-DPI screen in pixels of the window's.
   int Scaled(int units) const;
+  // The DPI the window is shown at (its monitor's).
+  int Dpi() const;
+  // WM_DPICHANGED: the window moved to a screen of another scale.
+  void OnDpiChanged(int dpi, const RECT& suggested);
   int Unscaled(int pixels) const;
   // A key pressed in the window (F5, Ctrl+A; Delete and Enter in the list); false when not ours.
   bool OnKey(WPARAM key, bool inList);
@@ -103,6 +107,7 @@ class CDlgInstMulti : public CDialog {
   CMonitor m_Monitor;
   CWebBanner m_Banner;
   int m_LayoutCount = 0;
-  std::map<int, int> m_BaseWidths;  // each button's width in the template
+  std::map<int, int> m_BaseWidths;
+  int m_Dpi = 0;  // set when the system tells of a change; until then the window's own  // each button's width in the template
   std::wstring m_AppFolder;
 };

@@ -129,8 +129,23 @@ void CDlgInstMulti::ApplyCaptions() {
 
 // The window's size is stored in units of a 96-DPI screen, so that it looks the
 // same after a move to a screen of another scale.
-int CDlgInstMulti::Scaled(int units) const { return MulDiv(units, static_cast<int>(WindowDpi(m_Wnd)), 96); }
-int CDlgInstMulti::Unscaled(int pixels) const { return MulDiv(pixels, 96, static_cast<int>(WindowDpi(m_Wnd))); }
+int CDlgInstMulti::Dpi() const { return m_Dpi ? m_Dpi : static_cast<int>(WindowDpi(m_Wnd)); }
+int CDlgInstMulti::Scaled(int units) const { return MulDiv(units, Dpi(), 96); }
+int CDlgInstMulti::Unscaled(int pixels) const { return MulDiv(pixels, 96, Dpi()); }
+
+void CDlgInstMulti::OnDpiChanged(int dpi, const RECT& suggested) {
+  int old = Dpi();
+  if (dpi <= 0 || dpi == old) return;
+  m_Dpi = dpi;
+  // The system scales the template's controls and fonts; what the window sized
+  // itself (the buttons' least widths, the columns) follows by the same ratio.
+  for (auto& base : m_BaseWidths) base.second = MulDiv(base.second, dpi, old);
+  m_ListView.ScaleColumns(old, dpi);
+  FitButtonsToText();
+  SetWindowPos(m_Wnd, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+               suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  LayoutControls();
+}
 
 void CDlgInstMulti::ApplyWindowSize() {
   const RECT work = WorkArea(m_Wnd);

@@ -64,7 +64,7 @@ void CTerminalListView::Attach(HWND owner, HWND list, HWND busyLabel) {
   m_BusyLabel = busyLabel;
 }
 
-void CTerminalListView::CreateColumns(const std::wstring& storedWidths) {
+void CTerminalListView::CreateColumns(const std::wstring& storedWidths, int checkWidth) {
   m_List.SetExtendedStyle(LVS_EX_GRIDLINES | LVS_EX_CHECKBOXES | LVS_EX_FULLROWSELECT | LVS_EX_INFOTIP);
   m_List.DeleteAllItems();
   for (int i = m_List.ColumnCount() - 1; i >= 0; --i) m_List.DeleteColumn(i);
@@ -75,7 +75,7 @@ void CTerminalListView::CreateColumns(const std::wstring& storedWidths) {
     if (entry.mainExtra && !extras) continue;
     std::wstring header = entry.text == kTextNone ? L"" : g_lang.GetText(entry.text);
     if (entry.column == kColProfit && AppInfo.m_bMarginRatio) header = kTextMarginRatioHeader;
-    m_List.InsertColumn(next, header, entry.column == kColCheck ? 30 : -1);
+    m_List.InsertColumn(next, header, entry.column == kColCheck ? checkWidth : -1);
     m_Positions[entry.column] = next++;
   }
   ApplyColumnWidths(storedWidths);
@@ -305,6 +305,11 @@ LRESULT CTerminalListView::OnCustomDraw(const NMLVCUSTOMDRAW& draw) {
   SetBkMode(dc, oldMode);
   SetTextColor(dc, oldFore);
   return CDRF_SKIPDEFAULT;
+}
+
+void CTerminalListView::ScaleColumns(int from, int to) {
+  if (from <= 0 || to <= 0 || from == to) return;
+  for (int i = 0; i < m_List.ColumnCount(); ++i) m_List.SetColumnWidth(i, MulDiv(m_List.ColumnWidth(i), to, from));
 }
 
 void CTerminalListView::FitIfChanged() {

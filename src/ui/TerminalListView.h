@@ -25,7 +25,10 @@ class CTerminalListView : public ITerminalList {
   // The list control and the label that shows the busy text over it.
   void Attach(HWND owner, HWND list, HWND busyLabel);
   // Builds the columns of the current mode and applies the stored widths.
-  void CreateColumns(const std::wstring& storedWidths);
+  // `checkWidth`: the tick column's width at the window's DPI.
+  void CreateColumns(const std::wstring& storedWidths, int checkWidth = 30);
+  // Every column's width times `to` / `from` (the window moved to a screen of another scale).
+  void ScaleColumns(int from, int to);
   // The position of a logical column, or -1 when it is not shown.
   int Position(TerminalColumn column) const { return m_Positions[column]; }
   CListCtrl& Control() { return m_List; }

@@ -275,3 +275,25 @@ TEST_F(MainWindow, TheMainEditionsColumnsFollowTheirTextsUnlessSizedByTheUser) {
   EXPECT_EQ(list.Control().ColumnWidth(equity), 40);
   EXPECT_GE(list.Control().ColumnWidth(list.Position(kColLots)), textWidth(L"12345.67 / 12345.67"));
 }
+
+// Moved to a screen of twice the scale: the window takes the rectangle the system
+// suggests, and what it sized itself (the tick column, the buttons' widths) doubles
+// with no control hidden or overlapped.
+TEST_F(MainWindow, AMoveToAScreenOfAnotherScaleRescalesTheLayout) {
+  Open();
+  HWND wnd = window->Handle();
+  CListCtrl& list = window->List().Control();
+  int dpi = Dpi(), tick = list.ColumnWidth(0);
+  RECT before, launch;
+  GetWindowRect(wnd, &before);
+  GetWindowRect(window->Item(IDC_LAUNCH), &launch);
+  RECT suggested = WorkAreaOf(wnd);  // as large as the screen allows
+  SendMessageW(wnd, WM_DPICHANGED, MAKEWPARAM(2 * dpi, 2 * dpi), reinterpret_cast<LPARAM>(&suggested));
+  RECT after, launchAfter;
+  GetWindowRect(wnd, &after);
+  GetWindowRect(window->Item(IDC_LAUNCH), &launchAfter);
+  EXPECT_TRUE(EqualRect(&after, &suggested));
+  EXPECT_EQ(list.ColumnWidth(0), 2 * tick);
+  EXPECT_GE(launchAfter.right - launchAfter.left, 2 * (launch.right - launch.left) - 1);
+  EXPECT_TRUE(LayoutFaults(wnd).empty()) << LayoutFaults(wnd);
+}
