@@ -223,10 +223,12 @@ TEST_F(MainWindow, LongFoldersShowTheirEnds) {
   for (int i = 0; i < last; ++i)
     if (i != column) others += list.Control().ColumnWidth(i);
   EXPECT_GT(whole.cx, client.right);
-  // The memo column keeps its least share, the folders take the rest.
-  int memoShare = static_cast<int>(0.08 * client.right);
+  // The memo column keeps room for its text (at least its least share), the folders
+  // take the rest.
+  int memoText = static_cast<int>(SendMessageW(listWnd, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"first#second")));
+  int memoShare = std::max(static_cast<int>(0.08 * client.right), memoText + 16);
   EXPECT_GE(list.Control().ColumnWidth(column), client.right - others - memoShare - GetSystemMetrics(SM_CXVSCROLL) - 2);
-  EXPECT_GE(list.Control().ColumnWidth(last), memoShare);
+  EXPECT_GE(list.Control().ColumnWidth(last), memoText);
 
   // The tooltip holds the whole folder and the memo's lines.
   wchar_t text[1024] = L"";
@@ -296,4 +298,17 @@ TEST_F(MainWindow, AMoveToAScreenOfAnotherScaleRescalesTheLayout) {
   EXPECT_EQ(list.ColumnWidth(0), 2 * tick);
   EXPECT_GE(launchAfter.right - launchAfter.left, 2 * (launch.right - launch.left) - 1);
   EXPECT_TRUE(LayoutFaults(wnd).empty()) << LayoutFaults(wnd);
+}
+
+// The stored size is in units of a 96-DPI screen: saved on one scale, the window
+// opens at the same physical size on another (as far as the work area allows).
+TEST_F(MainWindow, AStoredSizeMeansTheSameOnEveryScale) {
+  Store(L"W", L"800");
+  Store(L"H", L"500");
+  Open();
+  RECT placed, work = WorkAreaOf(window->Handle());
+  GetWindowRect(window->Handle(), &placed);
+  EXPECT_EQ(placed.right - placed.left, std::min<long>(MulDiv(800, Dpi(), 96), work.right - work.left));
+  EXPECT_EQ(placed.bottom - placed.top, std::min<long>(MulDiv(500, Dpi(), 96), work.bottom - work.top));
+  Discard();
 }
