@@ -1,0 +1,20 @@
+// Will the helper DLL load in a terminal? The system loader refuses a DLL when a
+// DLL it imports is missing on the machine (error 126: a runtime such as the
+// C++ runtime was never installed on the server) or is found only in the other
+// bitness (error 193). Checked before anything is copied.
+#pragma once
+#include <string>
+
+struct DllLoadProblem {
+  std::wstring m_Dll;             // the DLL that cannot be found or loaded; empty: everything loads
+  bool m_b64 = false;             // the bitness it is needed in
+  bool m_bWrongBitness = false;   // found, but only in the other bitness
+  bool Loads() const { return m_Dll.empty(); }
+};
+
+// Looks for every DLL that `dll` imports, and what they import in turn, as the
+// loader would for a terminal in `terminalFolder`: the DLL's own folder, the
+// terminal's folder, the system folder of its bitness, the Windows folder, PATH.
+// API-set names are the system's own and always resolve. The first problem found;
+// an unreadable helper DLL is no problem here (the copy reports it).
+DllLoadProblem CheckDllLoads(const std::wstring& dll, const std::wstring& terminalFolder);
