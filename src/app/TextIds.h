@@ -176,6 +176,10 @@ enum UiText : int {
   kTextStampNotFound = 227,
   kTextCannotAccess = 228,
   kTextCannotCreateFolder = 229,
+  kTextDllRuntimeMissing = 230,
+  kTextDllWrongBitness = 231,
+  kText32Bit = 232,
+  kText64Bit = 233,
 };
 
 // The install worker's messages.

@@ -176,6 +176,10 @@ const UiTextRow kUiTextRows[] = {
     {kTextStampNotFound, L"The configuration file cannot be found!", L"找不到配置文件!", L"找不到設定檔!"},
     {kTextCannotAccess, L"Failed to access:", L"无法访问:", L"無法存取:"},
     {kTextCannotCreateFolder, L"Failed to create folder:", L"无法创建文件夹:", L"無法建立資料夾:"},
+    {kTextDllRuntimeMissing, L"Missing runtime {0} ({1}): the copier's DLL will not load", L"缺少运行库 {0} ({1}): 跟单系统的DLL将无法加载", L"缺少執行庫 {0} ({1}): 跟單系統的DLL將無法載入"},
+    {kTextDllWrongBitness, L"{0} is here only in the other bitness (needed: {1}): the copier's DLL will not load", L"{0} 的位数不符 (需要 {1}): 跟单系统的DLL将无法加载", L"{0} 的位元數不符 (需要 {1}): 跟單系統的DLL將無法載入"},
+    {kText32Bit, L"32-bit", L"32 位", L"32 位元"},
+    {kText64Bit, L"64-bit", L"64 位", L"64 位元"},
     {kTextRunningElsewhere, L"The terminal runs in another session or without a window here, so it was not closed: close it there and try again.", L"交易软件在另一个会话中运行或在此处没有窗口，因此未被关闭：请在那里关闭它后再试。", L"交易軟體在另一個工作階段中執行或在此處沒有視窗，因此未被關閉：請在那裡關閉它後再試。"},
     {kTextDuplicateNamesTaken, L"Every name for a duplicate is taken (up to _C999); nothing was copied:", L"复制平台的名称(至 _C999)均已被占用，未复制任何文件:", L"複製平台的名稱(至 _C999)均已被佔用，未複製任何檔案:"},
 };

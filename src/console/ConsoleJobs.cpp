@@ -348,6 +348,8 @@ JobLine OutcomeLine(const Options& o, const ITerminalList& list, int row, const 
   if (o.command == L"install") line.code = outcome.m_bChanged ? L"installed" : L"up-to-date";
   else if (o.command == L"uninstall") line.code = outcome.m_bChanged ? L"uninstalled" : L"not-installed";
   else line.code = L"updated";
+  // Installed, but its helper DLL will not load there: said by its own code.
+  if (!outcome.m_DllCannotLoad.empty()) line.code = L"dll-cannot-load";
   line.detail = o.dryRun ? ConsoleText(o.command == L"install"     ? kConWouldInstall
                                        : o.command == L"uninstall" ? kConWouldUninstall
                                                                    : kConWouldUpdate)

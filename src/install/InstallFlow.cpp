@@ -6,6 +6,7 @@
 #include "app/Lang.h"
 #include "app/Log.h"
 #include "install/ChartProfile.h"
+#include "install/DllLoadCheck.h"
 #include "install/OutcomeText.h"
 #include "install/SettingsEdits.h"
 #include "terminal/DataFolders.h"
@@ -184,7 +185,17 @@ CJobOutcome RoleWorker(const CInstallSet& set, CInstallContext& context, CInstal
 
 bool IsPlainProvider(int role) { return role == kRoleProvider && !AppInfo.m_bMainMode; }
 
-CJobOutcome InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder) {
+namespace {
+
+// Whether the set's helper DLL can load in the terminal, asked before anything is
+// copied; the install goes on either way, and the outcome carries the answer.
+DllLoadProblem CheckHelperDll(const CInstallSet& set, const std::wstring& folder) {
+  std::wstring dll = GetTerminalKind(WithSlash(folder)) == 5 ? set.m_Dll5Path : set.m_Dll4Path;
+  if (dll.empty()) dll = set.m_DllPath;
+  return dll.empty() ? DllLoadProblem() : CheckDllLoads(dll, folder);
+}
+
+CJobOutcome InstallWithoutDllCheck(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder) {
   CInstallContext context;
   bool plain = IsPlainProvider(role);
   context.m_LibrariesMask = Unscramble(plain ? kProviderLibrariesMask : kLibrariesMask);
@@ -195,6 +206,19 @@ CJobOutcome InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, 
   if (!g_file.IsFolderExist(folder)) return FailedOutcome(kReasonNotTerminal);
   return InstallWorker(context, batch, BatchSource(set, batch, role), folder, set.EaName(role, context.m_Kind == 5 ? 5 : 4),
                        role);
+}
+
+}  // namespace
+
+CJobOutcome InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder) {
+  DllLoadProblem problem = CheckHelperDll(set, folder);
+  CJobOutcome outcome = InstallWithoutDllCheck(set, batch, role, folder);
+  if (problem.Loads()) return outcome;
+  outcome.m_DllCannotLoad = problem.m_Dll;
+  outcome.m_bDllNeeds64 = problem.m_b64;
+  outcome.m_bDllWrongBitness = problem.m_bWrongBitness;
+  g_log.Write(L"#" + folder + L"#" + DllLoadText(outcome));
+  return outcome;
 }
 
 std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set, int role, const std::vector<int>& rows,

@@ -47,6 +47,12 @@ std::wstring ResultText(const CJobOutcome& outcome) {
   return text;
 }
 
+std::wstring DllLoadText(const CJobOutcome& outcome) {
+  if (outcome.m_DllCannotLoad.empty()) return std::wstring();
+  return FillPlaceholders(g_lang.GetText(outcome.m_bDllWrongBitness ? kTextDllWrongBitness : kTextDllRuntimeMissing),
+                          outcome.m_DllCannotLoad, g_lang.GetText(outcome.m_bDllNeeds64 ? kText64Bit : kText32Bit));
+}
+
 std::wstring InstallMemo(const CJobOutcome& outcome) {
   std::wstring memo = g_lang.GetText(kTextInstallDone);
   // The other tree's refusal, on one line in the cell.
@@ -54,6 +60,7 @@ std::wstring InstallMemo(const CJobOutcome& outcome) {
   if (outcome.m_bRestartNeeded) memo += L" - " + g_lang.GetText(kTextNeedRestart);
   if (outcome.m_bReloadNeeded)
     memo += L" - " + FillPlaceholders(g_lang.GetText(kTextNeedReload), g_lang.GetText(kTextProvider));
+  if (!outcome.m_DllCannotLoad.empty()) memo += L" - " + DllLoadText(outcome);
   return memo;
 }
 

@@ -12,6 +12,9 @@ std::wstring InstallFailureText(const CJobOutcome& outcome);
 // The install's result as one line, as the update's log keeps it: "SUCC", with
 // " - ADMIN", " - RERUN" or " - RELOAD" after it, or the failure with "#" for its line breaks.
 std::wstring ResultText(const CJobOutcome& outcome);
+// Why the helper DLL will not load ("Missing runtime VCRUNTIME140.dll (32-bit): …");
+// empty when it loads.
+std::wstring DllLoadText(const CJobOutcome& outcome);
 // A done install's memo: "Completed", and what the user should do.
 std::wstring InstallMemo(const CJobOutcome& outcome);
 // The whole account of an install, one fact a line, with the files it handled.

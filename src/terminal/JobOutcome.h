@@ -44,6 +44,10 @@ struct CJobOutcome {
   std::wstring m_Target;             // a done duplicate's new folder
   // An install: the names of the files it handled.
   StringList m_Eas, m_Indicators, m_Templates;
+  // An install whose helper DLL will not load there: the DLL it needs that is
+  // missing (or found only in the other bitness), and the bitness it is needed in.
+  std::wstring m_DllCannotLoad;
+  bool m_bDllNeeds64 = false, m_bDllWrongBitness = false;
 };
 
 // A failed outcome for `reason`.

@@ -202,3 +202,27 @@ TEST_F(Worker, ADllThatCannotBeSetAsideChangesNothing) {
   for (const auto& file : after) EXPECT_TRUE(before.count(file.first)) << L"new: " << file.first;
   for (const auto& file : before) EXPECT_TRUE(after[file.first] == file.second) << L"changed: " << file.first;
 }
+
+// A helper DLL that needs a runtime the machine lacks: the install goes on, and
+// its outcome, memo and log say the DLL will not load, naming the runtime.
+TEST_F(Worker, AHelperDllThatCannotLoadIsSaidSo) {
+  const DemoTerminal& mt4 = Terminal(4);
+  set.ChooseHelperDll();
+  std::string bytes = ReadBytes(set.m_Dll4Path);
+  ASSERT_NE(bytes.find("msvcrt.dll"), std::string::npos);
+  bytes.replace(bytes.find("msvcrt.dll"), 10, "msvcrx.dll");
+  set.m_Dll4Path = dir / L"dravo4.dll";
+  ASSERT_TRUE(WriteBytes(set.m_Dll4Path, bytes));
+  CInstallBatch batch;
+  CJobOutcome outcome = InstallRole(set, batch, kRoleReceiver, mt4.installDir);
+  EXPECT_TRUE(outcome.m_bDone);
+  EXPECT_EQ(outcome.m_DllCannotLoad, L"msvcrx.dll");
+  EXPECT_NE(InstallMemo(outcome).find(L"缺少运行库 msvcrx.dll (64 位)"), std::wstring::npos) << InstallMemo(outcome);
+  g_lang.SetIndex(kLangEnglish);
+  EXPECT_NE(InstallMemo(outcome).find(L"Missing runtime msvcrx.dll (64-bit)"), std::wstring::npos);
+  g_lang.SetIndex(kLangTraditional);
+  EXPECT_NE(InstallMemo(outcome).find(L"缺少執行庫 msvcrx.dll (64 位元)"), std::wstring::npos);
+  // The shipped DLL loads: nothing is said.
+  set.ChooseHelperDll();
+  EXPECT_TRUE(InstallRole(set, batch, kRoleReceiver, mt4.installDir).m_DllCannotLoad.empty());
+}

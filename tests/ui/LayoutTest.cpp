@@ -167,10 +167,15 @@ TEST(MessageBoxPicture, KeptForLooking) {
     if (!box) Sleep(10);
   }
   ASSERT_NE(box, nullptr);
-  for (int i = 0; i < 200 && CountWindowColours(box) <= 2; ++i) Sleep(10);  // until it is painted
+  // Until it is painted and stays so (a busy machine may paint it in steps).
+  int painted = 0;
+  for (int i = 0; i < 500 && painted < 3; ++i) {
+    painted = CountWindowColours(box) > 2 ? painted + 1 : 0;
+    Sleep(10);
+  }
+  EXPECT_EQ(painted, 3) << "the box was never painted";
   g_file.CreateFolder(BuildFolder() + L"screens");
   EXPECT_TRUE(SaveWindowPicture(box, BuildFolder() + Format(L"screens\\messagebox-zh-CN-dpi%d.bmp", Dpi())));
-  EXPECT_GT(CountWindowColours(box), 2);
   PostMessageW(box, WM_COMMAND, IDNO, 0);
   EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
   DWORD answer = 0;

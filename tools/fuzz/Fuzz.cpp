@@ -24,6 +24,7 @@
 #include "util/DateTime.h"
 #include "util/Encrypt.h"
 #include "util/FileCtrl.h"
+#include "util/PeImage.h"
 #include "util/Text.h"
 #include "util/TextDocument.h"
 
@@ -227,6 +228,14 @@ std::vector<std::pair<const char*, Target>> Targets(const std::vector<BYTE>& ver
     std::wstring a = Mutate(rng, {L"5.0.22.101", L"1.02", L"1.2.3", L" 2.1 ", L"1..2"});
     std::wstring b = Mutate(rng, {L"5.0.22.101", L"1.2", L"1.10", L"2.1"});
     return g_file.CompareVersion(a, b) == -g_file.CompareVersion(b, a) && g_file.CompareVersion(a, a) == 0;
+  });
+  // The sample set's helper DLL: a PE image whose imports are known.
+  std::string dll;
+  g_file.ReadBinaryFile(g_file.GetAppFolder() + L"跟单系统\\libraries\\dravo4.dll", dll, 1u << 20);
+  targets.emplace_back("PE images", [dll](Rng& rng) {
+    PeImage image;
+    ParsePeImage(MutateBytes(rng, dll), image);
+    return ParsePeImage(dll, image) && image.m_Imports.size() == 2;
   });
   targets.emplace_back("version resources", [versionBlock](Rng& rng) {
     std::string bytes = MutateBytes(rng, std::string(versionBlock.begin(), versionBlock.end()));
