@@ -180,6 +180,18 @@ enum UiText : int {
   kTextDllWrongBitness = 231,
   kText32Bit = 232,
   kText64Bit = 233,
+  kTextHealthNotChecked = 234,
+  kTextHealthRunning = 235,
+  kTextHealthNotLoaded = 236,
+  kTextHealthDllRefused = 237,
+  kTextHealthDllCannotLoad = 238,
+  kTextHealthTradingOff = 239,
+  kTextActionRunTerminal = 240,
+  kTextActionReloadEa = 241,
+  kTextActionAllowDll = 242,
+  kTextActionInstallRuntime = 243,
+  kTextActionOtherBitness = 244,
+  kTextActionEnableTrading = 245,
 };
 
 // The install worker's messages.

@@ -29,10 +29,6 @@ const ColumnEntry kColumns[] = {
     {kColMarginLevel, kTextColMarginLevel, true},  {kColMemo, kTextColMemo, false},
 };
 
-bool IsDigits(const std::wstring& text) {
-  return !text.empty() && text.find_first_not_of(L"0123456789") == std::wstring::npos;
-}
-
 void CopyToClipboard(HWND owner, const std::wstring& text) {
   if (!OpenClipboard(owner)) return;
   EmptyClipboard();

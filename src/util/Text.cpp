@@ -207,3 +207,7 @@ std::wstring SafeText(const std::wstring& text) {
   }
   return safe;
 }
+
+bool IsDigits(const std::wstring& text) {
+  return !text.empty() && text.find_first_not_of(L"0123456789") == std::wstring::npos;
+}

@@ -14,6 +14,8 @@ std::wstring EraseAllNoCase(const std::wstring& text, const std::wstring& part);
 std::wstring ReplaceUntilGone(std::wstring text, const std::wstring& from, const std::wstring& to);
 
 // White space: blank, tab, CR, LF, VT, FF.
+// True for a non-empty text of the digits 0-9 only.
+bool IsDigits(const std::wstring& text);
 std::wstring Trim(const std::wstring& text);
 std::wstring TrimLeft(const std::wstring& text);
 std::wstring TrimRight(const std::wstring& text);

@@ -1,0 +1,158 @@
+#include "terminal/JournalHealth.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cwctype>
+
+#include "app/Lang.h"
+#include "util/FileCtrl.h"
+#include "util/Text.h"
+
+namespace {
+
+// Journals larger than this are not read (a terminal flooded by an EA's prints).
+const size_t kMaxJournalBytes = 64u << 20;
+
+bool IsClockTime(const std::wstring& field) {
+  if (field.size() < 8) return false;
+  for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u})
+    if (!iswdigit(field[i])) return false;
+  return field[2] == L':' && field[5] == L':';
+}
+
+bool Has(const std::wstring& lower, const wchar_t* part) { return lower.find(part) != std::wstring::npos; }
+
+// The number in the last "[…]" of a text; 0 without one.
+int ErrorNumber(const std::wstring& text) {
+  size_t open = text.rfind(L'['), close = text.rfind(L']');
+  if (open == std::wstring::npos || close == std::wstring::npos || close <= open + 1 || close - open > 8) return 0;
+  std::wstring digits = text.substr(open + 1, close - open - 1);
+  return IsDigits(digits) ? ToInt(digits) : 0;
+}
+
+// "YYYYMMDD" of the day before `day`.
+std::wstring DayBefore(const std::wstring& day) {
+  SYSTEMTIME t = {};
+  if (day.size() != 8 || !IsDigits(day)) return std::wstring();
+  t.wYear = static_cast<WORD>(ToInt(day.substr(0, 4)));
+  t.wMonth = static_cast<WORD>(ToInt(day.substr(4, 2)));
+  t.wDay = static_cast<WORD>(ToInt(day.substr(6, 2)));
+  FILETIME f;
+  if (!SystemTimeToFileTime(&t, &f)) return std::wstring();
+  ULARGE_INTEGER n = {};
+  n.LowPart = f.dwLowDateTime;
+  n.HighPart = f.dwHighDateTime;
+  n.QuadPart -= 864000000000ULL;  // one day in 100 ns
+  f.dwLowDateTime = n.LowPart;
+  f.dwHighDateTime = n.HighPart;
+  if (!FileTimeToSystemTime(&f, &t)) return std::wstring();
+  return Format(L"%04u%02u%02u", t.wYear, t.wMonth, t.wDay);
+}
+
+struct Entry {
+  std::wstring time, text;
+};
+
+}  // namespace
+
+bool SplitJournalLine(const std::wstring& line, std::wstring& time, std::wstring& text) {
+  std::vector<std::wstring> fields = Split(TrimRightChars(line, L"\r"), L'\t');
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (!IsClockTime(fields[i])) continue;
+    time = fields[i];
+    text.clear();
+    for (size_t j = i + 1; j < fields.size(); ++j) text += (j > i + 1 ? L"\t" : L"") + fields[j];
+    return true;
+  }
+  return false;
+}
+
+bool ApplyJournalText(const std::wstring& text, const std::wstring& ea, const std::wstring& dll, TerminalHealth& health) {
+  std::wstring lower = ToLower(text), eaName = ToLower(ea), dllName = ToLower(dll);
+  bool aboutEa = !eaName.empty() && Has(lower, eaName.c_str());
+  bool aboutDll = !dllName.empty() && Has(lower, dllName.c_str());
+  // Automated trading concerns every EA of the terminal.
+  if (Has(lower, L"automated trading is disabled") || Has(lower, L"automated trading disabled") ||
+      Has(lower, L"autotrading disabled") || Has(lower, L"algo trading disabled")) {
+    health.m_bTradingOff = true;
+    if (health.m_State == kHealthRunning) health.m_State = kHealthTradingOff;
+    return true;
+  }
+  if (Has(lower, L"automated trading is enabled") || Has(lower, L"automated trading enabled") ||
+      Has(lower, L"autotrading enabled") || Has(lower, L"algo trading enabled")) {
+    health.m_bTradingOff = false;
+    if (health.m_State == kHealthTradingOff) health.m_State = kHealthRunning;
+    return true;
+  }
+  if (!aboutEa && !aboutDll) return false;
+  if (Has(lower, L"dll is not allowed") || Has(lower, L"dll loading is not allowed") ||
+      Has(lower, L"dll calls are not allowed") || Has(lower, L"dll imports are not allowed")) {
+    health.m_State = kHealthDllRefused;
+  } else if (aboutDll && Has(lower, L"cannot load")) {
+    health.m_State = kHealthDllCannotLoad;
+    health.m_Error = ErrorNumber(text);
+  } else if (aboutDll && Has(lower, L"is not loaded")) {
+    if (health.m_State != kHealthDllCannotLoad) health.m_State = kHealthDllCannotLoad;
+  } else if (!aboutEa || Has(lower, L"uninit reason") || Has(lower, L"unresolved import")) {
+    return false;  // follows a line that said it already
+  } else if (Has(lower, L"not initialized") || Has(lower, L"removed") || Has(lower, L"failed")) {
+    if (health.m_State != kHealthDllCannotLoad && health.m_State != kHealthDllRefused) health.m_State = kHealthNotLoaded;
+  } else if (Has(lower, L"loaded successfully") || Has(lower, L"initialized")) {
+    health.m_State = health.m_bTradingOff ? kHealthTradingOff : kHealthRunning;
+    health.m_Error = 0;
+  } else {
+    return false;
+  }
+  return true;
+}
+
+TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, const std::wstring& ea,
+                                  const std::wstring& dll, const std::wstring& since, const std::wstring& today) {
+  std::vector<Entry> entries;
+  for (const auto& folder : logFolders) {
+    for (const std::wstring& day : {DayBefore(today), today}) {
+      if (day.empty() || day + L" 99" < since) continue;  // a day that ended before the install
+      std::wstring text = g_file.ReadTextFile(WithSlash(folder) + day + L".log", CP_ACP, kMaxJournalBytes);
+      for (const auto& line : Split(text, L'\n')) {
+        Entry entry;
+        if (!SplitJournalLine(line, entry.time, entry.text)) continue;
+        entry.time = day + L" " + entry.time;
+        if (entry.time >= since) entries.push_back(entry);
+      }
+    }
+  }
+  // The two journals of a day interleave: by time, each file's order kept.
+  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.time < b.time; });
+  TerminalHealth health;
+  for (const auto& entry : entries) {
+    if (!ApplyJournalText(entry.text, ea, dll, health)) continue;
+    health.m_Line = entry.text;
+    health.m_Time = entry.time;
+  }
+  return health;
+}
+
+std::wstring HealthText(const TerminalHealth& health) {
+  switch (health.m_State) {
+    case kHealthRunning: return g_lang.GetText(kTextHealthRunning);
+    case kHealthNotLoaded: return g_lang.GetText(kTextHealthNotLoaded);
+    case kHealthDllRefused: return g_lang.GetText(kTextHealthDllRefused);
+    case kHealthDllCannotLoad:
+      return FillPlaceholders(g_lang.GetText(kTextHealthDllCannotLoad), Format(L"%d", health.m_Error));
+    case kHealthTradingOff: return g_lang.GetText(kTextHealthTradingOff);
+    default: return g_lang.GetText(kTextHealthNotChecked);
+  }
+}
+
+std::wstring HealthAction(const TerminalHealth& health) {
+  switch (health.m_State) {
+    case kHealthNotChecked: return g_lang.GetText(kTextActionRunTerminal);
+    case kHealthNotLoaded: return g_lang.GetText(kTextActionReloadEa);
+    case kHealthDllRefused: return g_lang.GetText(kTextActionAllowDll);
+    case kHealthDllCannotLoad:
+      return g_lang.GetText(health.m_Error == ERROR_BAD_EXE_FORMAT ? kTextActionOtherBitness : kTextActionInstallRuntime);
+    case kHealthTradingOff: return g_lang.GetText(kTextActionEnableTrading);
+    default: return std::wstring();
+  }
+}

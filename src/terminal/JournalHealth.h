@@ -1,0 +1,44 @@
+// Does the copier actually run in a terminal? Read from what the terminal wrote
+// into its journal and its experts' journal since the copier was installed: the
+// EA loaded or removed, DLL imports refused, the helper DLL that cannot load,
+// automated trading switched off. docs/journal-lines.md lists the lines and their
+// sources.
+#pragma once
+#include <string>
+#include <vector>
+
+enum HealthState {
+  kHealthNotChecked,     // nothing said since the install (the terminal has not run it)
+  kHealthRunning,        // the EA loaded and may trade
+  kHealthNotLoaded,      // removed, or not initialized
+  kHealthDllRefused,     // "DLL is not allowed": DLL imports switched off
+  kHealthDllCannotLoad,  // "Cannot load '…dll' [126]": a runtime is missing, or the other bitness
+  kHealthTradingOff,     // automated trading is switched off
+};
+
+struct TerminalHealth {
+  HealthState m_State = kHealthNotChecked;
+  std::wstring m_Line;  // the journal line that decided it
+  std::wstring m_Time;  // its time, "YYYYMMDD HH:MM:SS.mmm"
+  int m_Error = 0;      // kHealthDllCannotLoad: the system's error number
+  bool m_bTradingOff = false;  // automated trading was last said to be off
+};
+
+// A journal line's time and text: the first field that is a clock time, and what
+// follows it. False for a line without one.
+bool SplitJournalLine(const std::wstring& line, std::wstring& time, std::wstring& text);
+
+// Applies one journal text (of a line after the install) to `health`; `ea` is the
+// copier EA's name, `dll` its helper DLL's. True when the line concerned the copier.
+bool ApplyJournalText(const std::wstring& text, const std::wstring& ea, const std::wstring& dll, TerminalHealth& health);
+
+// The health of the terminal whose journals lie in `roots` (the data folder, or the
+// installation folder of a portable terminal, and its MQL4/MQL5 folder), from the
+// lines written at or after `since` ("YYYYMMDD HH:MM:SS"): today's journals and the
+// day before's, oldest first. `today` is "YYYYMMDD".
+TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, const std::wstring& ea,
+                                  const std::wstring& dll, const std::wstring& since, const std::wstring& today);
+
+// The state in the user's words, and what to do about it (empty when nothing).
+std::wstring HealthText(const TerminalHealth& health);
+std::wstring HealthAction(const TerminalHealth& health);

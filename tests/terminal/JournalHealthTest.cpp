@@ -1,0 +1,130 @@
+// The copier's health from journal texts as terminals write them (the line forms
+// of docs/journal-lines.md), in the journal's own encodings.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "TestFolder.h"
+#include "app/Lang.h"
+#include "terminal/JournalHealth.h"
+#include "util/Text.h"
+
+namespace {
+
+const wchar_t kEa[] = L"TavrelSignalReceiver", kDll[] = L"dravo4.dll";
+
+struct Journal {
+  const wchar_t* file;  // "logs\\20261212.log" or "MQL4\\Logs\\20261213.log"
+  std::vector<std::wstring> lines;
+};
+
+// Writes the journals (8-bit, or UTF-16 with its mark as MT5 and newer MT4 builds
+// write them) and reads the health since `since`, on 2026-12-13.
+TerminalHealth HealthOf(const CTestFolder& dir, const std::vector<Journal>& journals, const std::wstring& since, bool utf16) {
+  for (const auto& journal : journals) {
+    std::wstring text;
+    for (const auto& line : journal.lines) text += line + L"\r\n";
+    WriteBytes(dir / journal.file, utf16 ? "\xFF\xFE" + Utf16Bytes(text) : std::string(text.begin(), text.end()));
+  }
+  return ReadTerminalHealth({dir / L"logs", dir / L"MQL4\\Logs"}, kEa, kDll, since, L"20261213");
+}
+
+}  // namespace
+
+TEST(JournalHealth, EachKindOfLineGivesItsState) {
+  const std::wstring chart = std::wstring(kEa) + L" EURUSD,H1";
+  struct Case {
+    const char* what;
+    std::vector<Journal> journals;
+    std::wstring since;
+    HealthState state;
+    int error;
+  } cases[] = {
+      {"loaded", {{L"MQL4\\Logs\\20261213.log", {L"0\t10:01:02.100\tExpert " + chart + L": loaded successfully",
+                                                  L"0\t10:01:02.300\t" + chart + L": initialized"}}},
+       L"20261213 10:00:00", kHealthRunning, 0},
+      {"a runtime missing",
+       {{L"MQL4\\Logs\\20261213.log",
+         {L"0\t10:01:02.100\tExpert " + chart + L": loaded successfully",
+          L"3\t10:01:05.199\tCannot load 'C:\\Users\\u\\AppData\\Roaming\\MetaQuotes\\Terminal\\3A58\\MQL4\\Libraries\\dravo4.dll' [126]",
+          L"1\t10:01:05.214\tCannot call 'dravo4.dll::Init', 'dravo4.dll' is not loaded",
+          L"1\t10:01:05.214\t" + chart + L": unresolved import function call", L"3\t10:01:05.214\t" + chart + L": not initialized",
+          L"0\t10:01:05.214\t" + chart + L": uninit reason 8", L"0\t10:01:05.214\tExpert " + chart + L": removed"}}},
+       L"20261213 10:00:00", kHealthDllCannotLoad, 126},
+      {"DLL imports refused", {{L"MQL4\\Logs\\20261213.log", {L"0\t10:01:02.100\tExpert " + chart + L": loaded successfully",
+                                                               L"1\t10:01:02.200\tCannot call 'dravo4.dll::Init', DLL is not allowed"}}},
+       L"20261213 10:00:00", kHealthDllRefused, 0},
+      {"trading switched off",
+       {{L"MQL4\\Logs\\20261213.log", {L"0\t10:01:02.100\tExpert " + chart + L": loaded successfully"}},
+        {L"logs\\20261213.log", {L"0\t10:02:00.000\tautomated trading is disabled because the account has been changed"}}},
+       L"20261213 10:00:00", kHealthTradingOff, 0},
+      {"and on again",
+       {{L"MQL4\\Logs\\20261213.log", {L"0\t10:01:02.100\tExpert " + chart + L": loaded successfully"}},
+        {L"logs\\20261213.log", {L"0\t10:02:00.000\tautomated trading is disabled because the account has been changed",
+                                 L"0\t10:03:00.000\tautomated trading is enabled"}}},
+       L"20261213 10:00:00", kHealthRunning, 0},
+      {"a load before the install does not count",
+       {{L"MQL4\\Logs\\20261213.log", {L"0\t09:00:00.000\tExpert " + chart + L": loaded successfully",
+                                       L"0\t10:05:00.000\tExpert " + chart + L": removed"}}},
+       L"20261213 10:00:00", kHealthNotLoaded, 0},
+      {"nothing since the install", {{L"MQL4\\Logs\\20261213.log", {L"0\t09:00:00.000\tExpert " + chart + L": loaded successfully"}}},
+       L"20261213 10:00:00", kHealthNotChecked, 0},
+      {"another EA's lines", {{L"MQL4\\Logs\\20261213.log", {L"0\t10:01:02.100\tExpert MACD Sample EURUSD,H1: removed"}}},
+       L"20261213 10:00:00", kHealthNotChecked, 0},
+      {"across midnight",
+       {{L"MQL4\\Logs\\20261212.log", {L"0\t23:55:00.000\tExpert " + chart + L": loaded successfully"}},
+        {L"MQL4\\Logs\\20261213.log", {L"0\t00:10:00.000\tExpert " + chart + L": removed"}}},
+       L"20261212 23:50:00", kHealthNotLoaded, 0},
+      {"loaded before midnight", {{L"MQL4\\Logs\\20261212.log", {L"0\t23:55:00.000\tExpert " + chart + L": loaded successfully"}}},
+       L"20261212 23:50:00", kHealthRunning, 0},
+  };
+  for (bool utf16 : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (utf16 ? ", UTF-16" : ", 8-bit"));
+      CTestFolder dir;
+      TerminalHealth health = HealthOf(dir, c.journals, c.since, utf16);
+      EXPECT_EQ(health.m_State, c.state);
+      EXPECT_EQ(health.m_Error, c.error);
+      EXPECT_EQ(health.m_State == kHealthNotChecked, health.m_Line.empty());
+    }
+  }
+}
+
+TEST(JournalHealth, TheDecidingLineAndItsTime) {
+  CTestFolder dir;
+  TerminalHealth health = HealthOf(
+      dir, {{L"MQL4\\Logs\\20261213.log", {L"1\t10:01:02.200\tCannot call 'dravo4.dll::Init', DLL is not allowed"}}},
+      L"20261213 10:00:00", false);
+  EXPECT_EQ(health.m_Line, L"Cannot call 'dravo4.dll::Init', DLL is not allowed");
+  EXPECT_EQ(health.m_Time, L"20261213 10:01:02.200");
+}
+
+TEST(JournalHealth, StatesAndActionsInEveryLanguage) {
+  int saved = g_lang.GetIndex();
+  TerminalHealth missing;
+  missing.m_State = kHealthDllCannotLoad;
+  missing.m_Error = 126;
+  TerminalHealth otherBitness = missing;
+  otherBitness.m_Error = 193;
+  g_lang.SetIndex(kLangSimplified);
+  EXPECT_EQ(HealthText(missing), L"跟单系统的DLL无法加载 (错误 126)");
+  EXPECT_NE(HealthAction(missing).find(L"Visual C++"), std::wstring::npos);
+  EXPECT_NE(HealthAction(otherBitness), HealthAction(missing));
+  for (int language : {kLangSimplified, kLangEnglish, kLangTraditional}) {
+    g_lang.SetIndex(language);
+    std::vector<std::wstring> texts;
+    for (HealthState state :
+         {kHealthNotChecked, kHealthRunning, kHealthNotLoaded, kHealthDllRefused, kHealthDllCannotLoad, kHealthTradingOff}) {
+      TerminalHealth health;
+      health.m_State = state;
+      texts.push_back(HealthText(health));
+      EXPECT_FALSE(texts.back().empty());
+      EXPECT_EQ(HealthAction(health).empty(), state == kHealthRunning) << state;
+    }
+    std::sort(texts.begin(), texts.end());
+    EXPECT_EQ(std::unique(texts.begin(), texts.end()), texts.end()) << "two states read alike";
+  }
+  g_lang.SetIndex(saved);
+}
