@@ -26,6 +26,7 @@ const wchar_t* const kConsoleTexts[][kLangCount] = {
      L"  install provider|receiver install the copier's role\n"
      L"  uninstall                 remove the copier\n"
      L"  update                    bring an older copier up to date (--force: reinstall every role)\n"
+     L"  check [folders...]        does the copier run: each terminal's health from its journals (exit code 1: not everywhere)\n"
      L"  help, --help, -h, /?      this text;  --version  the program's and the copier's versions\n"
      L"Terminals: the folders named, --all for every listed terminal, else the ticked ones.\n"
      L"Options: --dry-run  --restart  --restart-delay SECONDS  --wait SECONDS (default 10)\n"
@@ -38,6 +39,7 @@ const wchar_t* const kConsoleTexts[][kLangCount] = {
      L"  install provider|receiver 安装喊单或跟单系统\n"
      L"  uninstall                 卸载跟单系统\n"
      L"  update                    更新旧版跟单系统 (--force: 全部重新安装)\n"
+     L"  check [目录...]           检查跟单系统是否在运行: 根据日志判断各交易软件的运行状况 (退出码 1: 有未运行的)\n"
      L"  help, --help, -h, /?      显示本说明;  --version  程序和跟单系统的版本\n"
      L"交易软件: 指定的目录, --all 表示列表中的全部, 否则为已勾选的。\n"
      L"选项: --dry-run  --restart  --restart-delay 秒数  --wait 秒数 (默认 10)\n"
@@ -49,6 +51,7 @@ const wchar_t* const kConsoleTexts[][kLangCount] = {
      L"  install provider|receiver 安裝喊單或跟單系統\n"
      L"  uninstall                 卸載跟單系統\n"
      L"  update                    更新舊版跟單系統 (--force: 全部重新安裝)\n"
+     L"  check [目錄...]           檢查跟單系統是否在執行: 根據日誌判斷各交易軟體的執行狀況 (結束碼 1: 有未執行的)\n"
      L"  help, --help, -h, /?      顯示本說明;  --version  程式和跟單系統的版本\n"
      L"交易軟體: 指定的目錄, --all 表示列表中的全部, 否則為已勾選的。\n"
      L"選項: --dry-run  --restart  --restart-delay 秒數  --wait 秒數 (預設 10)\n"
@@ -63,9 +66,9 @@ const wchar_t* const kConsoleTexts[][kLangCount] = {
      L"试运行, 未写入任何文件。%d 个交易软件: %d 个将成功, %d 个将失败",
      L"試執行, 未寫入任何檔案。%d 個交易軟體: %d 個將成功, %d 個將失敗"},
     {L"up to date", L"已是最新", L"已是最新"},
-    {L"folder\tkind\tdata folder\taccount\trole\tcopier version\trunning",
-     L"目录\t类型\t数据目录\t账号\t角色\t跟单系统版本\t运行",
-     L"目錄\t類型\t資料目錄\t帳號\t角色\t跟單系統版本\t執行"},
+    {L"folder\tkind\tdata folder\taccount\trole\tcopier version\trunning\thealth",
+     L"目录\t类型\t数据目录\t账号\t角色\t跟单系统版本\t运行\t运行状况",
+     L"目錄\t類型\t資料目錄\t帳號\t角色\t跟單系統版本\t執行\t執行狀況"},
     {L"Not understood: ", L"无法识别: ", L"無法識別: "},
     {L"%d terminal: %d done, %d failed", L"%d 个交易软件: %d 个成功, %d 个失败", L"%d 個交易軟體: %d 個成功, %d 個失敗"},
     {L"dry run, nothing was written. %d terminal: %d would be done, %d would fail",

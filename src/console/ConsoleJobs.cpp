@@ -17,6 +17,7 @@
 #include "install/UninstallFlow.h"
 #include "terminal/Config.h"
 #include "terminal/DataFolders.h"
+#include "terminal/JournalHealth.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalLayout.h"
 #include "terminal/TerminalStore.h"
@@ -81,7 +82,8 @@ Options ParseOptions(const std::vector<std::wstring>& args) {
     else o.folders.push_back(arg);
   }
   if (o.help || o.version || !o.error.empty()) return o;
-  bool known = o.command == L"list" || o.command == L"install" || o.command == L"uninstall" || o.command == L"update";
+  bool known = o.command == L"list" || o.command == L"check" || o.command == L"install" || o.command == L"uninstall" ||
+               o.command == L"update";
   if (!known) o.error = o.command.empty() ? L"(no command)" : o.command;
   else if (o.command == L"install" && o.role == 0) o.error = L"install (provider|receiver)";
   return o;
@@ -143,7 +145,17 @@ struct TerminalLine {
   int kind = 4;
   bool running = false;
   std::wstring session;  // where it runs when not here: "other" (another session) or "no-window"
+  bool copier = false;  // the copier is installed: its health is read
+  TerminalHealth health;
 };
+
+// A terminal without the copier has no health to tell: null.
+std::wstring HealthJson(const TerminalLine& t) {
+  const TerminalHealth& h = t.health;
+  if (!t.copier) return L"null";
+  return L"{\"state\": " + Quoted(HealthCode(h.m_State)) + L", \"text\": " + Quoted(HealthText(h)) + L", \"action\": " +
+         Quoted(HealthAction(h)) + L", \"line\": " + Quoted(h.m_Line) + L", \"time\": " + Quoted(h.m_Time) + L"}";
+}
 
 TerminalLine DescribeTerminal(const std::wstring& folder, const std::wstring& account, TerminalRole role,
                               const CInstallSet& set) {
@@ -159,7 +171,26 @@ TerminalLine DescribeTerminal(const std::wstring& folder, const std::wstring& ac
   t.running = FindTerminalProcess(FindTerminalExe(install), process);
   if (t.running && process.m_bOtherSession) t.session = L"other";
   else if (t.running && !process.m_Window) t.session = L"no-window";
+  int installed = role == kRoleProvider || role == kRoleReceiver ? role : InstalledRole(set, folder);
+  t.copier = installed != 0;
+  if (t.copier) t.health = HealthOfTerminal(folder, set.EaName(installed, t.kind), set.DllName(t.kind));
   return t;
+}
+
+// `check`: each terminal's health and what to do; exit code 1 when the copier does
+// not run (or may not trade) in any of them.
+int PrintHealth(const Options& o, const std::vector<TerminalLine>& lines, int exitCode, IConsoleOut& out) {
+  int unhealthy = 0;
+  std::wstring text = o.json ? L"{\"terminals\": [" : std::wstring();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const TerminalLine& t = lines[i];
+    if (IsUnhealthy(t.health.m_State)) ++unhealthy;
+    if (o.json) text += std::wstring(i ? L"," : L"") + L"\n  {\"folder\": " + Quoted(t.folder) + L", \"health\": " + HealthJson(t) + L"}";
+    else if (!t.copier) text += t.folder + L"\tnot-installed\t" + ConsoleText(kConNotInstalled) + L"\t\n";
+    else text += t.folder + L"\t" + HealthCode(t.health.m_State) + L"\t" + HealthText(t.health) + L"\t" + HealthAction(t.health) + L"\n";
+  }
+  out.Write(o.json ? text + Format(L"\n], \"unhealthy\": %d}\n", unhealthy) : text);
+  return unhealthy > 0 ? kExitFailed : exitCode;
 }
 
 int PrintList(const Options& o, const ITerminalList& list, const CInstallSet& set, IConsoleOut& out) {
@@ -185,6 +216,7 @@ int PrintList(const Options& o, const ITerminalList& list, const CInstallSet& se
       exitCode = kExitFailed;
     }
   }
+  if (o.command == L"check") return PrintHealth(o, lines, exitCode, out);
   std::wstring text = o.json ? L"{\"terminals\": [" : L"# " + ConsoleText(kConListHeader) + L"\n";
   for (size_t i = 0; i < lines.size(); ++i) {
     const TerminalLine& t = lines[i];
@@ -192,11 +224,13 @@ int PrintList(const Options& o, const ITerminalList& list, const CInstallSet& se
       text += std::wstring(i ? L"," : L"") + L"\n  {\"folder\": " + Quoted(t.folder) + Format(L", \"kind\": %d", t.kind) +
               L", \"portable\": " + Bool(t.dataFolder.empty()) + L", \"dataFolder\": " + Quoted(t.dataFolder) +
               L", \"account\": " + Quoted(t.account) + L", \"role\": " + Quoted(t.role) + L", \"version\": " +
-              Quoted(t.version) + L", \"running\": " + Bool(t.running) + L", \"session\": " + Quoted(t.session) + L"}";
+              Quoted(t.version) + L", \"running\": " + Bool(t.running) + L", \"session\": " + Quoted(t.session) +
+              L", \"health\": " + HealthJson(t) + L"}";
     } else {
       std::wstring running = t.running ? L"running" + (t.session.empty() ? L"" : L":" + t.session) : L"stopped";
       text += t.folder + Format(L"\tMT%d\t", t.kind) + (t.dataFolder.empty() ? L"portable" : t.dataFolder) + L"\t" +
-              t.account + L"\t" + t.role + L"\t" + t.version + L"\t" + running + L"\n";
+              t.account + L"\t" + t.role + L"\t" + t.version + L"\t" + running + L"\t" +
+              (t.copier ? HealthCode(t.health.m_State) : L"-") + L"\n";
     }
   }
   out.Write(o.json ? text + L"\n]}\n" : text);
@@ -474,7 +508,7 @@ int RunConsoleJob(const std::vector<std::wstring>& args, IConsoleOut& out) {
 
   // A job waits for another program of ours to finish with the terminals, and
   // reads the stored list only once it has them.
-  bool job = o.command != L"list";
+  bool job = o.command != L"list" && o.command != L"check";
   CJobLockHold hold(CJobLock::kJob, job ? static_cast<DWORD>(o.waitSeconds) * 1000 : 0);
   if (job && !hold.Held()) {
     DWORD error = GetLastError();
@@ -487,7 +521,7 @@ int RunConsoleJob(const std::vector<std::wstring>& args, IConsoleOut& out) {
   list.ApplyColumnWidths(g_config.Read(L"COLW"));
   // As the window: a first search when nothing is stored yet.
   if (!LoadTerminalList(list) || o.search) RefreshTerminalList(list, false);
-  if (o.command == L"list") return PrintList(o, list, set, out);
+  if (o.command == L"list" || o.command == L"check") return PrintList(o, list, set, out);
   std::wstring failure = InstallStampFile(set.m_AppFolder);
   if (!failure.empty()) return Refuse(o, out, kExitFailed, L"no-installation-files", failure);
   if (o.command == L"install" && set.EaName(o.role, 4).empty() && set.EaName(o.role, 5).empty())

@@ -10,6 +10,7 @@
 #include "install/OutcomeText.h"
 #include "install/SettingsEdits.h"
 #include "terminal/DataFolders.h"
+#include "terminal/InstallTimes.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalControl.h"
 #include "terminal/TerminalLayout.h"
@@ -244,6 +245,8 @@ std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set,
       }
       list.SetMemo(row, kMemoDone, InstallMemo(outcome));
       list.SetChecked(row, false);
+      // The journals' lines from before a change of the copier no longer tell its health.
+      if (!CDryRun::Active() && (outcome.m_bChanged || InstallTimeOf(folder).empty())) RecordInstallTime(folder);
     } else {
       if (!batchProvider) list.SetStatus(row, kStatusInstallFailed);
       list.SetMemo(row, kMemoDetail, OneLine(InstallFailureText(outcome)));

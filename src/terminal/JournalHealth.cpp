@@ -6,6 +6,9 @@
 #include <cwctype>
 
 #include "app/Lang.h"
+#include "terminal/DataFolders.h"
+#include "terminal/InstallTimes.h"
+#include "terminal/TerminalLayout.h"
 #include "util/FileCtrl.h"
 #include "util/Text.h"
 
@@ -132,6 +135,33 @@ TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, c
   }
   return health;
 }
+
+TerminalHealth HealthOfTerminal(const std::wstring& installDir, const std::wstring& ea, const std::wstring& dll) {
+  std::wstring install = WithSlash(installDir), since = InstallTimeOf(installDir);
+  if (install.empty() || since.empty()) return TerminalHealth();
+  std::wstring data = FindDataFolder(install);
+  std::vector<std::wstring> folders = {(data.empty() ? install : data) + L"logs"};
+  // The experts' journal: in the MQL4/MQL5 folder, or in "experts" of the old layout.
+  for (std::wstring mql : {FindDataMqlFolder(install), GetMqlRoot(install)}) {
+    if (mql.empty()) continue;
+    std::wstring logs = ToLower(mql) == ToLower(install) ? mql + L"experts\\logs" : mql + L"Logs";
+    if (std::find(folders.begin(), folders.end(), logs) == folders.end()) folders.push_back(logs);
+  }
+  return ReadTerminalHealth(folders, ea, dll, since, JournalTimeNow().substr(0, 8));
+}
+
+const wchar_t* HealthCode(HealthState state) {
+  switch (state) {
+    case kHealthRunning: return L"running";
+    case kHealthNotLoaded: return L"not-loaded";
+    case kHealthDllRefused: return L"dll-refused";
+    case kHealthDllCannotLoad: return L"dll-cannot-load";
+    case kHealthTradingOff: return L"trading-off";
+    default: return L"not-checked";
+  }
+}
+
+bool IsUnhealthy(HealthState state) { return state != kHealthNotChecked && state != kHealthRunning; }
 
 std::wstring HealthText(const TerminalHealth& health) {
   switch (health.m_State) {

@@ -39,6 +39,16 @@ bool ApplyJournalText(const std::wstring& text, const std::wstring& ea, const st
 TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, const std::wstring& ea,
                                   const std::wstring& dll, const std::wstring& since, const std::wstring& today);
 
+// The health of the copier EA `ea` (helper DLL `dll`) in the terminal at
+// `installDir`, from the lines since its install was recorded (InstallTimes.h);
+// not checked when no install is recorded.
+TerminalHealth HealthOfTerminal(const std::wstring& installDir, const std::wstring& ea, const std::wstring& dll);
+// A stable word for the state: "not-checked", "running", "not-loaded", "dll-refused",
+// "dll-cannot-load", "trading-off".
+const wchar_t* HealthCode(HealthState state);
+// The states that need the user: the copier does not run or may not trade.
+bool IsUnhealthy(HealthState state);
+
 // The state in the user's words, and what to do about it (empty when nothing).
 std::wstring HealthText(const TerminalHealth& health);
 std::wstring HealthAction(const TerminalHealth& health);

@@ -56,11 +56,6 @@ std::wstring FieldText(const std::wstring& text) {
   return ReplaceAll(ReplaceAll(ReplaceAll(ReplaceAll(text, L"*", L" "), L"|", L" "), L"\r", L""), L"\n", L"");
 }
 
-bool SameFolder(const std::wstring& a, const std::wstring& b) {
-  const wchar_t* trim = L"\\/";
-  return ToLower(TrimRightChars(TrimLeftChars(a, trim), trim)) == ToLower(TrimRightChars(TrimLeftChars(b, trim), trim));
-}
-
 std::wstring RecordText(const StoredTerminal& r) {
   return std::wstring(r.checked ? L"1" : L"0") + L"*" + FieldText(r.role) + L"*" + FieldText(r.folder) + L"*" +
          FieldText(r.account) + L"*" + FieldText(r.name) + L"*|";
@@ -141,6 +136,11 @@ bool RecycleTerminal(const std::wstring& folder) {
 }
 
 }  // namespace
+
+bool SameFolder(const std::wstring& a, const std::wstring& b) {
+  const wchar_t* trim = L"\\/";
+  return ToLower(TrimRightChars(TrimLeftChars(a, trim), trim)) == ToLower(TrimRightChars(TrimLeftChars(b, trim), trim));
+}
 
 bool RefuseWhileBusy(ITerminalList& list) {
   UiText text = list.IsBusy() ? kTextSearching : list.InJob() ? kTextJobRunning : kTextNone;

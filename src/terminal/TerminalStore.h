@@ -20,6 +20,8 @@ using ListedTerminalStep = void (*)(ITerminalList& list, const std::wstring& fol
 void AddTerminal(ITerminalList& list, ListedTerminalStep onListed);
 // The row that lists the terminal in `folder` (in any spelling), or -1.
 int FindTerminalRow(const ITerminalList& list, const std::wstring& folder);
+// Two folder texts name the same folder (case and surrounding slashes aside).
+bool SameFolder(const std::wstring& a, const std::wstring& b);
 // Adds an unticked row for the terminal in `folder`, with its account; its index.
 int AddTerminalRow(ITerminalList& list, const std::wstring& folder);
 // The Remove button: the checked rows (else the selected one) are removed, and

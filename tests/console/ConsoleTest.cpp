@@ -212,7 +212,7 @@ TEST_F(Console, ListSearchesFirstThenShowsTheStoredList) {
   for (const auto& t : Listed()) {
     std::wstring folder = TrimRightChars(t.installDir, L"\\");
     std::wstring expected = folder + Format(L"\tMT%d\t", t.kind) +
-                            (t.dataDir.empty() ? L"portable" : t.dataDir) + L"\t" + t.account + L"\t\t\tstopped";
+                            (t.dataDir.empty() ? L"portable" : t.dataDir) + L"\t" + t.account + L"\t\t\tstopped\t-";
     EXPECT_NE(run.out.find(expected + L"\n"), std::wstring::npos) << expected << L"\n" << run.out;
   }
   EXPECT_NE(CIniFile(Config()).Read(L"EA", L"PATH").find(L"D:\\MetaTrader 4"), std::wstring::npos);
@@ -226,8 +226,8 @@ TEST_F(Console, ListSearchesFirstThenShowsTheStoredList) {
   EXPECT_EQ(run.code, 0);
   EXPECT_NE(run.out.find(L"{\"folder\": \"D:\\\\MetaTrader 4\", \"kind\": 4, \"portable\": false"), std::wstring::npos)
       << run.out;
-  EXPECT_NE(run.out.find(L"\"role\": \"\", \"version\": \"\", \"running\": true, \"session\": \"\"}"), std::wstring::npos) << run.out;
-  EXPECT_NE(run.out.find(L"\"role\": \"receiver\", \"version\": \"5.2.0.18\", \"running\": false, \"session\": \"\"}"),
+  EXPECT_NE(run.out.find(L"\"role\": \"\", \"version\": \"\", \"running\": true, \"session\": \"\", \"health\""), std::wstring::npos) << run.out;
+  EXPECT_NE(run.out.find(L"\"role\": \"receiver\", \"version\": \"5.2.0.18\", \"running\": false, \"session\": \"\", \"health\""),
             std::wstring::npos)
       << run.out;
 }
@@ -438,6 +438,43 @@ TEST_F(Console, ASecondInstallChangesNothing) {
   for (const auto& file : Files()) EXPECT_FALSE(EndsWith(file.first, L"config\\experts.kvd") || EndsWith(file.first, L"config\\common.kvd")) << file.first;
 }
 
+// Does the copier run? `check` and `list` read each terminal's journals since the
+// install: one that loaded the EA, one whose helper DLL cannot load, the rest silent.
+TEST_F(Console, CheckSaysWhereTheCopierRuns) {
+  ASSERT_EQ(RunCommand(L"install receiver --all").code, 0);
+  std::string installs = ReadBytes(AppInfo.m_DataDir + L"installs.txt");
+  ASSERT_GE(installs.size(), 17u) << "no install time recorded";
+  std::wstring day(installs.begin(), installs.begin() + 8), time(installs.begin() + 9, installs.begin() + 17);
+  std::vector<DemoTerminal> listed = Listed();
+  ASSERT_GE(listed.size(), 3u);
+  auto journal = [&](const DemoTerminal& t, const std::string& line) {
+    std::wstring root = t.dataDir.empty() ? t.installDir : t.dataDir;
+    WriteBytes(root + L"logs\\" + day + L".log",
+               "0\t" + std::string(time.begin(), time.end()) + ".500\t" + line + "\r\n");
+  };
+  const DemoTerminal& running = listed[0];
+  const DemoTerminal& broken = listed[1];
+  journal(running, "Expert TavrelSignalReceiver EURUSD,H1: loaded successfully");
+  journal(broken, std::string("Cannot load 'C:\\x\\MQL4\\Libraries\\dravo") + (broken.kind == 5 ? "5" : "4") + ".dll' [126]");
+  std::wstring runningFolder = TrimRightChars(running.installDir, L"\\"), brokenFolder = TrimRightChars(broken.installDir, L"\\");
+
+  CommandRun all = RunCommand(L"check --lang en");
+  EXPECT_EQ(all.code, 1) << all.out;
+  EXPECT_NE(all.out.find(runningFolder + L"\trunning\tThe copier is running\t\n"), std::wstring::npos) << all.out;
+  EXPECT_NE(all.out.find(brokenFolder + L"\tdll-cannot-load\tThe copier's DLL cannot load (error 126)\tInstall the Visual C++"),
+            std::wstring::npos)
+      << all.out;
+  EXPECT_EQ(Lines(all.out, L"not-checked") + Lines(all.out, L"not-installed"), static_cast<int>(listed.size()) - 2) << all.out;
+  CommandRun one = RunCommand(L"check \"" + runningFolder + L"\" --json");
+  EXPECT_EQ(one.code, 0) << one.out;
+  EXPECT_NE(one.out.find(L"\"state\": \"running\""), std::wstring::npos) << one.out;
+  EXPECT_NE(one.out.find(L"\"unhealthy\": 0}"), std::wstring::npos) << one.out;
+  CommandRun list = RunCommand(L"list --json");
+  EXPECT_EQ(list.code, 0);
+  EXPECT_NE(list.out.find(L"\"health\": {\"state\": \"dll-cannot-load\""), std::wstring::npos) << list.out;
+  EXPECT_NE(list.out.find(L"Cannot load 'C:\\\\x\\\\MQL4\\\\Libraries\\\\dravo"), std::wstring::npos) << list.out;
+}
+
 TEST_F(Console, OneJobAtATimeAndNoSaveLosesAnotherProgramsRows) {
   ASSERT_EQ(RunCommand(L"list").code, 0);
   std::map<std::wstring, std::string> before = Files();
@@ -499,7 +536,7 @@ TEST_F(Console, ATerminalRunningWithoutAWindowHereCountsAsRunning) {
   CFakeProcess hidden(t.exePath, L"--no-window");
   ASSERT_TRUE(WaitFor([&] { return hidden.Running() && IsTerminalRunning(t.exePath); }));
   CommandRun run = RunCommand(L"list \"" + folder + L"\" --json");
-  EXPECT_NE(run.out.find(L"\"running\": true, \"session\": \"no-window\"}"), std::wstring::npos) << run.out;
+  EXPECT_NE(run.out.find(L"\"running\": true, \"session\": \"no-window\", \"health\": null}"), std::wstring::npos) << run.out;
 
   // Written into only as into a running terminal: the EA takes effect on a reload.
   run = RunCommand(L"install receiver \"" + folder + L"\" --json");

@@ -1,0 +1,57 @@
+#include "terminal/InstallTimes.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "terminal/Config.h"
+#include "terminal/TerminalStore.h"
+#include "util/FileCtrl.h"
+#include "util/Text.h"
+
+namespace {
+
+const size_t kMaxRecordBytes = 4u << 20;
+
+std::wstring RecordPath() {
+  std::wstring settings = g_config.Path();
+  return settings.empty() ? std::wstring() : g_file.GetParentFolder(settings) + L"installs.txt";
+}
+
+struct Record {
+  std::wstring time, folder;
+};
+
+std::vector<Record> ReadRecords(const std::wstring& path) {
+  std::vector<Record> records;
+  for (const auto& line : SplitNonEmpty(g_file.ReadTextFile(path, CP_UTF8, kMaxRecordBytes), L'\n')) {
+    size_t tab = line.find(L'\t');
+    if (tab != std::wstring::npos) records.push_back({line.substr(0, tab), TrimRightChars(line.substr(tab + 1), L"\r")});
+  }
+  return records;
+}
+
+}  // namespace
+
+std::wstring JournalTimeNow() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  return Format(L"%04u%02u%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+}
+
+bool RecordInstallTime(const std::wstring& folder) {
+  std::wstring path = RecordPath();
+  if (path.empty()) return false;
+  std::wstring text = JournalTimeNow() + L"\t" + folder + L"\n";
+  for (const Record& r : ReadRecords(path))
+    if (!SameFolder(r.folder, folder)) text += r.time + L"\t" + r.folder + L"\n";
+  return g_file.WriteBinaryFile(path, ToBytes(text, CP_UTF8));
+}
+
+std::wstring InstallTimeOf(const std::wstring& folder) {
+  std::wstring path = RecordPath();
+  if (path.empty()) return std::wstring();
+  for (const Record& r : ReadRecords(path))
+    if (SameFolder(r.folder, folder)) return r.time;
+  return std::wstring();
+}
