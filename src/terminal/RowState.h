@@ -38,6 +38,7 @@ enum MemoKind {
   kMemoProgress,  // "Installing...", "Uninstalling..."
   kMemoRunning,   // the copier runs in the terminal ("Running...")
   kMemoDone,      // a job went well
+  kMemoHealth,    // what the terminal's journals say of the copier (not a job's result)
 };
 
 // The figures of the last "acinfo" report that the "Online Accounts" line sums.
@@ -54,6 +55,7 @@ struct CRowState {
   std::wstring m_StatusText;  // kStatusReported
   MemoKind m_MemoKind = kMemoDetail;
   std::wstring m_Memo;
+  std::wstring m_HealthAction;  // kMemoHealth: what the user should do about it
   // The last "acinfo" report (main-program mode): when the program received it (its
   // monotonic clock, in ms; m_bReported false until one came), the EA's chart window
   // and the top-level window that holds it, as the report named them, and whether

@@ -38,6 +38,7 @@ void ITerminalList::SetMemo(int row, MemoKind kind, const std::wstring& text) {
   if (!state) return;
   state->m_MemoKind = kind;
   state->m_Memo = text;
+  if (kind != kMemoHealth) state->m_HealthAction.clear();
   SetCell(row, kColMemo, text);
 }
 

@@ -12,6 +12,7 @@
 #include "resource.h"
 #include "terminal/Config.h"
 #include "install/AutoUpdate.h"
+#include "install/HealthRows.h"
 #include "install/InstallFlow.h"
 #include "install/UninstallFlow.h"
 #include "terminal/DataFolders.h"
@@ -238,6 +239,7 @@ BOOL CDlgInstMulti::OnInitDialog() {
   // Both roles' EAs are found (the receiver's last), whatever the window's role.
   m_InstallSet.DiscoverEAs(kRoleProvider);
   m_InstallSet.DiscoverEAs(kRoleReceiver);
+  ShowRowsHealth(m_ListView, m_InstallSet);
   m_ListView.RebuildKeyIndex();
   m_Feed.Attach(&m_ListView, Item(IDC_STATUS_LINE), m_InstallSet.m_DllVersion);
   WriteInstanceRecord();
@@ -252,6 +254,7 @@ void CDlgInstMulti::OnRefresh() {
   if (RefuseWhileBusy(m_ListView)) return;
   PruneMissingRows(m_ListView);
   RefreshTerminalList(m_ListView, true);
+  ShowRowsHealth(m_ListView, m_InstallSet);
 }
 
 void CDlgInstMulti::OnHelp() {

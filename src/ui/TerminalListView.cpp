@@ -320,5 +320,7 @@ std::wstring CTerminalListView::InfoTip(int row) const {
   if (row < 0 || row >= RowCount()) return std::wstring();
   std::wstring tip = GetCell(row, kColInstallDir), memo = GetCell(row, kColMemo);
   if (!memo.empty()) tip += L"\n" + ReplaceAll(memo, L"#", L"\n");
+  const std::wstring& action = State(row).m_HealthAction;
+  if (!action.empty()) tip += L"\n" + action;
   return tip;
 }

@@ -2,10 +2,13 @@
 // driven through the real main window on the demo machine.
 #include "FakeProcess.h"
 #include "MainWindowFixture.h"
+#include "WindowPicture.h"
 #include "app/Lang.h"
 #include "install/ChartProfile.h"
 #include "install/InstallFlow.h"
 #include "terminal/Config.h"
+#include "terminal/InstallTimes.h"
+#include "terminal/JournalHealth.h"
 #include "terminal/TerminalControl.h"
 #include "util/FileCtrl.h"
 #include "util/Text.h"
@@ -386,6 +389,51 @@ TEST_F(Install, Keyboard) {
   EXPECT_TRUE(WaitFor([&] { return FindTerminalWindow(a.exePath) != nullptr; }));
   CloseAllTerminals();
   EXPECT_TRUE(WaitFor([&] { return !IsTerminalRunning(a.exePath); }));
+}
+
+// What the terminals' journals said since the install shows in the memo, with what
+// to do in the tooltip: one terminal in each state the journals can tell.
+TEST_F(Install, TheListShowsWhetherTheCopierRuns) {
+  Open();
+  std::vector<const DemoTerminal*> mt4;
+  for (const auto& t : machine.terminals)
+    if (t.kind == 4 && mt4.size() < 4) mt4.push_back(&t);
+  ASSERT_EQ(mt4.size(), 4u);
+  for (const DemoTerminal* t : mt4) Tick(*t);
+  Click(IDC_INSTALL_RECEIVER);
+  const std::string chart = "TavrelSignalReceiver EURUSD,H1";
+  const char* lines[] = {
+      "Expert TavrelSignalReceiver EURUSD,H1: loaded successfully",
+      "Cannot call 'dravo4.dll::Init', DLL is not allowed",
+      "Cannot load 'C:\\x\\MQL4\\Libraries\\dravo4.dll' [126]",
+      "automated trading is disabled because the account has been changed",
+  };
+  const HealthState states[] = {kHealthRunning, kHealthDllRefused, kHealthDllCannotLoad, kHealthTradingOff};
+  for (size_t i = 0; i < mt4.size(); ++i) {
+    // Lines written as the install ended (each terminal's own time).
+    std::wstring since = InstallTimeOf(Shown(*mt4[i]));
+    ASSERT_EQ(since.size(), 17u);
+    const std::string day(since.begin(), since.begin() + 8), time = std::string(since.begin() + 9, since.end()) + ".500\t";
+    std::string text = "0\t" + time + "Expert " + chart + ": loaded successfully\r\n";
+    if (i > 0) text += "0\t" + time + lines[i] + "\r\n";
+    WriteBytes((mt4[i]->dataDir.empty() ? mt4[i]->installDir : mt4[i]->dataDir) + L"logs\\" +
+                   std::wstring(day.begin(), day.end()) + L".log",
+               text);
+  }
+  Click(IDC_REFRESH);
+  for (size_t i = 0; i < mt4.size(); ++i) {
+    TerminalHealth expected;
+    expected.m_State = states[i];
+    expected.m_Error = states[i] == kHealthDllCannotLoad ? 126 : 0;
+    EXPECT_EQ(Memo(*mt4[i]), HealthText(expected)) << i;
+    std::wstring tip = window->List().InfoTip(RowOf(Shown(*mt4[i])));
+    std::wstring action = HealthAction(expected);
+    EXPECT_EQ(tip, Shown(*mt4[i]) + L"\n" + HealthText(expected) + (action.empty() ? L"" : L"\n" + action));
+  }
+  UpdateWindow(window->Handle());
+  PumpUntil([] { return false; }, 100);
+  g_file.CreateFolder(BuildFolder() + L"screens");
+  EXPECT_TRUE(SaveWindowPicture(window->Handle(), BuildFolder() + L"screens\\health-states.bmp"));
 }
 
 TEST_F(Install, DoubleClickAndOpenFolder) {
