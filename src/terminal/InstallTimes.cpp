@@ -22,13 +22,38 @@ struct Record {
   std::wstring time, folder;
 };
 
-std::vector<Record> ReadRecords(const std::wstring& path) {
+// The records as last read, kept while the file's size and time stay: a list's
+// health asks for every terminal's in turn.
+struct Seen {
+  std::wstring path;
+  ULONGLONG size = 0;
+  FILETIME written = {};
+  std::vector<Record> records;
+};
+Seen g_seen;
+
+std::vector<Record> ParseRecords(const std::wstring& path) {
   std::vector<Record> records;
   for (const auto& line : SplitNonEmpty(g_file.ReadTextFile(path, CP_UTF8, kMaxRecordBytes), L'\n')) {
     size_t tab = line.find(L'\t');
     if (tab != std::wstring::npos) records.push_back({line.substr(0, tab), TrimRightChars(line.substr(tab + 1), L"\r")});
   }
   return records;
+}
+
+const std::vector<Record>& ReadRecords(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  bool exists = GetFileAttributesExW(ApiPath(path).c_str(), GetFileExInfoStandard, &data) != FALSE;
+  ULONGLONG size = exists ? (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow : 0;
+  bool same = exists && g_seen.path == path && g_seen.size == size &&
+              CompareFileTime(&g_seen.written, &data.ftLastWriteTime) == 0;
+  if (!same) {
+    g_seen.records = exists ? ParseRecords(path) : std::vector<Record>();
+    g_seen.path = exists ? path : std::wstring();
+    g_seen.size = size;
+    g_seen.written = data.ftLastWriteTime;
+  }
+  return g_seen.records;
 }
 
 }  // namespace
@@ -45,6 +70,7 @@ bool RecordInstallTime(const std::wstring& folder) {
   std::wstring text = JournalTimeNow() + L"\t" + folder + L"\n";
   for (const Record& r : ReadRecords(path))
     if (!SameFolder(r.folder, folder)) text += r.time + L"\t" + r.folder + L"\n";
+  g_seen = Seen();  // read afresh next time, whatever the file's time says
   return g_file.WriteBinaryFile(path, ToBytes(text, CP_UTF8));
 }
 

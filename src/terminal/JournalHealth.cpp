@@ -54,7 +54,7 @@ std::wstring DayBefore(const std::wstring& day) {
 }
 
 struct Entry {
-  std::wstring time, text;
+  std::wstring time, text, lower;
 };
 
 }  // namespace
@@ -71,8 +71,11 @@ bool SplitJournalLine(const std::wstring& line, std::wstring& time, std::wstring
   return false;
 }
 
-bool ApplyJournalText(const std::wstring& text, const std::wstring& ea, const std::wstring& dll, TerminalHealth& health) {
-  std::wstring lower = ToLower(text), eaName = ToLower(ea), dllName = ToLower(dll);
+namespace {
+
+// ApplyJournalText with the line and the names already lower-cased.
+bool ApplyLowered(const std::wstring& lower, const std::wstring& eaName, const std::wstring& dllName,
+                  TerminalHealth& health) {
   bool aboutEa = !eaName.empty() && Has(lower, eaName.c_str());
   bool aboutDll = !dllName.empty() && Has(lower, dllName.c_str());
   // Automated trading concerns every EA of the terminal.
@@ -94,7 +97,7 @@ bool ApplyJournalText(const std::wstring& text, const std::wstring& ea, const st
     health.m_State = kHealthDllRefused;
   } else if (aboutDll && Has(lower, L"cannot load")) {
     health.m_State = kHealthDllCannotLoad;
-    health.m_Error = ErrorNumber(text);
+    health.m_Error = ErrorNumber(lower);
   } else if (aboutDll && Has(lower, L"is not loaded")) {
     if (health.m_State != kHealthDllCannotLoad) health.m_State = kHealthDllCannotLoad;
   } else if (!aboutEa || Has(lower, L"uninit reason") || Has(lower, L"unresolved import")) {
@@ -110,26 +113,74 @@ bool ApplyJournalText(const std::wstring& text, const std::wstring& ea, const st
   return true;
 }
 
+}  // namespace
+
+bool ApplyJournalText(const std::wstring& text, const std::wstring& ea, const std::wstring& dll, TerminalHealth& health) {
+  return ApplyLowered(ToLower(text), ToLower(ea), ToLower(dll), health);
+}
+
+namespace {
+
+// The lines of one journal written at or after `since` that may concern the copier
+// (they name its EA or DLL, or automated trading), read in place: a journal holds
+// thousands of lines about everything else.
+void CollectLines(const std::wstring& text, const std::wstring& day, const std::wstring& since,
+                  const std::vector<std::wstring>& names, std::vector<Entry>& entries) {
+  const std::wstring sinceDay = since.substr(0, 8), sinceTime = since.size() > 9 ? since.substr(9) : std::wstring();
+  if (day < sinceDay || text.empty()) return;
+  bool wholeDay = day > sinceDay;
+  // Lower-cased once; each name's next place in it only moves forward.
+  std::wstring lower = text;
+  CharLowerBuffW(&lower[0], static_cast<DWORD>(lower.size()));
+  std::vector<size_t> next(names.size(), 0);
+  for (size_t pos = 0; pos < text.size();) {
+    size_t end = text.find(L'\n', pos);
+    if (end == std::wstring::npos) end = text.size();
+    size_t field = pos, time = std::wstring::npos, timeEnd = 0;
+    while (field < end) {
+      size_t tab = text.find(L'\t', field);
+      if (tab == std::wstring::npos || tab > end) tab = end;
+      if (tab - field >= 8 && IsClockTime(text.substr(field, 8))) {
+        time = field;
+        timeEnd = tab;
+        break;
+      }
+      field = tab + 1;
+    }
+    pos = end + 1;
+    if (time == std::wstring::npos || timeEnd >= end) continue;
+    if (!wholeDay && text.compare(time, timeEnd - time, sinceTime) < 0) continue;
+    size_t textStart = timeEnd + 1, textEnd = end > textStart && text[end - 1] == L'\r' ? end - 1 : end;
+    bool relevant = false;
+    for (size_t n = 0; n < names.size() && !relevant; ++n) {
+      if (names[n].empty()) continue;
+      if (next[n] != std::wstring::npos && next[n] < textStart) next[n] = lower.find(names[n], textStart);
+      relevant = next[n] != std::wstring::npos && next[n] + names[n].size() <= textEnd;
+    }
+    if (relevant)
+      entries.push_back({day + L" " + text.substr(time, timeEnd - time), text.substr(textStart, textEnd - textStart),
+                         lower.substr(textStart, textEnd - textStart)});
+  }
+}
+
+}  // namespace
+
 TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, const std::wstring& ea,
                                   const std::wstring& dll, const std::wstring& since, const std::wstring& today) {
+  const std::vector<std::wstring> names = {ToLower(ea), ToLower(dll), L"trading"};
   std::vector<Entry> entries;
   for (const auto& folder : logFolders) {
     for (const std::wstring& day : {DayBefore(today), today}) {
       if (day.empty() || day + L" 99" < since) continue;  // a day that ended before the install
-      std::wstring text = g_file.ReadTextFile(WithSlash(folder) + day + L".log", CP_ACP, kMaxJournalBytes);
-      for (const auto& line : Split(text, L'\n')) {
-        Entry entry;
-        if (!SplitJournalLine(line, entry.time, entry.text)) continue;
-        entry.time = day + L" " + entry.time;
-        if (entry.time >= since) entries.push_back(entry);
-      }
+      CollectLines(g_file.ReadTextFile(WithSlash(folder) + day + L".log", CP_ACP, kMaxJournalBytes), day, since, names,
+                   entries);
     }
   }
   // The two journals of a day interleave: by time, each file's order kept.
   std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.time < b.time; });
   TerminalHealth health;
   for (const auto& entry : entries) {
-    if (!ApplyJournalText(entry.text, ea, dll, health)) continue;
+    if (!ApplyLowered(entry.lower, names[0], names[1], health)) continue;
     health.m_Line = entry.text;
     health.m_Time = entry.time;
   }
