@@ -61,7 +61,8 @@ const std::vector<Record>& ReadRecords(const std::wstring& path) {
 std::wstring JournalTimeNow() {
   SYSTEMTIME t;
   GetLocalTime(&t);
-  return Format(L"%04u%02u%02u %02u:%02u:%02u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond);
+  return Format(L"%04u%02u%02u %02u:%02u:%02u.%03u", t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond,
+                t.wMilliseconds);
 }
 
 bool RecordInstallTime(const std::wstring& folder) {

@@ -4,7 +4,7 @@
 #pragma once
 #include <string>
 
-// The local time now as the journals write it: "YYYYMMDD HH:MM:SS".
+// The local time now as the journals write it: "YYYYMMDD HH:MM:SS.mmm".
 std::wstring JournalTimeNow();
 // Records that the copier was installed into `folder` now. False when the record
 // could not be written (nothing else is lost).

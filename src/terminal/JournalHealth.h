@@ -34,7 +34,7 @@ bool ApplyJournalText(const std::wstring& text, const std::wstring& ea, const st
 
 // The health of the terminal whose journals lie in `roots` (the data folder, or the
 // installation folder of a portable terminal, and its MQL4/MQL5 folder), from the
-// lines written at or after `since` ("YYYYMMDD HH:MM:SS"): today's journals and the
+// lines written at or after `since` ("YYYYMMDD HH:MM:SS", milliseconds optional): today's journals and the
 // day before's, oldest first. `today` is "YYYYMMDD".
 TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, const std::wstring& ea,
                                   const std::wstring& dll, const std::wstring& since, const std::wstring& today);

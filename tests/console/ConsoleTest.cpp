@@ -443,14 +443,15 @@ TEST_F(Console, ASecondInstallChangesNothing) {
 TEST_F(Console, CheckSaysWhereTheCopierRuns) {
   ASSERT_EQ(RunCommand(L"install receiver --all").code, 0);
   std::string installs = ReadBytes(AppInfo.m_DataDir + L"installs.txt");
-  ASSERT_GE(installs.size(), 17u) << "no install time recorded";
-  std::wstring day(installs.begin(), installs.begin() + 8), time(installs.begin() + 9, installs.begin() + 17);
+  ASSERT_GE(installs.size(), 21u) << "no install time recorded";
+  // The newest record comes first: a time no earlier than any terminal's install.
+  std::wstring day(installs.begin(), installs.begin() + 8), time(installs.begin() + 9, installs.begin() + 21);
   std::vector<DemoTerminal> listed = Listed();
   ASSERT_GE(listed.size(), 3u);
   auto journal = [&](const DemoTerminal& t, const std::string& line) {
     std::wstring root = t.dataDir.empty() ? t.installDir : t.dataDir;
     WriteBytes(root + L"logs\\" + day + L".log",
-               "0\t" + std::string(time.begin(), time.end()) + ".500\t" + line + "\r\n");
+               "0\t" + std::string(time.begin(), time.end()) + "\t" + line + "\r\n");
   };
   const DemoTerminal& running = listed[0];
   const DemoTerminal& broken = listed[1];

@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "DemoFixture.h"
+#include "FakeProcess.h"
 #include "TestFolder.h"
 #include "app/Lang.h"
+#include "terminal/Config.h"
+#include "terminal/InstallTimes.h"
 #include "terminal/JournalHealth.h"
 #include "util/Text.h"
 
@@ -127,4 +131,32 @@ TEST(JournalHealth, StatesAndActionsInEveryLanguage) {
     EXPECT_EQ(std::unique(texts.begin(), texts.end()), texts.end()) << "two states read alike";
   }
   g_lang.SetIndex(saved);
+}
+
+// The stand-in terminal writes what a real one writes in each state, so that the
+// demo and the tests see each state through the real journals.
+using StandIn = DemoFixture;
+
+TEST_F(StandIn, WritesTheJournalOfEachState) {
+  g_config.SetPath(dir / L"data\\tcinst.cfg");
+  struct Case {
+    const wchar_t* mode;
+    HealthState state;
+  } cases[] = {{L"loaded", kHealthRunning},
+               {L"dll-refused", kHealthDllRefused},
+               {L"dll-126", kHealthDllCannotLoad},
+               {L"trading-off", kHealthTradingOff}};
+  for (int kind : {4, 5}) {
+    const DemoTerminal& t = Terminal(kind);
+    std::wstring dll = kind == 5 ? L"dravo5.dll" : L"dravo4.dll";
+    for (const auto& c : cases) {
+      SCOPED_TRACE(Format(L"MT%d, %ls", kind, c.mode));
+      ASSERT_TRUE(RecordInstallTime(t.installDir));
+      EXPECT_EQ(HealthOfTerminal(t.installDir, kEa, dll).m_State, kHealthNotChecked);
+      CFakeProcess terminal(t.exePath, std::wstring(L"--copier ") + c.mode);
+      ASSERT_TRUE(terminal.Started());
+      EXPECT_TRUE(WaitFor([&] { return HealthOfTerminal(t.installDir, kEa, dll).m_State == c.state; }));
+    }
+  }
+  g_config.SetPath(std::wstring());
 }

@@ -412,8 +412,8 @@ TEST_F(Install, TheListShowsWhetherTheCopierRuns) {
   for (size_t i = 0; i < mt4.size(); ++i) {
     // Lines written as the install ended (each terminal's own time).
     std::wstring since = InstallTimeOf(Shown(*mt4[i]));
-    ASSERT_EQ(since.size(), 17u);
-    const std::string day(since.begin(), since.begin() + 8), time = std::string(since.begin() + 9, since.end()) + ".500\t";
+    ASSERT_EQ(since.size(), 21u);
+    const std::string day(since.begin(), since.begin() + 8), time = std::string(since.begin() + 9, since.end()) + "\t";
     std::string text = "0\t" + time + "Expert " + chart + ": loaded successfully\r\n";
     if (i > 0) text += "0\t" + time + lines[i] + "\r\n";
     WriteBytes((mt4[i]->dataDir.empty() ? mt4[i]->installDir : mt4[i]->dataDir) + L"logs\\" +

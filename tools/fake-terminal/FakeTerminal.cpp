@@ -7,7 +7,11 @@
 // overrides them: --kind 4|5, --title TEXT, --account A, --server S, --logs DIR,
 // --refuse-close, --load-dll PATH (holds a helper DLL loaded, as a running EA
 // does, before its window appears), --no-window (runs without any window, as a
-// terminal of another session looks from here: ends when its process is ended). Other arguments (such as /portable) are accepted and ignored.
+// terminal of another session looks from here: ends when its process is ended),
+// --copier loaded|dll-refused|dll-126|trading-off (ini: copier; writes the journal
+// lines a real terminal writes when it loads the copier's EA, refuses its DLL
+// imports, cannot load its DLL, or has automated trading off; --ea NAME, by default
+// TavrelSignalReceiver). Other arguments (such as /portable) are accepted and ignored.
 // Every start appends its arguments to "fake-terminal.started" beside the program.
 #include <windows.h>
 #include <shellapi.h>
@@ -22,7 +26,7 @@ namespace {
 
 struct Settings {
   int kind = FAKE_KIND;
-  std::wstring title, account, server, logs, dll;
+  std::wstring title, account, server, logs, dll, copier, ea = L"TavrelSignalReceiver";
   bool refuseClose = false;
   bool noWindow = false;
 };
@@ -49,6 +53,7 @@ Settings ReadSettings(int argc, wchar_t** argv) {
   s.server = IniText(ini, L"server");
   s.logs = IniText(ini, L"logs");
   s.refuseClose = IniText(ini, L"refuseClose") == L"1";
+  s.copier = IniText(ini, L"copier");
   for (int i = 1; i < argc; ++i) {
     std::wstring arg = argv[i];
     bool hasValue = i + 1 < argc;
@@ -60,6 +65,8 @@ Settings ReadSettings(int argc, wchar_t** argv) {
     else if (arg == L"--refuse-close") s.refuseClose = true;
     else if (arg == L"--no-window") s.noWindow = true;
     else if (arg == L"--load-dll" && hasValue) s.dll = argv[++i];
+    else if (arg == L"--copier" && hasValue) s.copier = argv[++i];
+    else if (arg == L"--ea" && hasValue) s.ea = argv[++i];
   }
   if (s.server.empty()) s.server = L"Broker-Demo";
   if (s.title.empty())
@@ -92,10 +99,10 @@ void RecordStart(const wchar_t* commandLine) {
   AppendBytes(ProgramFolder() + L"fake-terminal.started", line.data(), static_cast<DWORD>(line.size()));
 }
 
-// The line a terminal writes into its journal when it logs in: ANSI for
+// Appends a line to today's journal as the terminal writes it: ANSI for
 // MetaTrader 4, UTF-16LE for MetaTrader 5.
-void WriteLoginJournal(const Settings& s) {
-  if (s.account.empty() || s.logs.empty()) return;
+void AppendJournal(const Settings& s, const std::wstring& text) {
+  if (s.logs.empty()) return;
   SYSTEMTIME now;
   GetLocalTime(&now);
   CreateDirectoryW(s.logs.c_str(), nullptr);
@@ -104,8 +111,7 @@ void WriteLoginJournal(const Settings& s) {
   std::wstring path = s.logs + (s.logs.back() == L'\\' ? L"" : L"\\") + name;
   wchar_t stamp[64];
   wsprintfW(stamp, L"0\t%02d:%02d:%02d.%03d\t", now.wHour, now.wMinute, now.wSecond, now.wMilliseconds);
-  std::wstring line = std::wstring(stamp) + L"'" + s.account + L"': login datacenter on " + s.server +
-                      L" through Access Server #1 (ping: 12.34 ms)\r\n";
+  std::wstring line = stamp + text + L"\r\n";
   if (s.kind == 5) {
     if (GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) AppendBytes(path, "\xFF\xFE", 2);
     AppendBytes(path, line.data(), static_cast<DWORD>(line.size() * sizeof(wchar_t)));
@@ -114,6 +120,29 @@ void WriteLoginJournal(const Settings& s) {
     int n = WideCharToMultiByte(CP_ACP, 0, line.c_str(), static_cast<int>(line.size()), &ansi[0],
                                 static_cast<int>(ansi.size()), nullptr, nullptr);
     AppendBytes(path, ansi.data(), n > 0 ? n : 0);
+  }
+}
+
+// The line a terminal writes into its journal when it logs in.
+void WriteLoginJournal(const Settings& s) {
+  if (s.account.empty()) return;
+  AppendJournal(s, L"'" + s.account + L"': login datacenter on " + s.server + L" through Access Server #1 (ping: 12.34 ms)");
+}
+
+// What a terminal writes as it loads the copier's EA, in the state asked for.
+void WriteCopierJournal(const Settings& s) {
+  if (s.copier.empty()) return;
+  std::wstring chart = s.ea + L" EURUSD,H1", dll = s.kind == 5 ? L"dravo5.dll" : L"dravo4.dll";
+  AppendJournal(s, L"Expert " + chart + L": loaded successfully");
+  if (s.copier == L"dll-refused") {
+    AppendJournal(s, L"Cannot call '" + dll + L"::Init', DLL is not allowed");
+  } else if (s.copier == L"dll-126") {
+    AppendJournal(s, L"Cannot load '" + ProgramFolder() + (s.kind == 5 ? L"MQL5" : L"MQL4") + L"\\Libraries\\" + dll + L"' [126]");
+    AppendJournal(s, chart + L": not initialized");
+  } else if (s.copier == L"trading-off") {
+    AppendJournal(s, L"automated trading is disabled because the account has been changed");
+  } else {
+    AppendJournal(s, chart + L": initialized");
   }
 }
 
@@ -142,6 +171,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int show) {
   g_refuseClose = s.refuseClose;
   RecordStart(GetCommandLineW());
   WriteLoginJournal(s);
+  WriteCopierJournal(s);
   if (!s.dll.empty() && !LoadLibraryW(s.dll.c_str())) return 2;
   if (s.noWindow) {
     Sleep(INFINITE);
