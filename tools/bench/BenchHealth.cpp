@@ -19,7 +19,7 @@ namespace {
 
 // A day's journal as a busy terminal writes it (UTF-16 with its mark): logins,
 // connection lines, and the copier's lines among them.
-std::string Journal(const std::wstring& day, bool experts) {
+std::string Journal(bool experts) {
   std::wstring text;
   for (int i = 0; i < 600; ++i) {
     std::wstring time = Format(L"%02d:%02d:%02d.%03d", 8 + i / 60 % 12, i % 60, (i * 7) % 60, i % 1000);
@@ -38,13 +38,13 @@ int wmain() {
   std::wstring work = FreshWorkFolder(L"pelorin-bench-health");
   DemoMachine machine = BenchTerminals(work, work + L"C\\", kCount);
   g_config.SetPath(work + L"data\\tcinst.cfg");
-  std::wstring today = JournalTimeNow().substr(0, 8), yesterday;
+  std::wstring today = JournalTimeNow().substr(0, 8);
   std::vector<std::wstring> files;
   for (const auto& t : machine.terminals) {
     RecordInstallTime(t.installDir);
     for (const std::wstring& day : {today, std::wstring(L"20000101")}) {
       for (const std::wstring& folder : {t.dataDir + L"logs\\", t.dataDir + L"MQL4\\Logs\\"}) {
-        std::string bytes = Journal(day, folder.find(L"MQL4") != std::wstring::npos);
+        std::string bytes = Journal(folder.find(L"MQL4") != std::wstring::npos);
         g_file.CreateFolder(folder);
         g_file.WriteBinaryFile(folder + day + L".log", bytes);
         if (day == today) files.push_back(folder + day + L".log");
