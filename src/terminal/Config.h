@@ -45,6 +45,8 @@ class CConfig {
   // folder names in any language are kept.
   void SetPath(const std::wstring& path);
   std::wstring Path() const;
+  // Whether SetPath chose the file (else Path is a default beside the program).
+  bool IsChosen() const { return !m_Path.empty(); }
   // A key of section m_Section (names are upper-cased).
   std::wstring Read(const std::wstring& key) const;
   bool Write(const std::wstring& key, const std::wstring& value) const;

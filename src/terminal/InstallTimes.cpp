@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <map>
 #include <vector>
 
 #include "terminal/Config.h"
@@ -13,9 +14,9 @@ namespace {
 
 const size_t kMaxRecordBytes = 4u << 20;
 
+// Beside the stored list, once a program of ours has chosen where that lives.
 std::wstring RecordPath() {
-  std::wstring settings = g_config.Path();
-  return settings.empty() ? std::wstring() : g_file.GetParentFolder(settings) + L"installs.txt";
+  return g_config.IsChosen() ? g_file.GetParentFolder(g_config.Path()) + L"installs.txt" : std::wstring();
 }
 
 struct Record {
@@ -29,8 +30,10 @@ struct Seen {
   ULONGLONG size = 0;
   FILETIME written = {};
   std::vector<Record> records;
+  std::map<std::wstring, std::wstring> times;  // by FolderKey: the newest record's time
 };
 Seen g_seen;
+
 
 std::vector<Record> ParseRecords(const std::wstring& path) {
   std::vector<Record> records;
@@ -41,7 +44,7 @@ std::vector<Record> ParseRecords(const std::wstring& path) {
   return records;
 }
 
-const std::vector<Record>& ReadRecords(const std::wstring& path) {
+const Seen& ReadRecords(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA data = {};
   bool exists = GetFileAttributesExW(ApiPath(path).c_str(), GetFileExInfoStandard, &data) != FALSE;
   ULONGLONG size = exists ? (static_cast<ULONGLONG>(data.nFileSizeHigh) << 32) | data.nFileSizeLow : 0;
@@ -49,11 +52,13 @@ const std::vector<Record>& ReadRecords(const std::wstring& path) {
               CompareFileTime(&g_seen.written, &data.ftLastWriteTime) == 0;
   if (!same) {
     g_seen.records = exists ? ParseRecords(path) : std::vector<Record>();
+    g_seen.times.clear();
+    for (const Record& r : g_seen.records) g_seen.times.emplace(FolderKey(r.folder), r.time);
     g_seen.path = exists ? path : std::wstring();
     g_seen.size = size;
     g_seen.written = data.ftLastWriteTime;
   }
-  return g_seen.records;
+  return g_seen;
 }
 
 }  // namespace
@@ -69,7 +74,7 @@ bool RecordInstallTime(const std::wstring& folder) {
   std::wstring path = RecordPath();
   if (path.empty()) return false;
   std::wstring text = JournalTimeNow() + L"\t" + folder + L"\n";
-  for (const Record& r : ReadRecords(path))
+  for (const Record& r : ReadRecords(path).records)
     if (!SameFolder(r.folder, folder)) text += r.time + L"\t" + r.folder + L"\n";
   g_seen = Seen();  // read afresh next time, whatever the file's time says
   return g_file.WriteBinaryFile(path, ToBytes(text, CP_UTF8));
@@ -78,7 +83,7 @@ bool RecordInstallTime(const std::wstring& folder) {
 std::wstring InstallTimeOf(const std::wstring& folder) {
   std::wstring path = RecordPath();
   if (path.empty()) return std::wstring();
-  for (const Record& r : ReadRecords(path))
-    if (SameFolder(r.folder, folder)) return r.time;
-  return std::wstring();
+  const Seen& seen = ReadRecords(path);
+  auto found = seen.times.find(FolderKey(folder));
+  return found == seen.times.end() ? std::wstring() : found->second;
 }

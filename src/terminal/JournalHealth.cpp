@@ -3,7 +3,12 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cwctype>
+#include <memory>
+#include <type_traits>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 #include "app/Lang.h"
 #include "terminal/DataFolders.h"
@@ -11,17 +16,19 @@
 #include "terminal/TerminalLayout.h"
 #include "util/FileCtrl.h"
 #include "util/Text.h"
+#include "util/TextDocument.h"
 
 namespace {
 
 // Journals larger than this are not read (a terminal flooded by an EA's prints).
 const size_t kMaxJournalBytes = 64u << 20;
 
-bool IsClockTime(const std::wstring& field) {
-  if (field.size() < 8) return false;
+template <typename Unit>
+bool IsClockTime(const Unit* field, size_t size) {
+  if (size < 8) return false;
   for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u})
-    if (!iswdigit(field[i])) return false;
-  return field[2] == L':' && field[5] == L':';
+    if (field[i] < '0' || field[i] > '9') return false;
+  return field[2] == ':' && field[5] == ':';
 }
 
 bool Has(const std::wstring& lower, const wchar_t* part) { return lower.find(part) != std::wstring::npos; }
@@ -53,136 +60,320 @@ std::wstring DayBefore(const std::wstring& day) {
   return Format(L"%04u%02u%02u", t.wYear, t.wMonth, t.wDay);
 }
 
-struct Entry {
-  std::wstring time, text, lower;
+// The kinds of line that concern the copier, whatever the state before them.
+enum LineKind {
+  kLineOther,
+  kLineTradingOff,
+  kLineTradingOn,
+  kLineDllRefused,
+  kLineDllCannotLoad,  // with its error number
+  kLineDllNotLoaded,   // a call into a DLL that did not load
+  kLineEaStopped,      // removed, not initialized
+  kLineEaLoaded,       // loaded or initialized: decides afresh, whatever came before
 };
+
+// Every line Classify takes for the copier holds one of these (lower case, none shorter
+// than kShortestPhrase): the journals are searched for them, not for the copier's
+// names, which its own prints repeat on every line.
+const char* const kPhrases[] = {"trading", "successfully", "initialized", "removed", "not load", "not allowed"};
+const size_t kShortestPhrase = 7;
+
+// What a line's text (lower-cased) says; `eaName` and `dllName` lower-cased. The
+// terminal's words about an EA are "Expert <name> <chart>: loaded successfully" or
+// "…: removed", and "<name> <chart>: initialized" or "…: not initialized": the same
+// words elsewhere in a print of the EA's own ("…: order removed") say nothing.
+LineKind Classify(const std::wstring& lower, const std::wstring& eaName, const std::wstring& dllName, int& error) {
+  // Automated trading concerns every EA of the terminal.
+  if (Has(lower, L"automated trading is disabled") || Has(lower, L"automated trading disabled") ||
+      Has(lower, L"autotrading disabled") || Has(lower, L"algo trading disabled"))
+    return kLineTradingOff;
+  if (Has(lower, L"automated trading is enabled") || Has(lower, L"automated trading enabled") ||
+      Has(lower, L"autotrading enabled") || Has(lower, L"algo trading enabled"))
+    return kLineTradingOn;
+  bool aboutEa = !eaName.empty() && Has(lower, eaName.c_str());
+  bool aboutDll = !dllName.empty() && Has(lower, dllName.c_str());
+  if (!aboutEa && !aboutDll) return kLineOther;
+  if (Has(lower, L"dll is not allowed") || Has(lower, L"dll loading is not allowed") ||
+      Has(lower, L"dll calls are not allowed") || Has(lower, L"dll imports are not allowed"))
+    return kLineDllRefused;
+  if (aboutDll && Has(lower, L"cannot load")) {
+    error = ErrorNumber(lower);
+    return kLineDllCannotLoad;
+  }
+  if (aboutDll && Has(lower, L"is not loaded")) return kLineDllNotLoaded;
+  // These follow a line that said it already.
+  if (!aboutEa || Has(lower, L"uninit reason") || Has(lower, L"unresolved import")) return kLineOther;
+  std::wstring said = TrimRight(lower);
+  bool aboutExpert = StartsWith(said, L"expert ");
+  if ((aboutExpert && EndsWith(said, L"removed")) || EndsWith(said, L" not initialized")) return kLineEaStopped;
+  if ((aboutExpert && EndsWith(said, L"loaded successfully")) || EndsWith(said, L": initialized")) return kLineEaLoaded;
+  return kLineOther;
+}
+
+void ApplyKind(LineKind kind, int error, TerminalHealth& health) {
+  switch (kind) {
+    case kLineTradingOff:
+      health.m_bTradingOff = true;
+      if (health.m_State == kHealthRunning) health.m_State = kHealthTradingOff;
+      break;
+    case kLineTradingOn:
+      health.m_bTradingOff = false;
+      if (health.m_State == kHealthTradingOff) health.m_State = kHealthRunning;
+      break;
+    case kLineDllRefused: health.m_State = kHealthDllRefused; break;
+    case kLineDllCannotLoad:
+      health.m_State = kHealthDllCannotLoad;
+      health.m_Error = error;
+      break;
+    case kLineDllNotLoaded: health.m_State = kHealthDllCannotLoad; break;
+    case kLineEaStopped:
+      if (health.m_State != kHealthDllCannotLoad && health.m_State != kHealthDllRefused) health.m_State = kHealthNotLoaded;
+      break;
+    case kLineEaLoaded:
+      health.m_State = health.m_bTradingOff ? kHealthTradingOff : kHealthRunning;
+      health.m_Error = 0;
+      break;
+    default: break;
+  }
+}
 
 }  // namespace
 
-bool SplitJournalLine(const std::wstring& line, std::wstring& time, std::wstring& text) {
-  std::vector<std::wstring> fields = Split(TrimRightChars(line, L"\r"), L'\t');
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (!IsClockTime(fields[i])) continue;
-    time = fields[i];
-    text.clear();
-    for (size_t j = i + 1; j < fields.size(); ++j) text += (j > i + 1 ? L"\t" : L"") + fields[j];
-    return true;
+namespace {
+
+// A line of a journal that may concern the copier.
+struct JournalLine {
+  std::wstring key;   // "YYYYMMDD " and the clock time as the journal wrote it
+  std::wstring text;  // what follows the time
+};
+
+// One journal file read from its end: the lines that hold a phrase, found without
+// decoding or lower-casing the thousands of other lines.
+class CJournalFile {
+ public:
+  virtual ~CJournalFile() = default;
+  // The previous such line; false at the start.
+  virtual bool Previous(JournalLine& line) = 0;
+};
+
+// ASCII letters in lower case; other units as they are. A line found by its phrase
+// is read again in full (decoded, lower-cased) before it counts.
+template <typename Unit>
+inline unsigned Folded(Unit unit) {
+  unsigned c = static_cast<unsigned>(static_cast<typename std::make_unsigned<Unit>::type>(unit));
+  return c - 'A' < 26u ? c + 32 : c;
+}
+
+// Finds the phrases backwards in a text, ASCII letters in either case. A place is
+// looked at only when its first two units and the one kProbe after it are a phrase's
+// (tested for a block of places at once, as in SIMD substring searches): the
+// phrases' letters are the commonest of any text, those pairs are rare.
+const size_t kProbe = kShortestPhrase - 1;
+const size_t kPhraseCount = sizeof(kPhrases) / sizeof(kPhrases[0]);
+
+template <typename Unit>
+bool PhraseAt(const Unit* text, size_t at, size_t end) {
+  for (const char* phrase : kPhrases) {
+    size_t i = 0;
+    while (phrase[i] && at + i < end && Folded(text[at + i]) == static_cast<unsigned>(phrase[i])) ++i;
+    if (!phrase[i]) return true;
   }
   return false;
 }
 
-namespace {
+#if defined(__SSE2__) || defined(_M_X64)
+// Lanes of one SSE2 register: 8 UTF-16 units or 16 bytes. Letters are folded by
+// setting 0x20, which turns no other unit into a lower-case letter.
+template <typename Unit>
+struct Lanes;
+template <>
+struct Lanes<wchar_t> {
+  static const size_t kCount = 8;
+  static __m128i Load(const wchar_t* p) {
+    return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi16(0x20));
+  }
+  static __m128i Splat(char c) { return _mm_set1_epi16(c); }
+  static __m128i Equal(__m128i a, __m128i b) { return _mm_cmpeq_epi16(a, b); }
+  static size_t Lane(unsigned bit) { return bit / 2; }  // two mask bits a lane
+};
+template <>
+struct Lanes<char> {
+  static const size_t kCount = 16;
+  static __m128i Load(const char* p) {
+    return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x20));
+  }
+  static __m128i Splat(char c) { return _mm_set1_epi8(c); }
+  static __m128i Equal(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
+  static size_t Lane(unsigned bit) { return bit; }
+};
 
-// ApplyJournalText with the line and the names already lower-cased.
-bool ApplyLowered(const std::wstring& lower, const std::wstring& eaName, const std::wstring& dllName,
-                  TerminalHealth& health) {
-  bool aboutEa = !eaName.empty() && Has(lower, eaName.c_str());
-  bool aboutDll = !dllName.empty() && Has(lower, dllName.c_str());
-  // Automated trading concerns every EA of the terminal.
-  if (Has(lower, L"automated trading is disabled") || Has(lower, L"automated trading disabled") ||
-      Has(lower, L"autotrading disabled") || Has(lower, L"algo trading disabled")) {
-    health.m_bTradingOff = true;
-    if (health.m_State == kHealthRunning) health.m_State = kHealthTradingOff;
-    return true;
+inline unsigned HighestBit(unsigned mask) {
+#if defined(_MSC_VER)
+  unsigned long bit = 0;
+  _BitScanReverse(&bit, mask);
+  return bit;
+#else
+  return 31 - static_cast<unsigned>(__builtin_clz(mask));
+#endif
+}
+
+// Where the last phrase that ends at or before `end` starts; npos when none.
+template <typename Unit>
+size_t PhraseBefore(const Unit* text, size_t end) {
+  typedef Lanes<Unit> L;
+  if (end < kShortestPhrase) return std::wstring::npos;
+  __m128i first[kPhraseCount], second[kPhraseCount], probe[kPhraseCount];
+  for (size_t p = 0; p < kPhraseCount; ++p) {
+    first[p] = L::Splat(kPhrases[p][0]);
+    second[p] = L::Splat(kPhrases[p][1]);
+    probe[p] = L::Splat(kPhrases[p][kProbe]);
   }
-  if (Has(lower, L"automated trading is enabled") || Has(lower, L"automated trading enabled") ||
-      Has(lower, L"autotrading enabled") || Has(lower, L"algo trading enabled")) {
-    health.m_bTradingOff = false;
-    if (health.m_State == kHealthTradingOff) health.m_State = kHealthRunning;
-    return true;
+  size_t places = end - kShortestPhrase + 1;  // the places [0, places) may start one
+  while (places >= L::kCount) {
+    size_t block = places - L::kCount;
+    __m128i a = L::Load(text + block), b = L::Load(text + block + 1), c = L::Load(text + block + kProbe);
+    __m128i hits = _mm_setzero_si128();
+    for (size_t p = 0; p < kPhraseCount; ++p)
+      hits = _mm_or_si128(
+          hits, _mm_and_si128(_mm_and_si128(L::Equal(a, first[p]), L::Equal(b, second[p])), L::Equal(c, probe[p])));
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask;) {
+      unsigned bit = HighestBit(mask);
+      size_t at = block + L::Lane(bit);
+      if (PhraseAt(text, at, end)) return at;
+      mask &= ~((sizeof(Unit) == 2 ? 3u : 1u) << (bit & ~(sizeof(Unit) - 1)));
+    }
+    places = block;
   }
-  if (!aboutEa && !aboutDll) return false;
-  if (Has(lower, L"dll is not allowed") || Has(lower, L"dll loading is not allowed") ||
-      Has(lower, L"dll calls are not allowed") || Has(lower, L"dll imports are not allowed")) {
-    health.m_State = kHealthDllRefused;
-  } else if (aboutDll && Has(lower, L"cannot load")) {
-    health.m_State = kHealthDllCannotLoad;
-    health.m_Error = ErrorNumber(lower);
-  } else if (aboutDll && Has(lower, L"is not loaded")) {
-    if (health.m_State != kHealthDllCannotLoad) health.m_State = kHealthDllCannotLoad;
-  } else if (!aboutEa || Has(lower, L"uninit reason") || Has(lower, L"unresolved import")) {
-    return false;  // follows a line that said it already
-  } else if (Has(lower, L"not initialized") || Has(lower, L"removed") || Has(lower, L"failed")) {
-    if (health.m_State != kHealthDllCannotLoad && health.m_State != kHealthDllRefused) health.m_State = kHealthNotLoaded;
-  } else if (Has(lower, L"loaded successfully") || Has(lower, L"initialized")) {
-    health.m_State = health.m_bTradingOff ? kHealthTradingOff : kHealthRunning;
-    health.m_Error = 0;
-  } else {
+  while (places-- > 0)
+    if (PhraseAt(text, places, end)) return places;
+  return std::wstring::npos;
+}
+#else
+template <typename Unit>
+size_t PhraseBefore(const Unit* text, size_t end) {
+  for (size_t at = end >= kShortestPhrase ? end - kShortestPhrase + 1 : 0; at-- > 0;)
+    if (PhraseAt(text, at, end)) return at;
+  return std::wstring::npos;
+}
+#endif
+
+template <typename Unit>
+class CJournalFileOf : public CJournalFile {
+ public:
+  CJournalFileOf(const Unit* text, size_t size, const std::wstring& day, const TextEncoding& encoding)
+      : m_Text(text), m_Limit(size), m_Day(day), m_Encoding(encoding) {}
+
+  bool Previous(JournalLine& line) override {
+    while (m_Limit > 0) {
+      size_t at = PhraseBefore(m_Text, m_Limit);
+      if (at == std::wstring::npos) break;
+      size_t start = at, end = at;
+      while (start > 0 && m_Text[start - 1] != '\n') --start;
+      while (end < m_Limit && m_Text[end] != '\n') ++end;
+      m_Limit = start;
+      if (ReadLine(start, end, line)) return true;
+    }
+    m_Limit = 0;
     return false;
   }
-  return true;
-}
 
-}  // namespace
-
-bool ApplyJournalText(const std::wstring& text, const std::wstring& ea, const std::wstring& dll, TerminalHealth& health) {
-  return ApplyLowered(ToLower(text), ToLower(ea), ToLower(dll), health);
-}
-
-namespace {
-
-// The lines of one journal written at or after `since` that may concern the copier
-// (they name its EA or DLL, or automated trading), read in place: a journal holds
-// thousands of lines about everything else.
-void CollectLines(const std::wstring& text, const std::wstring& day, const std::wstring& since,
-                  const std::vector<std::wstring>& names, std::vector<Entry>& entries) {
-  const std::wstring sinceDay = since.substr(0, 8), sinceTime = since.size() > 9 ? since.substr(9) : std::wstring();
-  if (day < sinceDay || text.empty()) return;
-  bool wholeDay = day > sinceDay;
-  // Lower-cased once; each name's next place in it only moves forward.
-  std::wstring lower = text;
-  CharLowerBuffW(&lower[0], static_cast<DWORD>(lower.size()));
-  std::vector<size_t> next(names.size(), 0);
-  for (size_t pos = 0; pos < text.size();) {
-    size_t end = text.find(L'\n', pos);
-    if (end == std::wstring::npos) end = text.size();
-    size_t field = pos, time = std::wstring::npos, timeEnd = 0;
-    while (field < end) {
-      size_t tab = text.find(L'\t', field);
-      if (tab == std::wstring::npos || tab > end) tab = end;
-      if (tab - field >= 8 && IsClockTime(text.substr(field, 8))) {
-        time = field;
-        timeEnd = tab;
-        break;
+ private:
+  // The line's time and text; false without a clock time.
+  bool ReadLine(size_t start, size_t end, JournalLine& line) const {
+    if (end > start && m_Text[end - 1] == '\r') --end;
+    for (size_t field = start; field < end;) {
+      size_t tab = field;
+      while (tab < end && m_Text[tab] != '\t') ++tab;
+      if (tab - field >= 8 && IsClockTime(m_Text + field, tab - field)) {
+        line.key = m_Day + L" ";
+        for (size_t i = field; i < tab; ++i) line.key += static_cast<wchar_t>(m_Text[i]);
+        size_t from = tab < end ? tab + 1 : end;
+        line.text = DecodeText(reinterpret_cast<const char*>(m_Text + from), (end - from) * sizeof(Unit), m_Encoding);
+        return true;
       }
       field = tab + 1;
     }
-    pos = end + 1;
-    if (time == std::wstring::npos || timeEnd >= end) continue;
-    if (!wholeDay && text.compare(time, timeEnd - time, sinceTime) < 0) continue;
-    size_t textStart = timeEnd + 1, textEnd = end > textStart && text[end - 1] == L'\r' ? end - 1 : end;
-    bool relevant = false;
-    for (size_t n = 0; n < names.size() && !relevant; ++n) {
-      if (names[n].empty()) continue;
-      if (next[n] != std::wstring::npos && next[n] < textStart) next[n] = lower.find(names[n], textStart);
-      relevant = next[n] != std::wstring::npos && next[n] + names[n].size() <= textEnd;
-    }
-    if (relevant)
-      entries.push_back({day + L" " + text.substr(time, timeEnd - time), text.substr(textStart, textEnd - textStart),
-                         lower.substr(textStart, textEnd - textStart)});
+    return false;
   }
+
+  const Unit* m_Text;
+  size_t m_Limit;  // the lines before this are still to be walked
+  std::wstring m_Day;
+  TextEncoding m_Encoding;
+};
+
+// The journal's bytes (held by the caller) as a file to walk; null when empty. The
+// phrases are ASCII: the same bytes in every code page a terminal writes.
+std::unique_ptr<CJournalFile> OpenJournal(const std::string& bytes, const std::wstring& day) {
+  size_t mark = 0;
+  TextEncoding encoding = DetectEncoding(bytes, CP_ACP, mark);
+  if (bytes.size() <= mark) return nullptr;
+  if (encoding.m_Coding == kCodingUtf16)  // the mark's two bytes keep the units aligned
+    return std::unique_ptr<CJournalFile>(new CJournalFileOf<wchar_t>(
+        reinterpret_cast<const wchar_t*>(bytes.data() + mark), (bytes.size() - mark) / 2, day, encoding));
+  return std::unique_ptr<CJournalFile>(new CJournalFileOf<char>(bytes.data() + mark, bytes.size() - mark, day, encoding));
 }
+
+struct SeenLine {
+  LineKind kind;
+  int error;
+  JournalLine line;
+};
 
 }  // namespace
 
 TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, const std::wstring& ea,
                                   const std::wstring& dll, const std::wstring& since, const std::wstring& today) {
-  const std::vector<std::wstring> names = {ToLower(ea), ToLower(dll), L"trading"};
-  std::vector<Entry> entries;
+  const std::wstring eaName = ToLower(ea), dllName = ToLower(dll);
+  // A list reads every terminal's journals in turn: their buffers are kept for the next.
+  thread_local std::vector<std::string> contents;
+  std::vector<std::unique_ptr<CJournalFile>> files;
   for (const auto& folder : logFolders) {
     for (const std::wstring& day : {DayBefore(today), today}) {
       if (day.empty() || day + L" 99" < since) continue;  // a day that ended before the install
-      CollectLines(g_file.ReadTextFile(WithSlash(folder) + day + L".log", CP_ACP, kMaxJournalBytes), day, since, names,
-                   entries);
+      if (contents.size() <= files.size()) contents.resize(files.size() + 1);
+      std::string& bytes = contents[files.size()];
+      g_file.ReadBinaryFile(WithSlash(folder) + day + L".log", bytes, kMaxJournalBytes);
+      files.push_back(OpenJournal(bytes, day));
     }
   }
-  // The two journals of a day interleave: by time, each file's order kept.
-  std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.time < b.time; });
+
+  // The files' lines from the newest back, the journals merged by time (on a tie, the
+  // later file's line is the later one). Lines are walked until one where the EA
+  // loaded, which decides afresh; before it only the last word on trading counts.
+  std::vector<JournalLine> heads(files.size());
+  std::vector<bool> live(files.size());
+  for (size_t i = 0; i < files.size(); ++i) live[i] = files[i] && files[i]->Previous(heads[i]);
+  std::vector<SeenLine> seen;  // newest first
+  bool decided = false, tradingOff = false;
+  for (;;) {
+    size_t newest = files.size();
+    for (size_t i = 0; i < files.size(); ++i)
+      if (live[i] && heads[i].key >= since && (newest == files.size() || heads[i].key >= heads[newest].key)) newest = i;
+    if (newest == files.size()) break;
+    SeenLine line = {kLineOther, 0, std::move(heads[newest])};
+    live[newest] = files[newest]->Previous(heads[newest]);
+    line.kind = Classify(ToLower(line.line.text), eaName, dllName, line.error);
+    if (line.kind == kLineOther) continue;
+    if (decided) {
+      if (line.kind == kLineTradingOff || line.kind == kLineTradingOn) {
+        tradingOff = line.kind == kLineTradingOff;
+        break;
+      }
+      continue;
+    }
+    seen.push_back(std::move(line));
+    decided = seen.back().kind == kLineEaLoaded;
+  }
+  // A flooded journal's memory is not kept.
+  for (auto& bytes : contents)
+    if (bytes.capacity() > (4u << 20)) std::string().swap(bytes);
   TerminalHealth health;
-  for (const auto& entry : entries) {
-    if (!ApplyLowered(entry.lower, names[0], names[1], health)) continue;
-    health.m_Line = entry.text;
-    health.m_Time = entry.time;
+  health.m_bTradingOff = tradingOff;
+  for (auto it = seen.rbegin(); it != seen.rend(); ++it) ApplyKind(it->kind, it->error, health);
+  if (!seen.empty()) {
+    health.m_Line = seen.front().line.text;
+    health.m_Time = seen.front().line.key;
   }
   return health;
 }
@@ -190,14 +381,13 @@ TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, c
 TerminalHealth HealthOfTerminal(const std::wstring& installDir, const std::wstring& ea, const std::wstring& dll) {
   std::wstring install = WithSlash(installDir), since = InstallTimeOf(installDir);
   if (install.empty() || since.empty()) return TerminalHealth();
+  // A terminal with a data folder writes its journals there; a portable one (or one of
+  // the old layout) beside its program, the experts' in MQL4\Logs or experts\logs.
   std::wstring data = FindDataFolder(install);
-  std::vector<std::wstring> folders = {(data.empty() ? install : data) + L"logs"};
-  // The experts' journal: in the MQL4/MQL5 folder, or in "experts" of the old layout.
-  for (std::wstring mql : {FindDataMqlFolder(install), GetMqlRoot(install)}) {
-    if (mql.empty()) continue;
-    std::wstring logs = ToLower(mql) == ToLower(install) ? mql + L"experts\\logs" : mql + L"Logs";
-    if (std::find(folders.begin(), folders.end(), logs) == folders.end()) folders.push_back(logs);
-  }
+  std::wstring root = data.empty() ? install : data;
+  std::wstring mql = data.empty() ? GetMqlRoot(install) : FindDataMqlFolder(install);
+  std::vector<std::wstring> folders = {root + L"logs"};
+  if (!mql.empty()) folders.push_back(ToLower(mql) == ToLower(root) ? mql + L"experts\\logs" : mql + L"Logs");
   return ReadTerminalHealth(folders, ea, dll, since, JournalTimeNow().substr(0, 8));
 }
 

@@ -24,14 +24,6 @@ struct TerminalHealth {
   bool m_bTradingOff = false;  // automated trading was last said to be off
 };
 
-// A journal line's time and text: the first field that is a clock time, and what
-// follows it. False for a line without one.
-bool SplitJournalLine(const std::wstring& line, std::wstring& time, std::wstring& text);
-
-// Applies one journal text (of a line after the install) to `health`; `ea` is the
-// copier EA's name, `dll` its helper DLL's. True when the line concerned the copier.
-bool ApplyJournalText(const std::wstring& text, const std::wstring& ea, const std::wstring& dll, TerminalHealth& health);
-
 // The health of the terminal whose journals lie in `roots` (the data folder, or the
 // installation folder of a portable terminal, and its MQL4/MQL5 folder), from the
 // lines written at or after `since` ("YYYYMMDD HH:MM:SS", milliseconds optional): today's journals and the

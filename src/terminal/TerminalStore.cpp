@@ -137,10 +137,12 @@ bool RecycleTerminal(const std::wstring& folder) {
 
 }  // namespace
 
-bool SameFolder(const std::wstring& a, const std::wstring& b) {
+std::wstring FolderKey(const std::wstring& folder) {
   const wchar_t* trim = L"\\/";
-  return ToLower(TrimRightChars(TrimLeftChars(a, trim), trim)) == ToLower(TrimRightChars(TrimLeftChars(b, trim), trim));
+  return ToLower(TrimRightChars(TrimLeftChars(folder, trim), trim));
 }
+
+bool SameFolder(const std::wstring& a, const std::wstring& b) { return FolderKey(a) == FolderKey(b); }
 
 bool RefuseWhileBusy(ITerminalList& list) {
   UiText text = list.IsBusy() ? kTextSearching : list.InJob() ? kTextJobRunning : kTextNone;

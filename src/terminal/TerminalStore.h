@@ -22,6 +22,8 @@ void AddTerminal(ITerminalList& list, ListedTerminalStep onListed);
 int FindTerminalRow(const ITerminalList& list, const std::wstring& folder);
 // Two folder texts name the same folder (case and surrounding slashes aside).
 bool SameFolder(const std::wstring& a, const std::wstring& b);
+// A folder as SameFolder compares it: a key for lookups.
+std::wstring FolderKey(const std::wstring& folder);
 // Adds an unticked row for the terminal in `folder`, with its account; its index.
 int AddTerminalRow(ITerminalList& list, const std::wstring& folder);
 // The Remove button: the checked rows (else the selected one) are removed, and

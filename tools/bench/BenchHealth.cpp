@@ -1,6 +1,6 @@
 // Reading the copier's health of 200 terminals at start-up (each terminal's journal
-// and experts' journal, today's and the day before's, lines since the install)
-// beside a plain read of the same journal files' bytes.
+// and experts' journal, today's and the day before's, the install days ago) beside
+// a plain read of the same journal files' bytes.
 #include <windows.h>
 #include <cstdio>
 #include <vector>
@@ -17,18 +17,37 @@
 
 namespace {
 
-// A day's journal as a busy terminal writes it (UTF-16 with its mark): logins,
-// connection lines, and the copier's lines among them.
-std::string Journal(bool experts) {
+// A day's journal as a busy terminal writes it (UTF-16 with its mark): logins and
+// connections in the terminal's; in the experts', the copier's prints, each naming
+// it, after the line where it loaded on the first day.
+std::string Journal(bool experts, bool firstDay) {
   std::wstring text;
+  if (experts && firstDay) text += L"0\t07:59:00.000\tExpert TavrelSignalReceiver EURUSD,H1: loaded successfully\r\n";
   for (int i = 0; i < 600; ++i) {
     std::wstring time = Format(L"%02d:%02d:%02d.%03d", 8 + i / 60 % 12, i % 60, (i * 7) % 60, i % 1000);
-    text += L"0\t" + time + (experts ? L"\tExpert TavrelSignalReceiver EURUSD,H1: loaded successfully\r\n"
-                                      : L"\t'51234567': login datacenter on Alpha-Demo through Access Point EU #2 (ping: 31.22 ms)\r\n");
+    text += L"0\t" + time +
+            (experts ? Format(L"\tTavrelSignalReceiver EURUSD,H1: copied #%d buy 0.10 EURUSD from 51234567\r\n", 1000 + i)
+                     : L"\t'51234567': login datacenter on Alpha-Demo through Access Point EU #2 (ping: 31.22 ms)\r\n");
   }
   std::string bytes = "\xFF\xFE";
   for (wchar_t c : text) bytes += static_cast<char>(c & 0xFF), bytes += static_cast<char>(c >> 8);
   return bytes;
+}
+
+// "YYYYMMDD" of the day before today, as the journals are named.
+std::wstring DayBeforeToday() {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  FILETIME f;
+  SystemTimeToFileTime(&t, &f);
+  ULARGE_INTEGER n = {};
+  n.LowPart = f.dwLowDateTime;
+  n.HighPart = f.dwHighDateTime;
+  n.QuadPart -= 864000000000ULL;  // one day in 100 ns
+  f.dwLowDateTime = n.LowPart;
+  f.dwHighDateTime = n.HighPart;
+  FileTimeToSystemTime(&f, &t);
+  return Format(L"%04u%02u%02u", t.wYear, t.wMonth, t.wDay);
 }
 
 }  // namespace
@@ -39,18 +58,22 @@ int wmain() {
   DemoMachine machine = BenchTerminals(work, work + L"C\\", kCount);
   g_config.SetPath(work + L"data\\tcinst.cfg");
   std::wstring today = JournalTimeNow().substr(0, 8);
+  std::wstring yesterday = DayBeforeToday();
+  std::wstring installs;
   std::vector<std::wstring> files;
   for (const auto& t : machine.terminals) {
-    RecordInstallTime(t.installDir);
-    for (const std::wstring& day : {today, std::wstring(L"20000101")}) {
-      for (const std::wstring& folder : {t.dataDir + L"logs\\", t.dataDir + L"MQL4\\Logs\\"}) {
-        std::string bytes = Journal(folder.find(L"MQL4") != std::wstring::npos);
-        g_file.CreateFolder(folder);
-        g_file.WriteBinaryFile(folder + day + L".log", bytes);
-        if (day == today) files.push_back(folder + day + L".log");
+    // Installed some days ago: every line of both days counts.
+    installs += L"20000101 00:00:00.000\t" + t.installDir + L"\n";
+    for (const std::wstring& folder : {t.dataDir + L"logs\\", t.dataDir + L"MQL4\\Logs\\"}) {
+      g_file.CreateFolder(folder);
+      bool experts = folder.find(L"MQL4") != std::wstring::npos;
+      for (const std::wstring& day : {yesterday, today}) {
+        g_file.WriteBinaryFile(folder + day + L".log", Journal(experts, day == yesterday));
+        files.push_back(folder + day + L".log");
       }
     }
   }
+  g_file.WriteBinaryFile(work + L"data\\installs.txt", ToBytes(installs, CP_UTF8));
 
   std::vector<double> health, plain, ratios;
   size_t bytes = 0;
