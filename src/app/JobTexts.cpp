@@ -30,6 +30,7 @@ const wchar_t* const kConsoleTexts[][kLangCount] = {
      L"  help, --help, -h, /?      this text;  --version  the program's and the copier's versions\n"
      L"Terminals: the folders named, --all for every listed terminal, else the ticked ones.\n"
      L"Options: --dry-run  --restart  --restart-delay SECONDS  --wait SECONDS (default 10)\n"
+     L"         --dll-must-load (skip a terminal where the copier's DLL would not load)\n"
      L"         --json  --main  --lang en|zh-CN|zh-TW\n"
      L"Exit code: 0 every terminal done or nothing to do, 1 a terminal failed, 2 the command was not\n"
      L"understood, 3 another program of ours (the window or a command line) is working on the terminals.",
@@ -43,6 +44,7 @@ const wchar_t* const kConsoleTexts[][kLangCount] = {
      L"  help, --help, -h, /?      显示本说明;  --version  程序和跟单系统的版本\n"
      L"交易软件: 指定的目录, --all 表示列表中的全部, 否则为已勾选的。\n"
      L"选项: --dry-run  --restart  --restart-delay 秒数  --wait 秒数 (默认 10)\n"
+     L"      --dll-must-load (跟单系统的DLL无法加载时跳过该交易软件)\n"
      L"      --json  --main  --lang en|zh-CN|zh-TW\n"
      L"退出码: 0 全部成功或无事可做, 1 有失败, 2 命令无法识别, 3 本程序的其他实例(窗口或命令行)正在处理交易软件。",
      L"用法: InstallerCmd <命令> [交易軟體目錄...] [選項]\n"
@@ -55,6 +57,7 @@ const wchar_t* const kConsoleTexts[][kLangCount] = {
      L"  help, --help, -h, /?      顯示本說明;  --version  程式和跟單系統的版本\n"
      L"交易軟體: 指定的目錄, --all 表示列表中的全部, 否則為已勾選的。\n"
      L"選項: --dry-run  --restart  --restart-delay 秒數  --wait 秒數 (預設 10)\n"
+     L"      --dll-must-load (跟單系統的DLL無法載入時略過該交易軟體)\n"
      L"      --json  --main  --lang en|zh-CN|zh-TW\n"
      L"結束碼: 0 全部成功或無事可做, 1 有失敗, 2 命令無法識別, 3 本程式的其他實例(視窗或命令列)正在處理交易軟體。"},
     {L"No terminal chosen, nothing to do: name their folders, use --all, or tick them in the window.",

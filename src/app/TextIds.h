@@ -192,6 +192,8 @@ enum UiText : int {
   kTextActionInstallRuntime = 243,
   kTextActionOtherBitness = 244,
   kTextActionEnableTrading = 245,
+  kTextAskInstallDllCannotLoad = 246,
+  kTextNotInstalledDllCannotLoad = 247,
 };
 
 // The install worker's messages.

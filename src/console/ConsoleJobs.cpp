@@ -34,6 +34,7 @@ struct Options {
   std::wstring command;
   int role = 0;
   bool all = false, dryRun = false, json = false, restart = false, search = false, force = false;
+  bool dllMustLoad = false;  // skip a terminal where the helper DLL would not load
   bool help = false, version = false;
   int waitSeconds = kDefaultWaitSeconds, restartDelaySeconds = 0;
   int language = kLangSimplified;
@@ -63,6 +64,7 @@ Options ParseOptions(const std::vector<std::wstring>& args) {
     else if (arg == L"--restart") o.restart = true;
     else if (arg == L"--search") o.search = true;
     else if (arg == L"--force") o.force = true;
+    else if (arg == L"--dll-must-load") o.dllMustLoad = true;
     else if (arg == L"--version") o.version = true;
     else if (arg == L"--help" || arg == L"-h" || arg == L"/?" || (arg == L"help" && o.command.empty())) o.help = true;
     else if (arg == L"--main") continue;  // the profile was chosen before
@@ -260,6 +262,7 @@ std::wstring ReasonCode(JobReason reason) {
     case kReasonTerminalRunning: return L"terminal-running";
     case kReasonRunningElsewhere: return L"running-elsewhere";
     case kReasonHeldByTerminal: return L"held-by-terminal";
+    case kReasonDllCannotLoad: return L"dll-cannot-load";
     case kReasonAccessDenied: return L"access-denied";
     case kReasonDiskFull: return L"disk-full";
     default: return L"write-failed";
@@ -420,6 +423,7 @@ int RunJob(const Options& o, ITerminalList& list, const CInstallSet& set, const 
   batch.m_Answer = o.restart ? IDYES : IDNO;
   batch.m_bRestartRunning = o.restart;
   batch.m_RestartDelayMs = static_cast<DWORD>(o.restartDelaySeconds) * 1000;
+  if (o.dllMustLoad) batch.m_IfDllCannotLoad = CInstallBatch::kDllSkip;
   // One reading of the data folders serves the whole job.
   CDataFolderScope scope;
   bool updateFailed = false;

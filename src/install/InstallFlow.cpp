@@ -213,8 +213,21 @@ CJobOutcome InstallWithoutDllCheck(const CInstallSet& set, CInstallBatch& batch,
 
 CJobOutcome InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder) {
   DllLoadProblem problem = CheckHelperDll(set, folder);
+  if (problem.Loads()) return InstallWithoutDllCheck(set, batch, role, folder);
+  CJobOutcome refused = FailedOutcome(kReasonDllCannotLoad);
+  refused.m_DllCannotLoad = problem.m_Dll;
+  refused.m_bDllNeeds64 = problem.m_b64;
+  refused.m_bDllWrongBitness = problem.m_bWrongBitness;
+  if (batch.m_IfDllCannotLoad == CInstallBatch::kDllAskOnce) {
+    bool anyway = AskYesNo(kAskInstallDllCannotLoad,
+                           FillPlaceholders(g_lang.GetText(kTextAskInstallDllCannotLoad), DllLoadText(refused)));
+    batch.m_IfDllCannotLoad = anyway ? CInstallBatch::kDllInstallAnyway : CInstallBatch::kDllSkip;
+  }
+  if (batch.m_IfDllCannotLoad == CInstallBatch::kDllSkip) {
+    g_log.Write(L"#" + folder + L"#" + DllLoadText(refused));
+    return refused;
+  }
   CJobOutcome outcome = InstallWithoutDllCheck(set, batch, role, folder);
-  if (problem.Loads()) return outcome;
   outcome.m_DllCannotLoad = problem.m_Dll;
   outcome.m_bDllNeeds64 = problem.m_b64;
   outcome.m_bDllWrongBitness = problem.m_bWrongBitness;
@@ -274,6 +287,7 @@ void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onA
     return;
   }
   CInstallBatch batch;
+  batch.m_IfDllCannotLoad = CInstallBatch::kDllAskOnce;
   std::wstring summary;
   for (const RowOutcome& outcome : InstallRows(list, set, role, rows, batch))
     if (!outcome.m_Outcome.m_bDone)

@@ -21,6 +21,10 @@ struct CInstallBatch {
   // once load their EAs badly.
   DWORD m_RestartDelayMs = 0;
   ULONGLONG m_LastStart = 0;
+  // A terminal where the helper DLL will not load: installed anyway (said in the
+  // outcome), skipped, or the user asked once for the batch.
+  enum DllPolicy { kDllInstallAnyway, kDllSkip, kDllAskOnce };
+  DllPolicy m_IfDllCannotLoad = kDllInstallAnyway;
 };
 
 // Installs the copier of `role` into one terminal. A failed install leaves the

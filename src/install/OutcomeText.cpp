@@ -32,6 +32,7 @@ std::wstring InstallFailureText(const CJobOutcome& outcome) {
     case kReasonTerminalRunning: return InstallMessage(kMsgCloseTerminalFirst);
     case kReasonRunningElsewhere: return g_lang.GetText(kTextRunningElsewhere);
     case kReasonHeldByTerminal: return g_lang.GetText(kTextDllHeld);
+    case kReasonDllCannotLoad: return FillPlaceholders(g_lang.GetText(kTextNotInstalledDllCannotLoad), DllLoadText(outcome));
     default: break;
   }
   std::wstring text = InstallMessage(kMsgInstallFailed) + L":";

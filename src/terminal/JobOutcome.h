@@ -21,6 +21,7 @@ enum JobReason {
   kReasonTerminalRunning,    // the terminal runs and must be closed first
   kReasonRunningElsewhere,   // it runs where its window cannot be reached (another session, no window): not closed blindly
   kReasonHeldByTerminal,     // a running terminal holds a helper DLL that could not be set aside
+  kReasonDllCannotLoad,      // the helper DLL would not load there, and the user said to skip such terminals
   kReasonAccessDenied,       // a file could not be written: read-only, protected, no rights
   kReasonDiskFull,           // a file could not be written: no room
   kReasonWriteFailed,        // a file could not be written for another reason
@@ -44,8 +45,9 @@ struct CJobOutcome {
   std::wstring m_Target;             // a done duplicate's new folder
   // An install: the names of the files it handled.
   StringList m_Eas, m_Indicators, m_Templates;
-  // An install whose helper DLL will not load there: the DLL it needs that is
-  // missing (or found only in the other bitness), and the bitness it is needed in.
+  // An install whose helper DLL will not load there (done, or refused for it): the
+  // DLL it needs that is missing (or found only in the other bitness), and the
+  // bitness it is needed in.
   std::wstring m_DllCannotLoad;
   bool m_bDllNeeds64 = false, m_bDllWrongBitness = false;
 };

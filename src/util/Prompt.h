@@ -19,6 +19,7 @@ enum PromptId {
   kAskRunHigherVersion,      // run the newer copy of the program instead?
   kAskStopAccountCopiedNote, // stop saying that a click copies the account?
   kAskChooseTerminalFirst,   // nothing listed: choose a terminal's folder first?
+  kAskInstallDllCannotLoad,  // the helper DLL will not load in a terminal: install there anyway?
 };
 
 class IUserPrompt {

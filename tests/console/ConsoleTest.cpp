@@ -42,8 +42,9 @@ std::wstring FromUtf8(const std::string& bytes) {
 class CCommand {
  public:
   // `endAt`: the step where the program is to end itself, as a kill there would (PELORIN_END_AT).
+  // `program`: another copy of InstallerCmd.exe than the one beside the tests.
   explicit CCommand(const std::wstring& args, const std::wstring& folder = std::wstring(),
-                    const std::wstring& endAt = std::wstring()) {
+                    const std::wstring& endAt = std::wstring(), const std::wstring& program = std::wstring()) {
     static LONG serial = 0;
     m_ErrPath = g_sys.GetTempFolder() + Format(L"cmd-%lu-%ld.err", GetCurrentProcessId(), InterlockedIncrement(&serial));
     SECURITY_ATTRIBUTES inherit = {sizeof(inherit), nullptr, TRUE};
@@ -57,7 +58,7 @@ class CCommand {
     startup.hStdOutput = writeEnd;
     startup.hStdError = err;
     startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-    std::wstring exe = g_file.GetAppFolder() + L"InstallerCmd.exe";
+    std::wstring exe = program.empty() ? g_file.GetAppFolder() + L"InstallerCmd.exe" : program;
     std::wstring line = L"\"" + exe + L"\" " + args;
     std::vector<wchar_t> buffer(line.begin(), line.end());
     buffer.push_back(0);
@@ -436,6 +437,52 @@ TEST_F(Console, ASecondInstallChangesNothing) {
   EXPECT_TRUE(Changed(installed, Files()).empty());
   // No backup of a settings file the program made itself.
   for (const auto& file : Files()) EXPECT_FALSE(EndsWith(file.first, L"config\\experts.kvd") || EndsWith(file.first, L"config\\common.kvd")) << file.first;
+}
+
+// A copy of the program whose set's helper DLLs need a runtime this machine lacks:
+// each install says so by its code, and --dll-must-load skips the terminals untouched.
+TEST_F(Console, AHelperDllThatWillNotLoadIsSaidOrSkipped) {
+  std::wstring copy = g_sys.GetTempFolder() + L"pelorin-unloadable-set\\";
+  g_file.RemoveFolderTree(copy);
+  ASSERT_TRUE(g_file.CreateFolder(copy));
+  std::wstring app = g_file.GetAppFolder();
+  ASSERT_TRUE(CopyFileW((app + L"InstallerCmd.exe").c_str(), (copy + L"InstallerCmd.exe").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW((app + L"dravo.sin").c_str(), (copy + L"dravo.sin").c_str(), FALSE));
+  for (const wchar_t* role : {L"喊单系统", L"跟单系统"})
+    ASSERT_EQ(g_file.CopyFolderTo(app + role, copy + role, true), kCopyDone);
+  StringList files;
+  g_file.ListFiles(copy, files, true);
+  for (const auto& path : files) {
+    if (!EndsWith(ToLower(path), L".dll")) continue;
+    std::string bytes = ReadBytes(path);
+    ASSERT_NE(bytes.find("msvcrt.dll"), std::string::npos) << path;
+    ASSERT_TRUE(WriteBytes(path, bytes.replace(bytes.find("msvcrt.dll"), 10, "msvcrx.dll")));
+  }
+  std::wstring folders;
+  for (const auto& t : Listed()) folders += L" \"" + TrimRightChars(t.installDir, L"\\") + L"\"";
+  size_t count = Listed().size();
+  std::map<std::wstring, std::string> before = Files();
+
+  auto times = [](const std::wstring& out, const std::wstring& part) {
+    size_t n = 0;
+    for (size_t at = out.find(part); at != std::wstring::npos; at = out.find(part, at + 1)) ++n;
+    return n;
+  };
+  std::wstring program = copy + L"InstallerCmd.exe";
+  CommandRun skipped = CCommand(L"install receiver" + folders + L" --dll-must-load --json --lang en", L"", L"", program).Finish();
+  EXPECT_EQ(skipped.code, 1) << skipped.out << skipped.err;
+  EXPECT_EQ(times(skipped.out, L"\"result\": \"failed\", \"code\": \"dll-cannot-load\", \"detail\": \"Not installed: Missing "
+                               L"runtime msvcrx.dll (64-bit)"),
+            count)
+      << skipped.out;
+  EXPECT_TRUE(Changed(before, Files()).empty()) << "a skipped terminal is left as it was";
+
+  CommandRun anyway = CCommand(L"install receiver" + folders + L" --json", L"", L"", program).Finish();
+  EXPECT_EQ(anyway.code, 0) << anyway.out << anyway.err;
+  EXPECT_EQ(times(anyway.out, L"\"result\": \"ok\", \"code\": \"dll-cannot-load\""), count) << anyway.out;
+  EXPECT_EQ(times(anyway.out, L"缺少运行库 msvcrx.dll (64 位)"), count) << anyway.out;
+  EXPECT_FALSE(Changed(before, Files()).empty()) << "installed anyway";
+  g_file.RemoveFolderTree(copy);
 }
 
 // Does the copier run? `check` and `list` read each terminal's journals since the

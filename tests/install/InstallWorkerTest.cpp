@@ -6,6 +6,7 @@
 
 #include "DemoFixture.h"
 #include "FakeProcess.h"
+#include "ScriptedPrompt.h"
 #include "app/ErrorText.h"
 #include "app/Lang.h"
 #include "install/ChartProfile.h"
@@ -225,4 +226,44 @@ TEST_F(Worker, AHelperDllThatCannotLoadIsSaidSo) {
   // The shipped DLL loads: nothing is said.
   set.ChooseHelperDll();
   EXPECT_TRUE(InstallRole(set, batch, kRoleReceiver, mt4.installDir).m_DllCannotLoad.empty());
+}
+
+// Asked once for a batch (the window), or told by the command line: a terminal where
+// the DLL will not load is skipped before anything is copied.
+TEST_F(Worker, ATerminalWhereTheDllWillNotLoadCanBeSkipped) {
+  set.ChooseHelperDll();
+  std::string bytes = ReadBytes(set.m_Dll4Path);
+  bytes.replace(bytes.find("msvcrt.dll"), 10, "msvcrx.dll");
+  set.m_Dll4Path = dir / L"dravo4.dll";
+  ASSERT_TRUE(WriteBytes(set.m_Dll4Path, bytes));
+  set.m_Dll5Path = set.m_Dll4Path;
+  const DemoTerminal& mt4 = Terminal(4);
+  const DemoTerminal& mt5 = Terminal(5);
+  std::vector<std::wstring> folders = {mt4.installDir, mt5.installDir};
+  auto files = [&] {
+    auto all = Files(mt4), more = Files(mt5);
+    all.insert(more.begin(), more.end());
+    return all;
+  };
+  auto before = files();
+  for (int answer : {IDNO, IDYES}) {
+    SCOPED_TRACE(answer == IDNO ? "No: skipped" : "Yes: installed anyway");
+    CScriptedPrompt prompt;
+    prompt.answersTo[kAskInstallDllCannotLoad] = answer;
+    CInstallBatch batch;
+    batch.m_IfDllCannotLoad = CInstallBatch::kDllAskOnce;
+    for (const auto& folder : folders) {
+      CJobOutcome outcome = InstallRole(set, batch, kRoleReceiver, folder);
+      EXPECT_EQ(outcome.m_bDone, answer == IDYES);
+      EXPECT_EQ(outcome.m_DllCannotLoad, L"msvcrx.dll");
+      if (answer == IDNO) {
+        EXPECT_EQ(outcome.m_Reason, kReasonDllCannotLoad);
+        EXPECT_EQ(InstallFailureText(outcome), L"未安装: 缺少运行库 msvcrx.dll (64 位): 跟单系统的DLL将无法加载");
+      }
+    }
+    EXPECT_EQ(prompt.Questions(), std::vector<PromptId>{kAskInstallDllCannotLoad}) << "asked once for the batch";
+    ASSERT_FALSE(prompt.Texts().empty());
+    EXPECT_NE(prompt.Texts()[0].find(L"msvcrx.dll (64 位)"), std::wstring::npos) << prompt.Texts()[0];
+    if (answer == IDNO) EXPECT_EQ(files(), before) << "a skipped terminal is left as it was";
+  }
 }
