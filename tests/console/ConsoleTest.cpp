@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -521,6 +522,40 @@ TEST_F(Console, CheckSaysWhereTheCopierRuns) {
   EXPECT_EQ(list.code, 0);
   EXPECT_NE(list.out.find(L"\"health\": {\"state\": \"dll-cannot-load\""), std::wstring::npos) << list.out;
   EXPECT_NE(list.out.find(L"Cannot load 'C:\\\\x\\\\MQL4\\\\Libraries\\\\dravo"), std::wstring::npos) << list.out;
+}
+
+// The stand-in terminals write what real ones write in each state; `check --json`
+// reads them back, one state a terminal, and fails the run for the unhealthy ones.
+TEST_F(Console, CheckReadsStandInTerminalsInEveryState) {
+  ASSERT_EQ(RunCommand(L"install receiver --all").code, 0);
+  std::vector<DemoTerminal> listed = Listed();
+  const wchar_t* modes[] = {L"loaded", L"dll-refused", L"dll-126", L"trading-off"};
+  const wchar_t* states[] = {L"running", L"dll-refused", L"dll-cannot-load", L"trading-off"};
+  ASSERT_GE(listed.size(), 4u);
+  std::vector<std::unique_ptr<CFakeProcess>> running;
+  for (size_t i = 0; i < 4; ++i) {
+    running.emplace_back(new CFakeProcess(listed[i].exePath, std::wstring(L"--copier ") + modes[i]));
+    ASSERT_TRUE(running.back()->Started()) << i;
+  }
+  std::wstring args = L"check";
+  for (size_t i = 0; i < 4; ++i) args += L" \"" + TrimRightChars(listed[i].installDir, L"\\") + L"\"";
+  CommandRun check;
+  // A stand-in writes its journal as it starts: read until all four have.
+  WaitFor([&] {
+    check = RunCommand(args + L" --json");
+    return check.out.find(L"not-checked") == std::wstring::npos;
+  });
+  EXPECT_EQ(check.code, 1) << check.out;
+  for (size_t i = 0; i < 4; ++i) {
+    std::wstring folder = ReplaceAll(TrimRightChars(listed[i].installDir, L"\\"), L"\\", L"\\\\");
+    size_t at = check.out.find(L"\"folder\": \"" + folder + L"\"");
+    ASSERT_NE(at, std::wstring::npos) << folder << check.out;
+    size_t end = check.out.find(L"\n", at);
+    EXPECT_NE(check.out.substr(at, end - at).find(std::wstring(L"\"state\": \"") + states[i] + L"\""), std::wstring::npos)
+        << check.out.substr(at, end - at);
+  }
+  EXPECT_NE(check.out.find(L"\"unhealthy\": 3}"), std::wstring::npos) << check.out;
+  for (auto& terminal : running) terminal->End();
 }
 
 TEST_F(Console, OneJobAtATimeAndNoSaveLosesAnotherProgramsRows) {
