@@ -1,6 +1,7 @@
 // The program's version, written only here. Every exe's version resource (from
-// which the title, the About box and InstallerCmd --version read it) and the
-// release package's name (scripts/package) take it from these four numbers.
+// which the title, the About box and InstallerCmd --version read it), the manifest
+// (made from Installer.manifest.in by the build) and the release package's name
+// (scripts/package) take it from these four numbers.
 #ifndef PELORIN_VERSION_H
 #define PELORIN_VERSION_H
 
@@ -17,5 +18,8 @@
 #define PELORIN_VERSION_TEXT \
   PELORIN_STRINGIZE(PELORIN_VERSION_MAJOR.PELORIN_VERSION_MINOR.PELORIN_VERSION_PATCH.PELORIN_VERSION_BUILD)
 #endif
+#define PELORIN_WIDEN_(x) L##x
+#define PELORIN_WIDEN(x) PELORIN_WIDEN_(x)
+#define PELORIN_VERSION_WTEXT PELORIN_WIDEN(PELORIN_VERSION_TEXT)
 
 #endif

@@ -165,7 +165,7 @@ inline unsigned Folded(Unit unit) {
 }
 
 // Finds the phrases backwards in a text, ASCII letters in either case. A place is
-// looked at only when its first two units and the one kProbe after it are a phrase's
+// looked at only when its first unit and the one kProbe after it are a phrase's
 // (tested for a block of places at once, as in SIMD substring searches): the
 // phrases' letters are the commonest of any text, those pairs are rare.
 const size_t kProbe = kShortestPhrase - 1;
@@ -182,30 +182,17 @@ bool PhraseAt(const Unit* text, size_t at, size_t end) {
 }
 
 #if defined(__SSE2__) || defined(_M_X64)
-// Lanes of one SSE2 register: 8 UTF-16 units or 16 bytes. Letters are folded by
-// setting 0x20, which turns no other unit into a lower-case letter.
-template <typename Unit>
-struct Lanes;
-template <>
-struct Lanes<wchar_t> {
-  static const size_t kCount = 8;
-  static __m128i Load(const wchar_t* p) {
-    return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi16(0x20));
-  }
-  static __m128i Splat(char c) { return _mm_set1_epi16(c); }
-  static __m128i Equal(__m128i a, __m128i b) { return _mm_cmpeq_epi16(a, b); }
-  static size_t Lane(unsigned bit) { return bit / 2; }  // two mask bits a lane
-};
-template <>
-struct Lanes<char> {
-  static const size_t kCount = 16;
-  static __m128i Load(const char* p) {
-    return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x20));
-  }
-  static __m128i Splat(char c) { return _mm_set1_epi8(c); }
-  static __m128i Equal(__m128i a, __m128i b) { return _mm_cmpeq_epi8(a, b); }
-  static size_t Lane(unsigned bit) { return bit; }
-};
+// 16 places of a text as bytes of one SSE2 register, letters folded by setting 0x20
+// (which turns no other unit into a lower-case letter). UTF-16 units are packed into
+// bytes: a unit above 0xFF becomes a blank or 0xFF, which no phrase has first or at the probe.
+inline __m128i Load16(const char* p) {
+  return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x20));
+}
+inline __m128i Load16(const wchar_t* p) {
+  __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
+  return _mm_or_si128(_mm_packus_epi16(low, high), _mm_set1_epi8(0x20));
+}
 
 inline unsigned HighestBit(unsigned mask) {
 #if defined(_MSC_VER)
@@ -220,27 +207,23 @@ inline unsigned HighestBit(unsigned mask) {
 // Where the last phrase that ends at or before `end` starts; npos when none.
 template <typename Unit>
 size_t PhraseBefore(const Unit* text, size_t end) {
-  typedef Lanes<Unit> L;
+  const size_t kBlock = 16;
   if (end < kShortestPhrase) return std::wstring::npos;
-  __m128i first[kPhraseCount], second[kPhraseCount], probe[kPhraseCount];
+  __m128i first[kPhraseCount], probe[kPhraseCount];
   for (size_t p = 0; p < kPhraseCount; ++p) {
-    first[p] = L::Splat(kPhrases[p][0]);
-    second[p] = L::Splat(kPhrases[p][1]);
-    probe[p] = L::Splat(kPhrases[p][kProbe]);
+    first[p] = _mm_set1_epi8(kPhrases[p][0]);
+    probe[p] = _mm_set1_epi8(kPhrases[p][kProbe]);
   }
   size_t places = end - kShortestPhrase + 1;  // the places [0, places) may start one
-  while (places >= L::kCount) {
-    size_t block = places - L::kCount;
-    __m128i a = L::Load(text + block), b = L::Load(text + block + 1), c = L::Load(text + block + kProbe);
-    __m128i hits = _mm_setzero_si128();
+  while (places >= kBlock) {
+    size_t block = places - kBlock;
+    __m128i a = Load16(text + block), b = Load16(text + block + kProbe), hits = _mm_setzero_si128();
     for (size_t p = 0; p < kPhraseCount; ++p)
-      hits = _mm_or_si128(
-          hits, _mm_and_si128(_mm_and_si128(L::Equal(a, first[p]), L::Equal(b, second[p])), L::Equal(c, probe[p])));
+      hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(a, first[p]), _mm_cmpeq_epi8(b, probe[p])));
     for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask;) {
       unsigned bit = HighestBit(mask);
-      size_t at = block + L::Lane(bit);
-      if (PhraseAt(text, at, end)) return at;
-      mask &= ~((sizeof(Unit) == 2 ? 3u : 1u) << (bit & ~(sizeof(Unit) - 1)));
+      if (PhraseAt(text, block + bit, end)) return block + bit;
+      mask &= ~(1u << bit);
     }
     places = block;
   }

@@ -5,12 +5,13 @@
 #include "app/Lang.h"
 #include "util/FileCtrl.h"
 #include "util/Prompt.h"
+#include "Version.h"
 
 TEST(AppInfo, DefaultEdition) {
   const CAppInfo& a = AppInfo;
   EXPECT_EQ(a.m_ProductID, L"Pelorin");
   EXPECT_EQ(a.m_EditionCode, L"trykvd");
-  EXPECT_EQ(a.m_BuildVersion, L"5.0.22.101");
+  EXPECT_EQ(a.m_BuildVersion, PELORIN_VERSION_WTEXT);
   EXPECT_EQ(a.m_ShortName, L"kvor");
   EXPECT_EQ(a.m_BrandDir, L"Tavrel");
   EXPECT_EQ(a.m_Section, L"EA");

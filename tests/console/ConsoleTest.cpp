@@ -23,6 +23,7 @@
 #include "util/JobLock.h"
 #include "util/System.h"
 #include "util/Text.h"
+#include "Version.h"
 
 namespace {
 
@@ -296,8 +297,8 @@ TEST_F(Console, ArgumentsExitCodesAndWhereTheyArePrinted) {
       {L"/?", 0, L"用法: InstallerCmd <", L""},
       {L"help", 0, L"InstallerCmd <", L""},
       {L"install --help", 0, L"InstallerCmd <", L""},
-      {L"--version", 0, L"InstallerCmd 5.0.22.101\ncopier 5.2.0.18\n", L""},
-      {L"--version --json", 0, L"{\"program\": \"5.0.22.101\", \"copier\": \"5.2.0.18\"}", L""},
+      {L"--version", 0, L"InstallerCmd " PELORIN_VERSION_WTEXT L"\ncopier 5.2.0.18\n", L""},
+      {L"--version --json", 0, L"{\"program\": \"" PELORIN_VERSION_WTEXT L"\", \"copier\": \"5.2.0.18\"}", L""},
       {L"", 2, L"", L"InstallerCmd <"},
       {L"frobnicate", 2, L"", L"无法识别: frobnicate"},
       {L"install", 2, L"", L"install (provider|receiver)"},

@@ -264,6 +264,8 @@ TEST_F(Worker, ATerminalWhereTheDllWillNotLoadCanBeSkipped) {
     EXPECT_EQ(prompt.Questions(), std::vector<PromptId>{kAskInstallDllCannotLoad}) << "asked once for the batch";
     ASSERT_FALSE(prompt.Texts().empty());
     EXPECT_NE(prompt.Texts()[0].find(L"msvcrx.dll (64 位)"), std::wstring::npos) << prompt.Texts()[0];
-    if (answer == IDNO) EXPECT_EQ(files(), before) << "a skipped terminal is left as it was";
+    if (answer == IDNO) {
+      EXPECT_EQ(files(), before) << "a skipped terminal is left as it was";
+    }
   }
 }

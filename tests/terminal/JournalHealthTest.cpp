@@ -108,6 +108,29 @@ TEST(JournalHealth, EachKindOfLineGivesItsState) {
   }
 }
 
+// The lines are found wherever they fall in the file (the search looks at 16 places at
+// once), among lines in other scripts and in either case, in each encoding, and a
+// word on trading at the very start of the file still counts.
+TEST(JournalHealth, TheLinesAreFoundWhereverTheyFall) {
+  for (bool utf16 : {false, true}) {
+    for (size_t pad = 0; pad < 40; ++pad) {
+      SCOPED_TRACE(Format(L"%ls, %zu", utf16 ? L"UTF-16" : L"8-bit", pad));
+      const std::wstring filler = L"0\t10:00:30.000\t'51234567': 登录 交易服务器 Alpha-Demo" + std::wstring(pad, L'x') + L"\r\n";
+      for (bool refused : {false, true}) {
+        std::wstring text = L"0\t10:00:00.000\tAutomated Trading is DISABLED\r\n" + filler + filler;
+        text += L"0\t10:01:02.100\tExpert TavrelSignalReceiver EURUSD,H1: Loaded Successfully\r\n" + filler;
+        if (refused) text += L"1\t10:01:02.200\tCannot call 'DRAVO4.DLL::Init', DLL is not allowed\r\n" + filler;
+        CTestFolder dir;
+        std::string bytes = utf16 ? "\xFF\xFE" + Utf16Bytes(text) : ToBytes(text, 936);
+        ASSERT_TRUE(WriteBytes(dir / L"logs\\20261213.log", bytes));
+        TerminalHealth health = ReadTerminalHealth({dir / L"logs"}, kEa, kDll, L"20261213 09:00:00", L"20261213");
+        EXPECT_EQ(health.m_State, refused ? kHealthDllRefused : kHealthTradingOff);
+        EXPECT_EQ(health.m_Time, refused ? L"20261213 10:01:02.200" : L"20261213 10:01:02.100");
+      }
+    }
+  }
+}
+
 TEST(JournalHealth, TheDecidingLineAndItsTime) {
   CTestFolder dir;
   TerminalHealth health = HealthOf(

@@ -6,6 +6,7 @@
 #include "util/FileCtrl.h"
 #include "util/RegCtrl.h"
 #include "util/Text.h"
+#include "Version.h"
 
 TEST_F(MainWindow, StartedFromInsideAnArchiveItSaysSoAndOpens) {
   AppInfo.m_TempDir = dir.Path();
@@ -32,7 +33,7 @@ TEST_F(MainWindow, InstanceRecordForLaterCopiesAndTheEas) {
   Open();
   std::wstring key = AppInfo.m_AppDir;
   EXPECT_EQ(key, L"Software\\Tavrel\\Pelorin\\App");
-  EXPECT_EQ(g_reg.ReadRegString(HKEY_CURRENT_USER, key, L"v"), L"5.0.22.101");
+  EXPECT_EQ(g_reg.ReadRegString(HKEY_CURRENT_USER, key, L"v"), PELORIN_VERSION_WTEXT);
   EXPECT_EQ(g_reg.ReadRegString(HKEY_CURRENT_USER, key, L"p"), g_file.GetAppFolder());
   EXPECT_EQ(g_reg.ReadRegString(HKEY_CURRENT_USER, key, L"h"),
             Format(L"%lld", static_cast<long long>(reinterpret_cast<INT_PTR>(window->Handle()))));
@@ -69,7 +70,7 @@ TEST_F(MainWindow, RecordedHandleOfAnotherProgramIsLeftAlone) {
   CFakeProcess other(machine.terminals[0].exePath);
   ASSERT_TRUE(other.Started());
   g_reg.WriteRegString(AppInfo.m_AppDir, L"h", Format(L"%lld", static_cast<long long>(reinterpret_cast<INT_PTR>(other.Window()))));
-  g_reg.WriteRegString(AppInfo.m_AppDir, L"v", L"5.0.22.101");
+  g_reg.WriteRegString(AppInfo.m_AppDir, L"v", PELORIN_VERSION_WTEXT);
   Open();
   EXPECT_FALSE(window->IsEnded());
   PumpUntil([] { return false; }, 300);

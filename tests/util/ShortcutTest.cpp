@@ -7,7 +7,7 @@
 
 namespace {
 
-// Two copies of the program: Installer.exe (5.0.22.101) and this test program
+// Two copies of the program: Installer.exe (its own version) and this test program
 // (1.2.3.4) renamed, each in a folder of its own, and two desktops.
 class DesktopShortcut : public ::testing::Test {
  protected:

@@ -6,9 +6,10 @@
 #include "TestFolder.h"
 #include "util/FileCtrl.h"
 #include "util/Text.h"
+#include "Version.h"
 
 TEST(Version, InstallerCarriesItsFileVersion) {
-  EXPECT_EQ(g_file.GetFileVersion(g_file.GetAppFolder() + L"Installer.exe"), L"5.0.22.101");
+  EXPECT_EQ(g_file.GetFileVersion(g_file.GetAppFolder() + L"Installer.exe"), PELORIN_VERSION_WTEXT);
 }
 
 TEST(Version, CommaFormWithRemarkIsCleaned) {
@@ -151,7 +152,7 @@ TEST(Version, EveryLengthOfAResourceMayLie) {
   std::vector<BYTE> block(GetFileVersionInfoSizeW(installer.c_str(), nullptr));
   ASSERT_FALSE(block.empty());
   ASSERT_TRUE(GetFileVersionInfoW(installer.c_str(), 0, static_cast<DWORD>(block.size()), block.data()));
-  EXPECT_EQ(VersionFromResource(block.data(), block.size()), L"5.0.22.101");
+  EXPECT_EQ(VersionFromResource(block.data(), block.size()), PELORIN_VERSION_WTEXT);
   for (size_t at = 0; at + 2 <= block.size(); at += 2) {
     for (WORD word : {0, 7, 0xFFFF}) {
       std::vector<BYTE> bad = block;

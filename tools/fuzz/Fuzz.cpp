@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "terminal/Config.h"
+#include "terminal/JournalHealth.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalStore.h"
 #include "install/ChartProfile.h"
@@ -25,8 +26,10 @@
 #include "util/Encrypt.h"
 #include "util/FileCtrl.h"
 #include "util/PeImage.h"
+#include "util/System.h"
 #include "util/Text.h"
 #include "util/TextDocument.h"
+#include "Version.h"
 
 namespace {
 
@@ -229,6 +232,26 @@ std::vector<std::pair<const char*, Target>> Targets(const std::vector<BYTE>& ver
     std::wstring b = Mutate(rng, {L"5.0.22.101", L"1.2", L"1.10", L"2.1"});
     return g_file.CompareVersion(a, b) == -g_file.CompareVersion(b, a) && g_file.CompareVersion(a, a) == 0;
   });
+  // A terminal's journal in any encoding, its lines mutated: read back from the end.
+  std::wstring logs = g_sys.GetTempFolder() + Format(L"pelorin-fuzz-%lu\\", GetCurrentProcessId());
+  g_file.CreateFolder(logs);
+  targets.emplace_back("journals", [logs](Rng& rng) {
+    static const std::vector<std::wstring> kSeeds = {
+        L"0\t10:01:02.100\tExpert TavrelSignalReceiver EURUSD,H1: loaded successfully\r\n"
+        L"3\t10:01:05.199\tCannot load 'C:\\x\\MQL4\\Libraries\\dravo4.dll' [126]\r\n"
+        L"0\t10:01:05.214\tTavrelSignalReceiver EURUSD,H1: not initialized\r\n",
+        L"0\t10:02:00.000\tautomated trading is disabled because the account has been changed\r\n"
+        L"1\t10:01:02.200\tCannot call 'dravo4.dll::Init', DLL is not allowed\n0\t10:03:00.000\t交易 removed"};
+    std::wstring text = Mutate(rng, kSeeds);
+    size_t kind = Pick(rng, 3);
+    std::string bytes = kind == 2 ? "\xFF\xFE" + std::string(reinterpret_cast<const char*>(text.data()), text.size() * 2)
+                                  : (kind == 1 ? "\xEF\xBB\xBF" : "") + Bytes(text);
+    g_file.WriteBinaryFile(logs + L"20261213.log", MutateBytes(rng, bytes));
+    TerminalHealth health = ReadTerminalHealth({logs}, L"TavrelSignalReceiver", L"dravo4.dll", L"20261213 10:00:00", L"20261213");
+    // The state is one of the states, and a decided one names its line and time.
+    return health.m_State >= kHealthNotChecked && health.m_State <= kHealthTradingOff &&
+           (health.m_State == kHealthNotChecked || (!health.m_Time.empty() && !health.m_Line.empty()));
+  });
   // The sample set's helper DLL: a PE image whose imports are known.
   std::string dll;
   g_file.ReadBinaryFile(g_file.GetAppFolder() + L"跟单系统\\libraries\\dravo4.dll", dll, 1u << 20);
@@ -240,7 +263,7 @@ std::vector<std::pair<const char*, Target>> Targets(const std::vector<BYTE>& ver
   targets.emplace_back("version resources", [versionBlock](Rng& rng) {
     std::string bytes = MutateBytes(rng, std::string(versionBlock.begin(), versionBlock.end()));
     VersionFromResource(bytes.data(), bytes.size());
-    return VersionFromResource(versionBlock.data(), versionBlock.size()) == L"5.0.22.101";
+    return VersionFromResource(versionBlock.data(), versionBlock.size()) == PELORIN_VERSION_WTEXT;
   });
   return targets;
 }
