@@ -309,12 +309,13 @@ TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, c
                                   const std::wstring& dll, const std::wstring& since, const std::wstring& today) {
   const std::wstring eaName = ToLower(ea), dllName = ToLower(dll);
   // A list reads every terminal's journals in turn: their buffers are kept for the next.
+  // (All made before any is read: the files point into them.)
   thread_local std::vector<std::string> contents;
+  if (contents.size() < logFolders.size() * 2) contents.resize(logFolders.size() * 2);
   std::vector<std::unique_ptr<CJournalFile>> files;
   for (const auto& folder : logFolders) {
     for (const std::wstring& day : {DayBefore(today), today}) {
       if (day.empty() || day + L" 99" < since) continue;  // a day that ended before the install
-      if (contents.size() <= files.size()) contents.resize(files.size() + 1);
       std::string& bytes = contents[files.size()];
       g_file.ReadBinaryFile(WithSlash(folder) + day + L".log", bytes, kMaxJournalBytes);
       files.push_back(OpenJournal(bytes, day));
