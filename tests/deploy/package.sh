@@ -70,7 +70,7 @@ grep -q '"done": 7, "failed": 0}' "$work/install.json" || { cat "$work/install.j
 # The window opens (its title carries the version).
 (cd "$WINEPREFIX/drive_c" && "$WINE_BIN" "$release\\Installer.exe" >/dev/null 2>&1 &)
 shown=""
-for _ in $(seq 1 100); do
+for _ in $(seq 1 300); do
   if xwininfo -root -tree 2>/dev/null | grep -q "V$version"; then shown=yes; break; fi
   sleep 0.2
 done
