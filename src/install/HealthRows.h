@@ -7,5 +7,6 @@
 // Reads the health of every row that carries the copier and shows it in the memo
 // of rows whose memo holds no job's detail or EA's report. The main edition with
 // its figures leaves its cells to the EAs' reports. Rows the journals said nothing
-// of since the install keep their memo.
-void ShowRowsHealth(ITerminalList& list, const CInstallSet& set);
+// of since the install keep their memo. `onlyFresh`: only the rows a job has just
+// finished (their memo says it was done) or that show nothing yet.
+void ShowRowsHealth(ITerminalList& list, const CInstallSet& set, bool onlyFresh = false);

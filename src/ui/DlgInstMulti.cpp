@@ -338,6 +338,7 @@ bool CDlgInstMulti::OnCommand(int id, int code) {
       return true;
     case IDC_LAUNCH:
       LaunchTerminals(m_ListView);
+      FollowHealth();
       return true;
     case IDC_OPEN_FOLDER:
       OpenTerminalFolder(m_ListView);
@@ -352,6 +353,7 @@ bool CDlgInstMulti::OnCommand(int id, int code) {
     case IDC_INSTALL_PROVIDER:
     case IDC_INSTALL_RECEIVER:
       OnInstall(m_ListView, m_InstallSet, id == IDC_INSTALL_PROVIDER ? kRoleProvider : kRoleReceiver, AddOrDuplicate);
+      FollowHealth();
       return true;
     case IDC_UNINSTALL:
       OnUninstall(m_ListView, m_InstallSet);
@@ -410,6 +412,13 @@ void CDlgInstMulti::OnTimer(UINT_PTR id) {
       KillTimer(m_Wnd, kUpdateTimer);
       RunAutoUpdate(m_ListView, m_InstallSet);
       m_bUpdateDone = true;
+      FollowHealth();
+      return;
+    case kHealthTimer:
+      // A job of the window's own (or a search) first; its rows are read after it.
+      if (m_ListView.IsBusy() || m_ListView.InJob()) return;
+      ShowRowsHealth(m_ListView, m_InstallSet, true);
+      if (--m_HealthPasses <= 0) KillTimer(m_Wnd, kHealthTimer);
       return;
     case kSearchTimer:
       KillTimer(m_Wnd, kSearchTimer);
@@ -417,6 +426,11 @@ void CDlgInstMulti::OnTimer(UINT_PTR id) {
       RefreshTerminalList(m_ListView, false);
       return;
   }
+}
+
+void CDlgInstMulti::FollowHealth() {
+  m_HealthPasses = kHealthPasses;
+  SetTimer(m_Wnd, kHealthTimer, kHealthPeriodMs, nullptr);
 }
 
 void CDlgInstMulti::OnTray(LPARAM mouse) {

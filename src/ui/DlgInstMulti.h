@@ -24,6 +24,11 @@ class CDlgInstMulti : public CDialog {
  public:
   static const UINT kTrayMessage = WM_APP + 1000;
   static const UINT_PTR kMonitorTimer = 1, kUpdateTimer = 2, kSearchTimer = 3;
+  // After a job or a start of terminals, their journals are read again for a while:
+  // a terminal says whether the copier runs only once it has started it.
+  static const UINT_PTR kHealthTimer = 4;
+  static const int kHealthPasses = 12;
+  static const UINT kHealthPeriodMs = 5000;
 
   explicit CDlgInstMulti(const StartupInputs& inputs = StartupInputs::FromProcess());
 
@@ -89,6 +94,8 @@ class CDlgInstMulti : public CDialog {
   bool OnKey(WPARAM key, bool inList);
   void OnSize(UINT type);
   void OnTimer(UINT_PTR id);
+  // Reads the health of the rows a job just finished, now and then, for a minute.
+  void FollowHealth();
   void OnTray(LPARAM mouse);
   void SaveWindowSize();
 
@@ -103,6 +110,7 @@ class CDlgInstMulti : public CDialog {
   bool m_bTrayEnabled = false;
   bool m_bSearchPending = false;
   bool m_bUpdateDone = false;
+  int m_HealthPasses = 0;  // readings left of the health that follows a job
   CStatusFeed m_Feed;
   CMonitor m_Monitor;
   CWebBanner m_Banner;

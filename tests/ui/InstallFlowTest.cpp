@@ -436,6 +436,31 @@ TEST_F(Install, TheListShowsWhetherTheCopierRuns) {
   EXPECT_TRUE(SaveWindowPicture(window->Handle(), BuildFolder() + L"screens\\health-states.bmp"));
 }
 
+// The row an install just finished shows the copier's health as soon as the terminal,
+// started later, writes it; until then it keeps the install's memo.
+TEST_F(Install, TheInstalledRowsHealthFollowsTheTerminalsStart) {
+  Open();
+  const DemoTerminal* mt4 = nullptr;
+  for (const auto& t : machine.terminals)
+    if (t.kind == 4 && !t.dataDir.empty() && !mt4) mt4 = &t;
+  ASSERT_NE(mt4, nullptr);
+  Tick(*mt4);
+  Click(IDC_INSTALL_RECEIVER);
+  std::wstring installed = Memo(*mt4);
+  ASSERT_EQ(installed, g_lang.GetText(kTextInstallDone));
+  auto tick = [&] { SendMessageW(window->Handle(), WM_TIMER, CDlgInstMulti::kHealthTimer, 0); };
+  tick();
+  EXPECT_EQ(Memo(*mt4), installed) << "nothing said yet";
+  CFakeProcess terminal(mt4->exePath, L"--copier loaded");
+  ASSERT_TRUE(terminal.Started());
+  ASSERT_TRUE(WaitFor([&] { return HealthOfTerminal(Shown(*mt4), L"TavrelSignalReceiver", L"dravo4.dll").m_State == kHealthRunning; }));
+  tick();
+  TerminalHealth running;
+  running.m_State = kHealthRunning;
+  EXPECT_EQ(Memo(*mt4), HealthText(running));
+  terminal.End();
+}
+
 TEST_F(Install, DoubleClickAndOpenFolder) {
   Open();
   const DemoTerminal& t = machine.terminals[2];
