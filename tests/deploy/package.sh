@@ -67,15 +67,17 @@ grep -q '"done": 7, "failed": 0}' "$work/install.json" || { cat "$work/install.j
 [ -f "$WINEPREFIX/drive_c/Portable/MT4 Portable/MQL4/Experts/TavrelSignalReceiver.ex4" ] ||
   fail "no receiver EA in the portable terminal"
 
-# The window opens (its title carries the version).
-(cd "$WINEPREFIX/drive_c" && "$WINE_BIN" "$release\\Installer.exe" >/dev/null 2>&1 &)
-shown=""
-for _ in $(seq 1 300); do
-  if xwininfo -root -tree 2>/dev/null | grep -q "V$version"; then shown=yes; break; fi
-  sleep 0.2
-done
-[ -n "$shown" ] || fail "Installer.exe showed no window"
-"$WINESERVER_BIN" -k >/dev/null 2>&1 || true
+# The window opens (its title carries the version); waits up to a minute.
+window_shows() {
+  (cd "$WINEPREFIX/drive_c" && "$WINE_BIN" "$release\\Installer.exe" >/dev/null 2>&1 &)
+  for _ in $(seq 1 300); do
+    if xwininfo -root -tree 2>/dev/null | grep -q "V$version"; then "$WINESERVER_BIN" -k >/dev/null 2>&1; return 0; fi
+    sleep 0.2
+  done
+  "$WINESERVER_BIN" -k >/dev/null 2>&1
+  return 1
+}
+window_shows || fail "Installer.exe showed no window"
 
 # Signed with a throwaway certificate: every exe verifies, a second signed build is
 # the same bytes, and the signed programs still run.
@@ -97,4 +99,5 @@ done
 pelorin_wine_prefix "$build" package-signed
 cp -r "$work/signed/$name" "$WINEPREFIX/drive_c/"
 cmd --version | grep -q "$version" || fail "the signed InstallerCmd.exe does not run"
+window_shows || fail "the signed Installer.exe showed no window"
 echo "package: $name.zip reproducible, exactly the release's files, SHA256SUMS verified, installs on the demo machine, window shown; signed exes verify and run"
