@@ -138,6 +138,18 @@ TEST(JournalHealth, TheDecidingLineAndItsTime) {
       L"20261213 10:00:00", false);
   EXPECT_EQ(health.m_Line, L"Cannot call 'dravo4.dll::Init', DLL is not allowed");
   EXPECT_EQ(health.m_Time, L"20261213 10:01:02.200");
+  // A terminal in a Chinese folder names it: in UTF-16, and in the ANSI code page of
+  // Chinese Windows (the terminal_cp936 run).
+  const std::wstring line = L"Cannot load 'D:\\交易软件\\MT4 跟单\\MQL4\\Libraries\\dravo4.dll' [126]";
+  for (bool utf16 : {true, false}) {
+    if (!utf16 && GetACP() != 936) continue;
+    std::wstring text = L"0\t10:01:02.200\t" + line + L"\r\n";
+    ASSERT_TRUE(WriteBytes(dir / L"MQL4\\Logs\\20261213.log", utf16 ? "\xFF\xFE" + Utf16Bytes(text) : ToBytes(text, 936)));
+    health = ReadTerminalHealth({dir / L"logs", dir / L"MQL4\\Logs"}, kEa, kDll, L"20261213 10:00:00", L"20261213");
+    EXPECT_EQ(health.m_State, kHealthDllCannotLoad);
+    EXPECT_EQ(health.m_Error, 126);
+    EXPECT_EQ(health.m_Line, line);
+  }
 }
 
 TEST(JournalHealth, StatesAndActionsInEveryLanguage) {
