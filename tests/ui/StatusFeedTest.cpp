@@ -535,7 +535,10 @@ TEST_F(MainEdition, DoubleClickRaisesTheRowsOwnTerminalOnly) {
   for (size_t i : {0u, 1u}) {
     m_Started.push_back(std::make_unique<CFakeProcess>(machine.terminals[i].exePath));
     ASSERT_TRUE(m_Started.back()->Started());
-    ShowWindow(m_Started.back()->Window(), SW_HIDE);
+    // Hidden once the terminal has shown it: its own showing would undo an earlier hide.
+    HWND started = m_Started.back()->Window();
+    ASSERT_TRUE(WaitFor([&] { return IsWindowVisible(started) != FALSE; }));
+    ShowWindow(started, SW_HIDE);
   }
   HWND own = m_Started[0]->Window(), other = m_Started[1]->Window();
   int row = Row(0);
