@@ -96,6 +96,18 @@ for exe in Installer InstallerMain InstallerCmd; do
   osslsigncode verify -CAfile "$work/sign.crt" -in "$work/signed/$name/$exe.exe" >"$work/verify-$exe.log" 2>&1 ||
     { cat "$work/verify-$exe.log"; fail "$exe.exe: the signature does not verify"; }
 done
+# A .pfx with a password, as certificates are often delivered, signs as well.
+printf 'pfx-secret\n' >"$work/sign.pass"
+openssl pkcs12 -export -inkey "$work/sign.key" -in "$work/sign.crt" -passout "file:$work/sign.pass" \
+  -out "$work/sign.pfx" >/dev/null 2>&1 || fail "making a test .pfx"
+PELORIN_SIGN_PKCS12=$work/sign.pfx PELORIN_SIGN_PASS_FILE=$work/sign.pass \
+  "$root/scripts/package" --build "$work/build-a" --out "$work/signed-pfx" >"$work/sign-pfx.log" 2>&1 ||
+  { cat "$work/sign-pfx.log"; fail "signed package (.pfx)"; }
+/usr/bin/python3 -m zipfile -e "$work/signed-pfx/$name.zip" "$work/signed-pfx/unpacked"
+osslsigncode verify -CAfile "$work/sign.crt" -in "$work/signed-pfx/unpacked/$name/InstallerCmd.exe" >/dev/null 2>&1 ||
+  fail "InstallerCmd.exe signed with the .pfx does not verify"
+cmp "$work/signed-pfx/$name.zip" "$work/signed-a/$name.zip" || fail "the .pfx and the certificate with its key signed differently"
+
 pelorin_wine_prefix "$build" package-signed
 cp -r "$work/signed/$name" "$WINEPREFIX/drive_c/"
 cmd --version | grep -q "$version" || fail "the signed InstallerCmd.exe does not run"
