@@ -34,7 +34,6 @@ struct Seen {
 };
 Seen g_seen;
 
-
 std::vector<Record> ParseRecords(const std::wstring& path) {
   std::vector<Record> records;
   for (const auto& line : SplitNonEmpty(g_file.ReadTextFile(path, CP_UTF8, kMaxRecordBytes), L'\n')) {
