@@ -14,6 +14,7 @@
 #include "terminal/DataFolders.h"
 #include "terminal/InstallTimes.h"
 #include "terminal/TerminalLayout.h"
+#include "util/DateTime.h"
 #include "util/FileCtrl.h"
 #include "util/Text.h"
 #include "util/TextDocument.h"
@@ -39,25 +40,6 @@ int ErrorNumber(const std::wstring& text) {
   if (open == std::wstring::npos || close == std::wstring::npos || close <= open + 1 || close - open > 8) return 0;
   std::wstring digits = text.substr(open + 1, close - open - 1);
   return IsDigits(digits) ? ToInt(digits) : 0;
-}
-
-// "YYYYMMDD" of the day before `day`.
-std::wstring DayBefore(const std::wstring& day) {
-  SYSTEMTIME t = {};
-  if (day.size() != 8 || !IsDigits(day)) return std::wstring();
-  t.wYear = static_cast<WORD>(ToInt(day.substr(0, 4)));
-  t.wMonth = static_cast<WORD>(ToInt(day.substr(4, 2)));
-  t.wDay = static_cast<WORD>(ToInt(day.substr(6, 2)));
-  FILETIME f;
-  if (!SystemTimeToFileTime(&t, &f)) return std::wstring();
-  ULARGE_INTEGER n = {};
-  n.LowPart = f.dwLowDateTime;
-  n.HighPart = f.dwHighDateTime;
-  n.QuadPart -= 864000000000ULL;  // one day in 100 ns
-  f.dwLowDateTime = n.LowPart;
-  f.dwHighDateTime = n.HighPart;
-  if (!FileTimeToSystemTime(&f, &t)) return std::wstring();
-  return Format(L"%04u%02u%02u", t.wYear, t.wMonth, t.wDay);
 }
 
 // The kinds of line that concern the copier, whatever the state before them.

@@ -7,6 +7,18 @@ void InitAppControls() {
   InitCommonControlsEx(&controls);
 }
 
+int ControlTextWidth(HWND control) {
+  wchar_t text[256] = L"";
+  int length = GetWindowTextW(control, text, ARRAYSIZE(text));
+  HDC dc = GetDC(control);
+  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE size = {};
+  GetTextExtentPoint32W(dc, text, length, &size);
+  SelectObject(dc, old);
+  ReleaseDC(control, dc);
+  return size.cx;
+}
+
 CDialog::~CDialog() {
   if (m_Wnd && IsWindow(m_Wnd)) DestroyWindow(m_Wnd);
 }

@@ -6,6 +6,8 @@
 
 // Registers the common controls the windows use (the list view among them).
 void InitAppControls();
+// The width of a control's text (its first 255 characters) in its font, in pixels.
+int ControlTextWidth(HWND control);
 
 class CDialog {
  public:

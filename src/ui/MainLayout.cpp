@@ -69,19 +69,6 @@ RECT WorkArea(HWND wnd) {
   return info.rcWork;
 }
 
-// The width of a control's text in its font.
-int TextWidth(HWND control) {
-  wchar_t text[256] = L"";
-  int length = GetWindowTextW(control, text, ARRAYSIZE(text));
-  HDC dc = GetDC(control);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
-  SIZE size = {};
-  GetTextExtentPoint32W(dc, text, length, &size);
-  SelectObject(dc, old);
-  ReleaseDC(control, dc);
-  return size.cx;
-}
-
 }  // namespace
 
 void CDlgInstMulti::ApplyCaptions() {
@@ -175,7 +162,7 @@ void CDlgInstMulti::FitButtonsToText() {
     RECT r = ChildRect(m_Wnd, button);
     auto base = m_BaseWidths.find(id);
     if (base == m_BaseWidths.end()) base = m_BaseWidths.emplace(id, Width(r)).first;
-    int width = std::max(base->second, TextWidth(button) + pad);
+    int width = std::max(base->second, ControlTextWidth(button) + pad);
     if (width != Width(r)) Place(button, r.left, r.top, width, Height(r));
   }
 }

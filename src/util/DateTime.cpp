@@ -91,3 +91,21 @@ long long SecondsBetween(const std::wstring& first, const std::wstring& second) 
     return kUnreadable;
   return SecondsOf(b) - SecondsOf(a);
 }
+
+std::wstring DayBefore(const std::wstring& day) {
+  SYSTEMTIME t = {};
+  if (day.size() != 8 || !IsDigits(day)) return std::wstring();
+  t.wYear = static_cast<WORD>(ToInt(day.substr(0, 4)));
+  t.wMonth = static_cast<WORD>(ToInt(day.substr(4, 2)));
+  t.wDay = static_cast<WORD>(ToInt(day.substr(6, 2)));
+  FILETIME f;
+  if (!SystemTimeToFileTime(&t, &f)) return std::wstring();
+  ULARGE_INTEGER n = {};
+  n.LowPart = f.dwLowDateTime;
+  n.HighPart = f.dwHighDateTime;
+  n.QuadPart -= 864000000000ULL;  // one day in 100 ns
+  f.dwLowDateTime = n.LowPart;
+  f.dwHighDateTime = n.HighPart;
+  if (!FileTimeToSystemTime(&f, &t)) return std::wstring();
+  return Format(L"%04u%02u%02u", t.wYear, t.wMonth, t.wDay);
+}

@@ -34,7 +34,7 @@ grep -q "unsigned" "$work/package-a.log" || fail "an unsigned release does not s
 top=$work/unpacked/$name
 {
   printf '%s\n' Installer.exe InstallerMain.exe InstallerCmd.exe README.txt
-  (cd "$root/docs/guide" && find . -name '*.html' -o -path './images/*' -type f) | sed 's|^\./|guide/|'
+  (cd "$root/docs/guide" && find . -name '*.html' -o -name '*.css' -o -path './images/*' -type f) | sed 's|^\./|guide/|'
   (cd "$work/build-a/bin" && find . -mindepth 1 ! -name '*.exe' -type f) | sed 's|^\./||'
 } | LC_ALL=C sort >"$work/expected.txt"
 (cd "$top" && find . -type f | sed 's|^\./||' | LC_ALL=C sort) >"$work/unpacked.txt"

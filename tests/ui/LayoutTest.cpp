@@ -11,6 +11,7 @@
 #include "app/Lang.h"
 #include "util/FileCtrl.h"
 #include "util/Text.h"
+#include "ui/Dialog.h"
 
 namespace {
 
@@ -30,18 +31,6 @@ int Dpi() {
   int dpi = GetDeviceCaps(screen, LOGPIXELSX);
   ReleaseDC(nullptr, screen);
   return dpi;
-}
-
-int TextWidthOf(HWND control) {
-  wchar_t text[256] = L"";
-  int length = GetWindowTextW(control, text, ARRAYSIZE(text));
-  HDC dc = GetDC(control);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
-  SIZE size = {};
-  GetTextExtentPoint32W(dc, text, length, &size);
-  SelectObject(dc, old);
-  ReleaseDC(control, dc);
-  return size.cx;
 }
 
 struct Control {
@@ -75,7 +64,7 @@ std::wstring LayoutFaults(HWND window) {
     GetClassNameW(c.wnd, cls, ARRAYSIZE(cls));
     if (!Inside(c.rect, client)) faults += Format(L"control %d lies outside the client area\n", c.id);
     if (c.rect.right - c.rect.left <= 0 || c.rect.bottom - c.rect.top <= 0) faults += Format(L"control %d has no room\n", c.id);
-    if (EqualsNoCase(cls, L"Button") && c.rect.right - c.rect.left < TextWidthOf(c.wnd) + 4)
+    if (EqualsNoCase(cls, L"Button") && c.rect.right - c.rect.left < ControlTextWidth(c.wnd) + 4)
       faults += Format(L"button %d is narrower than its text\n", c.id);
     for (size_t j = i + 1; j < controls.size(); ++j) {
       RECT both;

@@ -99,6 +99,14 @@ TEST(DateTime, SecondsBetween) {
   for (const auto& c : cases) EXPECT_EQ(SecondsBetween(c.a, c.b), c.seconds) << c.a << L" / " << c.b;
 }
 
+// The journals are named by day: the day before, across months, years and leap days.
+TEST(DateTime, DayBefore) {
+  const wchar_t* cases[][2] = {{L"20261213", L"20261212"}, {L"20260301", L"20260228"}, {L"20240301", L"20240229"},
+                               {L"20260101", L"20251231"}, {L"20261301", L""},         {L"2026121", L""},
+                               {L"2026121x", L""},         {L"", L""}};
+  for (const auto& c : cases) EXPECT_EQ(DayBefore(c[0]), c[1]) << c[0];
+}
+
 TEST(Scrambling, RoundTripAndKnownForm) {
   for (const wchar_t* text : {L"", L"a", L"Software\\Tavrel\\", L"跟单系统 – ok", L"{apph:'x',appver:'5.0.22.101'}"})
     EXPECT_EQ(Unscramble(Scramble(text)), text);

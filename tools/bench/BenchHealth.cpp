@@ -12,6 +12,7 @@
 #include "terminal/DataFolders.h"
 #include "terminal/InstallTimes.h"
 #include "terminal/JournalHealth.h"
+#include "util/DateTime.h"
 #include "util/FileCtrl.h"
 #include "util/Text.h"
 
@@ -34,22 +35,6 @@ std::string Journal(bool experts, bool firstDay) {
   return bytes;
 }
 
-// "YYYYMMDD" of the day before today, as the journals are named.
-std::wstring DayBeforeToday() {
-  SYSTEMTIME t;
-  GetLocalTime(&t);
-  FILETIME f;
-  SystemTimeToFileTime(&t, &f);
-  ULARGE_INTEGER n = {};
-  n.LowPart = f.dwLowDateTime;
-  n.HighPart = f.dwHighDateTime;
-  n.QuadPart -= 864000000000ULL;  // one day in 100 ns
-  f.dwLowDateTime = n.LowPart;
-  f.dwHighDateTime = n.HighPart;
-  FileTimeToSystemTime(&f, &t);
-  return Format(L"%04u%02u%02u", t.wYear, t.wMonth, t.wDay);
-}
-
 }  // namespace
 
 int wmain() {
@@ -58,7 +43,7 @@ int wmain() {
   DemoMachine machine = BenchTerminals(work, work + L"C\\", kCount);
   g_config.SetPath(work + L"data\\tcinst.cfg");
   std::wstring today = JournalTimeNow().substr(0, 8);
-  std::wstring yesterday = DayBeforeToday();
+  std::wstring yesterday = DayBefore(today);
   std::wstring installs;
   std::vector<std::wstring> files;
   for (const auto& t : machine.terminals) {
