@@ -194,6 +194,10 @@ enum UiText : int {
   kTextActionEnableTrading = 245,
   kTextAskInstallDllCannotLoad = 246,
   kTextNotInstalledDllCannotLoad = 247,
+  kTextJournalRefused = 248,
+  kTextJournalPending = 249,
+  kTextLinkRefused = 250,
+  kTextLockUnavailable = 251,
 };
 
 // The install worker's messages.

@@ -265,6 +265,9 @@ std::wstring ReasonCode(JobReason reason) {
     case kReasonDllCannotLoad: return L"dll-cannot-load";
     case kReasonAccessDenied: return L"access-denied";
     case kReasonDiskFull: return L"disk-full";
+    case kReasonBusy: return L"busy";
+    case kReasonLockUnavailable: return L"lock-failed";
+    case kReasonLinkRefused: return L"link-refused";
     default: return L"write-failed";
   }
 }
@@ -297,6 +300,18 @@ class CJobPrinter {
     }
     m_Out.Write(text);
   }
+  // A journal of an ended job that was not replayed: said on stderr, and in the JSON
+  // summary's "journals".
+  void Refused(const JournalRefusal& refused) {
+    std::wstring text = FillPlaceholders(g_lang.GetText(kTextJournalRefused), refused.m_Journal,
+                                         JournalFaultCode(refused.m_Fault));
+    m_Out.Error(L"journal-refused\t" + SafeText(text) + L"\n");
+    std::wstring folders;
+    for (const auto& folder : refused.m_Folders) folders += (folders.empty() ? L"" : L", ") + Quoted(folder);
+    m_Journals += std::wstring(m_Journals.empty() ? L"" : L", ") + L"{\"code\": \"journal-refused\", \"fault\": " +
+                  Quoted(JournalFaultCode(refused.m_Fault)) + L", \"journal\": " + Quoted(refused.m_Journal) +
+                  L", \"folders\": [" + folders + L"], \"detail\": " + Quoted(text) + L"}";
+  }
   // The summary, with the failure of the job as a whole (a list that could not be
   // saved) when there is one; the exit code.
   int End(const std::wstring& errorCode = std::wstring(), const std::wstring& error = std::wstring()) {
@@ -305,6 +320,7 @@ class CJobPrinter {
     if (m_O.json) {
       std::wstring tail = Format(L"\n], \"changed\": %ls, \"total\": %d, \"done\": %d, \"failed\": %d", Bool(m_bChanged),
                                  total, m_Done, m_Failed);
+      if (!m_Journals.empty()) tail += L", \"journals\": [" + m_Journals + L"]";
       if (!error.empty())
         tail += L", \"error\": {\"code\": " + Quoted(errorCode) + L", \"message\": " + Quoted(error) + L"}";
       m_Out.Write(tail + L"}\n");
@@ -321,6 +337,7 @@ class CJobPrinter {
   IConsoleOut& m_Out;
   int m_Done = 0, m_Failed = 0;
   bool m_bChanged = false;
+  std::wstring m_Journals;
 };
 
 // The dry run's steps from `first` on that lie below the terminal's installation or data folder.
@@ -334,6 +351,16 @@ std::vector<CDryRun::Step> ChangesOf(const CDryRun* dry, size_t first, const std
     if (StartsWith(path, install) || (!data.empty() && StartsWith(path, data))) changes.push_back(step);
   }
   return changes;
+}
+
+// A journal of an ended job names the terminal (its folder, or its data folder).
+bool PendingIn(const std::vector<std::vector<std::wstring>>& pending, const std::wstring& folder) {
+  if (pending.empty()) return false;
+  std::wstring install = StrictFullPath(folder), data = StrictFullPath(FindDataFolder(WithSlash(folder)));
+  for (const auto& journal : pending)
+    for (const auto& named : journal)
+      if ((!install.empty() && IsPathWithin(named, install)) || (!data.empty() && IsPathWithin(named, data))) return true;
+  return false;
 }
 
 // The rows the job works on. Folders that are no terminal become failed lines; a
@@ -416,6 +443,11 @@ int RunJob(const Options& o, ITerminalList& list, const CInstallSet& set, const 
   CJobPrinter printer(o, out);
   std::vector<int> rows, added;
   ChooseRows(o, list, rows, added, printer);
+  // What a program of ours ended midway left is finished before anything else (a
+  // dry run only says where it would be).
+  for (const auto& refused : FinishInterruptedJobs(list).m_Refused) printer.Refused(refused);
+  std::vector<std::vector<std::wstring>> pending;
+  if (dry) pending = CUndoScope::PendingJournals();
   if (rows.empty() && o.folders.empty()) out.Error(ConsoleText(kConNoTerminals) + L"\n");
   CInstallBatch batch;
   // The window would ask whether to close running terminals; --restart is the answer.
@@ -435,6 +467,10 @@ int RunJob(const Options& o, ITerminalList& list, const CInstallSet& set, const 
     else line = UpdateLine(o, list, set, batch, row);
     updateFailed = updateFailed || !line.ok;
     line.changes = ChangesOf(dry, first, line.folder);
+    if (PendingIn(pending, line.folder)) {
+      line.changes.insert(line.changes.begin(), {L"finish-interrupted", line.folder, L""});
+      line.detail = g_lang.GetText(kTextJournalPending) + L"; " + line.detail;
+    }
     if (dry) line.changed = !line.changes.empty();
     printer.Line(line);
   }

@@ -9,6 +9,7 @@
 #include "terminal/DataFolders.h"
 #include "terminal/TerminalLayout.h"
 #include "util/DateTime.h"
+#include "util/JobLock.h"
 #include "util/MessagePump.h"
 #include "util/Prompt.h"
 #include "util/Text.h"
@@ -148,6 +149,12 @@ std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& se
   CInstallBatch own;
   CInstallBatch& batch = given ? *given : own;
   CListJob job(list);
+  if (job.Refused()) {
+    // Another program of ours works on the terminals: the update waits for the next start.
+    LogLine(L" Busy" + std::wstring(kRule) + g_jobLock.Path());
+    ShowMessage(InstallFailureText(FailedOutcome(job.RefusalReason())), list.OwnerWindow());
+    return outcomes;
+  }
   bool asked = false;
   int succeeded = 0, failed = 0;
   std::vector<int> all;

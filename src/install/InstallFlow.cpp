@@ -81,6 +81,9 @@ CJobOutcome PlaceFiles(CInstallContext& context, const std::wstring& source, con
                        const std::wstring& exe, const std::wstring& eaName, int role) {
   CDataFolderScope scope;
   std::wstring dataTree = FindDataMqlFolder(install), ownTree = GetMqlRoot(install);
+  // The change stays within the terminal's folder and its data folder: no link in
+  // them is followed, and the journal names them as the only folders it touches.
+  CTerminalFilesScope files({install, FindDataFolder(install)});
   CUndoScope undo;
   const CDryRun* dry = CDryRun::Active();
   size_t dryBefore = dry ? dry->Steps().size() : 0;
@@ -240,6 +243,7 @@ std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set,
   // One reading of the data folders serves the whole batch.
   CDataFolderScope scope;
   CListJob job(list);
+  if (job.Refused()) return RefusedRows(rows, job.RefusalReason());
   bool batchProvider = IsPlainProvider(role);
   std::vector<RowOutcome> outcomes;
   for (int row : rows) {

@@ -2,6 +2,7 @@
 
 #include "app/ErrorText.h"
 #include "app/Lang.h"
+#include "util/JobLock.h"
 #include "util/Text.h"
 
 namespace {
@@ -32,6 +33,10 @@ std::wstring InstallFailureText(const CJobOutcome& outcome) {
     case kReasonTerminalRunning: return InstallMessage(kMsgCloseTerminalFirst);
     case kReasonRunningElsewhere: return g_lang.GetText(kTextRunningElsewhere);
     case kReasonHeldByTerminal: return g_lang.GetText(kTextDllHeld);
+    case kReasonBusy: return g_lang.GetText(kTextOtherJobRunning);
+    case kReasonLockUnavailable: return g_lang.GetText(kTextLockUnavailable) + L"\n" + g_jobLock.Path();
+    case kReasonLinkRefused:
+      return g_lang.GetText(kTextLinkRefused) + L"\n" + (outcome.m_Files.empty() ? L"" : outcome.m_Files[0]);
     case kReasonDllCannotLoad: return FillPlaceholders(g_lang.GetText(kTextNotInstalledDllCannotLoad), DllLoadText(outcome));
     default: break;
   }

@@ -131,6 +131,7 @@ CJobOutcome UninstallWorker(const CInstallSet& set, const std::wstring& terminal
   outcome.m_bDone = true;
   if (IsProgramFolder(install)) return outcome;  // the installation set is never uninstalled
   CDataFolderScope scope;
+  CTerminalFilesScope files({install, FindDataFolder(install)});
   RemoveResult result = kRemovedNothing;
   Merge(result, RemoveCopierFiles(FindDataMqlFolder(install), lists));
   Merge(result, RemoveCopierFiles(GetMqlRoot(install), lists));
@@ -142,6 +143,7 @@ CJobOutcome UninstallWorker(const CInstallSet& set, const std::wstring& terminal
 
 std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& set, const std::vector<int>& rows) {
   CListJob job(list);
+  if (job.Refused()) return RefusedRows(rows, job.RefusalReason());
   std::vector<RowOutcome> outcomes;
   for (int row : rows) {
     std::wstring account = list.GetCell(row, kColAccount), folder = list.GetCell(row, kColInstallDir);

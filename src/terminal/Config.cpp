@@ -3,13 +3,22 @@
 #include <windows.h>
 
 #include "app/AppInfo.h"
+#include "util/Checksum.h"
 #include "util/FileCtrl.h"
+#include "util/System.h"
 #include "util/JobLock.h"
 #include "util/UndoScope.h"
 #include "util/Text.h"
 #include "util/TextDocument.h"
 
 CConfig g_config;
+
+std::wstring JournalFolderOf(const std::wstring& listPath) {
+  std::wstring local = AppInfo.m_LocalAppDataDir.empty() ? g_sys.GetLocalAppDataFolder() : AppInfo.m_LocalAppDataDir;
+  std::wstring brand = AppInfo.m_BrandDir.empty() ? L"Tavrel" : AppInfo.m_BrandDir;
+  std::wstring key = g_checksum.GetDataMD5(ToBytes(ToLower(listPath), CP_UTF8)).substr(0, 12);
+  return WithSlash(local) + brand + L"\\" + AppInfo.m_ShortName + L"\\journal\\" + key + L"\\";
+}
 
 namespace {
 
@@ -129,9 +138,10 @@ void CConfig::SetPath(const std::wstring& path) {
   m_Path = path;
   // Programs of ours that share the settings file share its lock.
   g_jobLock.SetPath(path.empty() ? std::wstring() : path + L".lock");
-  // Changes to terminals are journalled beside it, for the next job to finish
-  // what a program ended midway left.
-  CUndoScope::SetJournalFolder(path.empty() ? std::wstring() : g_file.GetParentFolder(path) + L"journal");
+  // Changes to terminals are journalled for the next job to finish what a program
+  // ended midway left: in the user's local application data, which no sync carries
+  // to another machine (the list's folder, Documents, often is), one folder per list.
+  CUndoScope::SetJournalFolder(path.empty() ? std::wstring() : JournalFolderOf(path));
   if (!m_Path.empty()) Prepare();
 }
 

@@ -57,3 +57,7 @@ class CConfig {
 };
 
 extern CConfig g_config;
+
+// Where the journals of jobs on the terminals of the list kept at `listPath` go:
+// a folder of the user's local application data, of that list alone.
+std::wstring JournalFolderOf(const std::wstring& listPath);

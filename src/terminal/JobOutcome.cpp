@@ -8,6 +8,8 @@ JobReason WriteReason(DWORD error) {
     case ERROR_DISK_FULL:
     case ERROR_HANDLE_DISK_FULL:
       return kReasonDiskFull;
+    case kErrorLinkRefused:
+      return kReasonLinkRefused;
     default:
       return kReasonWriteFailed;
   }

@@ -28,6 +28,9 @@ enum JobReason {
   kReasonNamesTaken,         // every name for a duplicate is taken
   kReasonCopyFailed,         // a file of a duplicate could not be copied
   kReasonFolderCopyFailed,   // a folder of a duplicate could not be copied
+  kReasonBusy,               // another program of ours holds the job lock
+  kReasonLockUnavailable,    // the job lock file could not be opened: nothing was done
+  kReasonLinkRefused,        // a file to change is a link that leads elsewhere: left as it is
 };
 
 struct CJobOutcome {

@@ -105,29 +105,50 @@ class ITerminalList {
 };
 
 // Marks a job on the list for its lifetime, and holds the job lock that keeps
-// other programs of ours off the terminals meanwhile (the window refused its batch
-// beforehand when another held it; the command line took it before it began).
+// other programs of ours off the terminals meanwhile. Every job that changes a
+// terminal enters through one: it waits up to 2 s for another program's job, and
+// once it holds the lock finishes what a program ended midway left in the list's
+// terminals (a refused journal is logged and said in its terminals' memo cells).
+// Refused: the lock could not be had, and the job must not touch a terminal.
 class CListJob {
  public:
-  // A change that a program ended midway left in a terminal is finished first.
-  explicit CListJob(ITerminalList& list) : m_List(list), m_Lock(CJobLock::kJob, 2000) {
-    ++m_List.m_Jobs;
-    CUndoScope::RecoverInterrupted();
-  }
+  explicit CListJob(ITerminalList& list);
   ~CListJob() { --m_List.m_Jobs; }
   CListJob(const CListJob&) = delete;
   CListJob& operator=(const CListJob&) = delete;
+  bool Refused() const { return !m_Lock.Held(); }
+  // Why it was refused: kReasonBusy or kReasonLockUnavailable.
+  JobReason RefusalReason() const { return m_Refusal; }
+  // The journals finished or refused on the way in.
+  const JournalRecovery& Recovery() const { return m_Recovery; }
 
  private:
   ITerminalList& m_List;
   CJobLockHold m_Lock;
+  JobReason m_Refusal = kReasonNone;
+  JournalRecovery m_Recovery;
 };
+
+// Finishes the journals of programs of ours ended midway, replaying only those
+// whose folders are the list's terminals (their installation or data folders);
+// each refused journal is logged and said in the memo of the rows it names. Does
+// nothing in a dry run. Called with the job lock held.
+JournalRecovery FinishInterruptedJobs(ITerminalList& list);
+// The journal's fault as a stable word ("other-owner", "path-outside", ...).
+const wchar_t* JournalFaultCode(JournalFault fault);
 
 // What a job on one row (an install, an uninstall, an update) came to.
 struct RowOutcome {
   int m_Row;
   CJobOutcome m_Outcome;
 };
+
+// Every row failed for `reason`: what a job refused at its door returns.
+inline std::vector<RowOutcome> RefusedRows(const std::vector<int>& rows, JobReason reason) {
+  std::vector<RowOutcome> outcomes;
+  for (int row : rows) outcomes.push_back({row, FailedOutcome(reason)});
+  return outcomes;
+}
 
 // While a search or a job runs, says so ("Searching, please wait...") and returns
 // true: the caller's action waits for it to end.

@@ -230,6 +230,11 @@ void RemoveTerminals(ITerminalList& list) {
   if (answer == IDCANCEL) return;
   bool deleteFolders = answer == IDYES;
   CListJob job(list);
+  if (job.Refused()) {
+    ShowMessage(g_lang.GetText(job.RefusalReason() == kReasonBusy ? kTextOtherJobRunning : kTextLockUnavailable),
+                list.OwnerWindow());
+    return;
+  }
   CDataFolderScope scope;
   std::wstring kept;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {

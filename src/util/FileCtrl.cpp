@@ -63,7 +63,76 @@ int CopyIntoFreePlace(const std::wstring& source, const std::wstring& dest) {
   return kCopyFailed;
 }
 
+thread_local CTerminalFilesScope* t_terminalFiles = nullptr;
+
+bool RunsUnderWine() {
+  static const bool wine = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+  }();
+  return wine;
+}
+
+// A full path without its "\\?\" prefix and its volume ("C:", "UNC\server\share"), lower-cased.
+std::wstring PathBelowVolume(std::wstring path) {
+  if (StartsWith(path, L"\\\\?\\")) path.erase(0, 4);
+  if (StartsWith(path, L"UNC\\")) path.erase(0, 4);
+  else if (StartsWith(path, L"\\\\")) path.erase(0, 2);
+  else if (path.size() >= 2 && path[1] == L':') return ToLower(path.substr(2));
+  // A share: past the server and share names.
+  size_t server = path.find(L'\\'), share = server == std::wstring::npos ? server : path.find(L'\\', server + 1);
+  return share == std::wstring::npos ? std::wstring() : ToLower(path.substr(share));
+}
+
+// Refuses a change to a file of the terminal being worked on that is a link.
+bool RefuseLink(const std::wstring& path) {
+  return CTerminalFilesScope::Covers(path) && !IsPlainFile(path);
+}
+
 }  // namespace
+
+CTerminalFilesScope::CTerminalFilesScope(const std::vector<std::wstring>& folders) : m_Outer(t_terminalFiles) {
+  for (const auto& folder : folders)
+    if (!StrictFullPath(folder).empty()) m_Folders.push_back(StrictFullPath(folder));
+  t_terminalFiles = this;
+}
+
+CTerminalFilesScope::~CTerminalFilesScope() { t_terminalFiles = m_Outer; }
+
+std::vector<std::wstring> CTerminalFilesScope::Folders() {
+  std::vector<std::wstring> folders;
+  for (CTerminalFilesScope* scope = t_terminalFiles; scope; scope = scope->m_Outer)
+    folders.insert(folders.begin(), scope->m_Folders.begin(), scope->m_Folders.end());
+  return folders;
+}
+
+bool CTerminalFilesScope::Covers(const std::wstring& path) {
+  if (!t_terminalFiles) return false;
+  std::wstring strict = StrictFullPath(g_file.NormalizePath(path));
+  for (CTerminalFilesScope* scope = t_terminalFiles; scope; scope = scope->m_Outer)
+    for (const auto& folder : scope->m_Folders)
+      if (IsPathWithin(strict, folder)) return true;
+  return false;
+}
+
+bool IsPlainFile(const std::wstring& path) {
+  CScopedFile file(CreateFileW(ApiPath(path).c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                               FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr));
+  if (!file.IsValid()) return true;  // nothing there, or nothing we could reach either
+  FILE_ATTRIBUTE_TAG_INFO tag = {};
+  bool plain = !GetFileInformationByHandleEx(file.Get(), FileAttributeTagInfo, &tag, sizeof(tag)) ||
+               !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
+  if (plain && RunsUnderWine()) {
+    // Wine opens what a Unix link points to and says nothing; the final path tells.
+    std::wstring reached(32768, L'\0');
+    DWORD size = GetFinalPathNameByHandleW(file.Get(), &reached[0], static_cast<DWORD>(reached.size()), FILE_NAME_NORMALIZED);
+    std::wstring opened = g_file.GetLongPath(g_file.NormalizePath(path));
+    plain = size == 0 || size >= reached.size() || PathBelowVolume(reached.substr(0, size)) == PathBelowVolume(opened);
+  }
+  if (!plain) SetLastError(kErrorLinkRefused);
+  return plain;
+}
 
 void FileFault::Record(const std::wstring& path) {
   DWORD error = GetLastError();
@@ -114,6 +183,7 @@ bool CFileCtrl::CreateFolder(const std::wstring& path) const {
 // file stands whole, as a written file that replaces another was flushed before it
 // was moved in.
 bool CFileCtrl::MoveIntoPlace(const std::wstring& temp, const std::wstring& path, const std::string* current) const {
+  if (RefuseLink(path)) return false;
   CUndoScope* undo = CUndoScope::Active();
   bool keepBytes = undo && current && current->size() <= CUndoScope::kKeptBytesMax;
   if (!undo || keepBytes) {
@@ -209,6 +279,7 @@ int CFileCtrl::MoveFileTo(const std::wstring& source, const std::wstring& dest, 
     dry->Moved(dest, source);
     return kCopyDone;
   }
+  if (RefuseLink(source) || RefuseLink(dest)) return kCopyFailed;
   // Replacing in one call keeps the old destination when the move fails.
   DWORD flags = MOVEFILE_COPY_ALLOWED | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0);
   return MoveFileExW(ApiPath(source).c_str(), ApiPath(dest).c_str(), flags) ? kCopyDone : kCopyFailed;
@@ -250,6 +321,7 @@ bool CFileCtrl::RenameFile(const std::wstring& source, const std::wstring& dest)
   }
   // Without the replace flag the system refuses a destination that is taken; asking
   // first would cost a look that reads the whole folder when the name is free.
+  if (RefuseLink(source)) return false;
   CUndoScope* undo = CUndoScope::Active();
   if (undo) undo->AboutToRename(source, dest);
   if (!MoveFileExW(ApiPath(source).c_str(), ApiPath(dest).c_str(), 0)) return false;
@@ -263,6 +335,7 @@ bool CFileCtrl::RemoveFile(const std::wstring& path) const {
     dry->Removed(path);
     return true;
   }
+  if (RefuseLink(path)) return false;
   CUndoScope* undo = CUndoScope::Active();
   if (!undo) return DeleteFileW(ApiPath(path).c_str()) != FALSE;
   // Within an undo scope the file is only moved aside until the scope commits.

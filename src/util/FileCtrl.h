@@ -169,6 +169,35 @@ class CFileCtrl {
 
 extern CFileCtrl g_file;
 
+// While one lives on a thread, the program works in one terminal: the files below
+// its folders (the terminal's folder and data folder) are the terminal's. Before
+// one of them is replaced, removed or renamed it is checked to be the file itself,
+// not a link leading elsewhere (the change is refused with kErrorLinkRefused), and
+// an undo scope's journal names these folders as the only ones its steps may touch.
+class CTerminalFilesScope {
+ public:
+  explicit CTerminalFilesScope(const std::vector<std::wstring>& folders);
+  ~CTerminalFilesScope();
+  CTerminalFilesScope(const CTerminalFilesScope&) = delete;
+  CTerminalFilesScope& operator=(const CTerminalFilesScope&) = delete;
+  // The folders of every scope open on this thread (StrictFullPath form), outermost first.
+  static std::vector<std::wstring> Folders();
+  // `path` lies in one of them.
+  static bool Covers(const std::wstring& path);
+
+ private:
+  std::vector<std::wstring> m_Folders;
+  CTerminalFilesScope* m_Outer;
+};
+
+// The error of a change refused because the file is a link that leads elsewhere.
+const DWORD kErrorLinkRefused = ERROR_CANT_RESOLVE_FILENAME;
+// The path names the file (or folder) itself: no reparse point (a symbolic link, a
+// junction) and, under Wine, which follows a Unix symbolic link without a word, a
+// final path that is the path (its drive aside). True when nothing stands there;
+// false, with kErrorLinkRefused, for a link.
+bool IsPlainFile(const std::wstring& path);
+
 // The FileVersion text of a version resource block (the first translation that has
 // one, cleaned as GetFileVersion says); empty when the block holds none. Every
 // length in the block is checked against its size.
@@ -191,6 +220,15 @@ std::wstring FindNameInList(const StringList& files, const std::wstring& name);
 inline bool IsDots(const wchar_t* name) {
   return name[0] == L'.' && (name[1] == 0 || (name[1] == L'.' && name[2] == 0));
 }
+// A path that came from outside (a journal, a list) in the one form it is compared
+// in: a drive path ("C:\\...") or a UNC path ("\\\\server\\share\\..."), "/" read as "\\",
+// without a trailing separator. Empty when it is anything else: relative, with a
+// "." or ".." part, an empty part, a "\\\\?\\" or "\\\\.\\" prefix, a stream (":" after
+// the drive), or a reserved device name.
+std::wstring StrictFullPath(const std::wstring& path);
+// `path` is `folder` or lies below it; both in StrictFullPath's form, compared
+// without regard to letter case.
+bool IsPathWithin(const std::wstring& path, const std::wstring& folder);
 // Joins a folder (with or without trailing backslash) and a name.
 std::wstring JoinPath(const std::wstring& folder, const std::wstring& name);
 // The folder text with exactly one trailing backslash (empty stays empty).

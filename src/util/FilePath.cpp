@@ -26,6 +26,37 @@ bool IsDeviceName(const std::wstring& path) {
   return (digit >= L'0' && digit <= L'9') || digit == 0x00B9 || digit == 0x00B2 || digit == 0x00B3;
 }
 
+std::wstring StrictFullPath(const std::wstring& path) {
+  std::wstring p = ReplaceAll(path, L"/", L"\\");
+  size_t start;
+  if (p.size() >= 3 && iswalpha(p[0]) && p[0] < 0x80 && p[1] == L':' && p[2] == L'\\') {
+    start = 3;
+  } else if (StartsWith(p, L"\\\\") && p.size() > 2 && p[2] != L'?' && p[2] != L'.') {
+    start = 2;
+  } else {
+    return std::wstring();
+  }
+  p = TrimRightChars(p, L"\\");
+  if (p.size() < start) return p;  // a drive root
+  std::vector<std::wstring> parts = Split(p.substr(start), L'\\');
+  if (start == 2 && parts.size() < 2) return std::wstring();  // a UNC path names a server and a share
+  for (const auto& part : parts) {
+    if (part.empty() || part == L"." || part == L".." || part.find(L':') != std::wstring::npos || IsDeviceName(part))
+      return std::wstring();
+    // The system drops trailing dots and blanks: "..." and ".. " lead where ".." does.
+    if (TrimRightChars(part, L". ").empty()) return std::wstring();
+    for (wchar_t c : part)
+      if (c < 0x20 || c == L'*' || c == L'?' || c == L'"' || c == L'<' || c == L'>' || c == L'|') return std::wstring();
+  }
+  return p;
+}
+
+bool IsPathWithin(const std::wstring& path, const std::wstring& folder) {
+  if (path.empty() || folder.empty()) return false;
+  std::wstring p = ToLower(path), f = ToLower(TrimRightChars(folder, L"\\"));
+  return p == f || StartsWith(p, f + L"\\");
+}
+
 std::wstring WithSlash(const std::wstring& folder) {
   if (folder.empty()) return folder;
   return TrimRightChars(folder, L"\\") + L"\\";

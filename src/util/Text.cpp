@@ -1,5 +1,7 @@
 #include "util/Text.h"
 
+#include <algorithm>
+
 #include <cstdarg>
 #include <cwchar>
 
@@ -192,17 +194,32 @@ std::string ToBytes(const std::wstring& text, UINT codePage) {
   return out;
 }
 
-std::wstring SafeText(const std::wstring& text) {
-  std::wstring safe = text;
-  for (size_t i = 0; i < safe.size(); ++i) {
-    wchar_t c = safe[i];
+std::wstring SafeText(const std::wstring& text, size_t maxChars) {
+  std::wstring safe;
+  safe.reserve(std::min(text.size(), maxChars + 1));
+  for (size_t i = 0; i < text.size(); ++i) {
+    wchar_t c = text[i];
     bool high = c >= 0xD800 && c <= 0xDBFF, low = c >= 0xDC00 && c <= 0xDFFF;
-    if (high && i + 1 < safe.size() && safe[i + 1] >= 0xDC00 && safe[i + 1] <= 0xDFFF) {
-      ++i;  // a whole pair
+    bool pair = high && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF;
+    bool reorders = (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) || c == 0x200E || c == 0x200F ||
+                    c == 0x061C;
+    if (reorders) continue;
+    if (safe.size() + (pair ? 2 : 1) > maxChars) {
+      // Room for the ellipsis, without cutting a pair in two.
+      while (!safe.empty() && safe.size() + 1 > maxChars) safe.pop_back();
+      if (!safe.empty() && safe.back() >= 0xD800 && safe.back() <= 0xDBFF) safe.pop_back();
+      if (maxChars > 0) safe += L'\x2026';
+      return safe;
+    }
+    if (pair) {
+      safe += c;
+      safe += text[++i];
     } else if (high || low) {
-      safe[i] = 0xFFFD;
-    } else if (c < 0x20 || c == 0x7F || c == 0x2028 || c == 0x2029) {
-      safe[i] = L' ';
+      safe += L'\xFFFD';
+    } else if (c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029) {
+      safe += L' ';
+    } else {
+      safe += c;
     }
   }
   return safe;

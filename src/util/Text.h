@@ -21,9 +21,13 @@ std::wstring TrimLeft(const std::wstring& text);
 std::wstring TrimRight(const std::wstring& text);
 // Removes any of `chars` from the end.
 std::wstring TrimRightChars(const std::wstring& text, const wchar_t* chars);
-// Text from another program made fit to show, store and log: valid UTF-16 (a lone
-// surrogate becomes U+FFFD) on one line (control characters become blanks).
-std::wstring SafeText(const std::wstring& text);
+// Text from outside (another program's report, a journal line, a name read from a
+// file) made fit to show, store, log, print and write as JSON: the one cleaning
+// every such text gets. Valid UTF-16 (a lone surrogate becomes U+FFFD), on one line
+// (C0 and C1 controls, line and paragraph separators become blanks), without the
+// controls that reorder what is shown (U+202A..U+202E, U+2066..U+2069, U+200E/F,
+// U+061C), and at most `maxChars` long (cut with "…", never inside a pair).
+std::wstring SafeText(const std::wstring& text, size_t maxChars = 2048);
 // Removes any of `chars` from the start.
 std::wstring TrimLeftChars(const std::wstring& text, const wchar_t* chars);
 

@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <sddl.h>
+
+#include "util/Checksum.h"
+#include "util/DryRun.h"
 #include "util/FileCtrl.h"
 #include "util/ScopedWin.h"
 #include "util/Text.h"
@@ -38,23 +42,106 @@ struct JournalLine {
   size_t index = 0;
 };
 
+struct Journal {
+  std::wstring owner;                 // "machine\tuser"
+  std::vector<std::wstring> folders;  // as written
+  std::vector<JournalLine> lines;     // the steps still standing
+  bool committed = false;             // the change had completed
+  bool malformed = false;
+};
+
+bool IsStep(const std::wstring& kind) {
+  return kind == L"T" || kind == L"A" || kind == L"B" || kind == L"R" || kind == L"C";
+}
+
 // The lines of a journal still standing: an inner scope's rollback ("U n") struck
-// out the lines from n on. `committed` when the change had completed.
-std::vector<JournalLine> ReadJournal(const std::string& bytes, bool& committed) {
-  std::vector<JournalLine> lines;
-  committed = false;
+// out the steps from n on. A last line without its end was cut short by the end
+// of the program and never happened.
+Journal ReadJournal(const std::string& bytes) {
+  Journal journal;
+  size_t end = bytes.rfind('\n');
   size_t index = 0;
-  for (const auto& text : SplitNonEmpty(FromUtf8(bytes), L'\n')) {
+  for (const auto& text : SplitNonEmpty(FromUtf8(bytes.substr(0, end == std::string::npos ? 0 : end + 1)), L'\n')) {
     std::vector<std::wstring> fields = Split(text, L'\t');
-    if (fields.size() < 3) continue;  // a line cut short by the end of the program
-    if (fields[0] == L"OK") committed = true;
-    if (fields[0] == L"U") {
-      size_t keep = static_cast<size_t>(_wtoi64(fields[1].c_str()));
-      while (!lines.empty() && lines.back().index >= keep) lines.pop_back();
+    if (fields.size() != 3) {
+      journal.malformed = true;
+      continue;
     }
-    lines.push_back({fields[0], fields[1], fields[2], index++});
+    const std::wstring& kind = fields[0];
+    size_t at = index++;
+    if (kind == L"H") {
+      if (at != 0) journal.malformed = true;
+      journal.owner = fields[1] + L"\t" + fields[2];
+    } else if (kind == L"F") {
+      journal.folders.push_back(fields[1]);
+    } else if (kind == L"OK") {
+      journal.committed = true;
+    } else if (kind == L"U") {
+      size_t keep = static_cast<size_t>(_wtoi64(fields[1].c_str()));
+      while (!journal.lines.empty() && journal.lines.back().index >= keep) journal.lines.pop_back();
+    } else if (IsStep(kind)) {
+      journal.lines.push_back({kind, fields[1], fields[2], at});
+    } else {
+      journal.malformed = true;
+    }
   }
-  return lines;
+  return journal;
+}
+
+// The name a file was set aside under: its own, with the aside suffix, numbered or not.
+bool IsAsideOf(const std::wstring& aside, const std::wstring& path) {
+  if (aside == path + CUndoScope::kAsideSuffix) return true;
+  std::wstring stem = path + L".pelorin-old";
+  if (aside.size() <= stem.size() + 1 || aside.compare(0, stem.size(), stem) != 0 || aside.back() != L'~') return false;
+  for (size_t i = stem.size(); i + 1 < aside.size(); ++i)
+    if (aside[i] < L'0' || aside[i] > L'9') return false;
+  return true;
+}
+
+std::wstring KeptBytesTag(const std::string& bytes) {
+  return Format(L"%zu:", bytes.size()) + g_checksum.GetDataMD5(bytes);
+}
+
+// Checks every step of a journal against where it may lead; the fault, or false
+// when it may be replayed. Paths are left in their strict form.
+bool FindFault(Journal& journal, const std::wstring& file,
+               const std::function<bool(const std::wstring&)>& isTerminalFolder, JournalFault& fault) {
+  fault = kJournalMalformed;
+  if (journal.malformed || journal.owner.empty()) return true;
+  fault = kJournalOtherOwner;
+  if (journal.owner != CUndoScope::Owner()) return true;
+  fault = kJournalUnknownFolder;
+  std::vector<std::wstring> folders;
+  for (const auto& named : journal.folders) {
+    std::wstring folder = StrictFullPath(named);
+    if (folder.empty() || !isTerminalFolder(folder)) return true;
+    folders.push_back(folder);
+  }
+  auto inside = [&](const std::wstring& path) {
+    for (const auto& folder : folders)
+      if (IsPathWithin(path, folder)) return true;
+    return false;
+  };
+  // Each step's paths in the one form they are compared in, which is also the form
+  // they are replayed in.
+  auto strict = [&](std::wstring& path) {
+    path = StrictFullPath(g_file.NormalizePath(path));
+    return inside(path);
+  };
+  for (auto& line : journal.lines) {
+    fault = kJournalPathOutside;
+    if (line.kind == L"A" && !IsAsideOf(line.other, line.path)) return true;
+    if (!strict(line.path)) return true;
+    if ((line.kind == L"A" || line.kind == L"R") && !strict(line.other)) return true;
+    if (line.kind == L"B" && !journal.committed) {
+      fault = kJournalKeptFileChanged;
+      std::string bytes;
+      if (!g_file.ReadBinaryFile(BlobPath(file, line.index), bytes, CUndoScope::kKeptBytesMax) ||
+          KeptBytesTag(bytes) != line.other)
+        return true;
+    }
+  }
+  return false;
 }
 
 // Undoes one journal line of a change that never completed, or clears up after
@@ -80,6 +167,21 @@ void Recover(const JournalLine& line, const std::wstring& journal, bool committe
   }
 }
 
+// The bytes of a journal whose program has ended (a running one holds it open);
+// false for one still in use, unreadable or too large.
+bool ReadEndedJournal(const std::wstring& journal, std::string& bytes) {
+  CScopedFile file(CreateFileW(ApiPath(journal).c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr,
+                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsValid()) return false;
+  LARGE_INTEGER size = {};
+  if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > static_cast<LONGLONG>(kMaxJournalBytes)) return false;
+  bytes.resize(static_cast<size_t>(size.QuadPart));
+  DWORD got = 0;
+  if (!bytes.empty() && !ReadFile(file.Get(), &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr)) return false;
+  bytes.resize(got);
+  return true;
+}
+
 void DeleteJournalFiles(const std::wstring& journal) {
   StringList blobs;
   g_file.ListFiles(g_file.GetParentFolder(journal), blobs, false, g_file.GetFileName(journal) + L".*");
@@ -92,6 +194,40 @@ void DeleteJournalFiles(const std::wstring& journal) {
 CUndoScope::CUndoScope() : m_Outer(t_active) {
   t_active = this;
   if (m_Outer) m_JournalStart = Root()->m_JournalLines;
+}
+
+void CUndoScope::NoteFolders() {
+  CUndoScope* root = Root();
+  for (const auto& folder : CTerminalFilesScope::Folders()) {
+    bool known = false;
+    for (const auto& noted : root->m_Folders) known = known || EqualsNoCase(noted, folder);
+    if (known) continue;
+    root->m_Folders.push_back(folder);
+    WriteLine(L"F", folder);
+  }
+}
+
+std::wstring CUndoScope::Owner() {
+  static const std::wstring owner = [] {
+    wchar_t machine[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = ARRAYSIZE(machine);
+    if (!GetComputerNameW(machine, &size)) machine[0] = 0;
+    std::wstring user;
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+      CScopedHandle held(token);
+      BYTE buffer[256];
+      DWORD got = 0;
+      wchar_t* sid = nullptr;
+      if (GetTokenInformation(token, TokenUser, buffer, sizeof(buffer), &got) &&
+          ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &sid)) {
+        user = sid;
+        LocalFree(sid);
+      }
+    }
+    return std::wstring(machine) + L"\t" + user;
+  }();
+  return owner;
 }
 
 CUndoScope::~CUndoScope() { Rollback(); }
@@ -116,24 +252,35 @@ bool CUndoScope::OpenJournal() {
   CUndoScope* root = Root();
   if (g_journalFolder.empty()) return false;
   if (root->m_Journal == INVALID_HANDLE_VALUE) {
-    CreateDirectoryW(ApiPath(g_journalFolder).c_str(), nullptr);
+    g_file.CreateFolder(g_journalFolder);
     root->m_JournalPath = g_journalFolder + Format(L"%lu-%llu-%ld.undo", GetCurrentProcessId(), GetTickCount64(),
                                                    InterlockedIncrement(&g_journalSerial));
     // Open for as long as the change runs: recovery leaves a journal it cannot open alone.
     root->m_Journal = CreateFileW(ApiPath(root->m_JournalPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (root->m_Journal == INVALID_HANDLE_VALUE) return false;
+    // Whose it is and where it may lead, before its first step.
+    std::wstring owner = Owner();
+    size_t tab = owner.find(L'\t');
+    WriteLine(L"H", owner.substr(0, tab), owner.substr(tab + 1));
   }
-  return root->m_Journal != INVALID_HANDLE_VALUE;
+  return true;
 }
 
-size_t CUndoScope::Note(const wchar_t* kind, const std::wstring& path, const std::wstring& other) {
+size_t CUndoScope::WriteLine(const wchar_t* kind, const std::wstring& path, const std::wstring& other) {
   CUndoScope* root = Root();
-  if (OpenJournal()) {
+  if (root->m_Journal != INVALID_HANDLE_VALUE) {
     std::string line = ToBytes(std::wstring(kind) + L"\t" + path + L"\t" + other + L"\n", CP_UTF8);
     DWORD written = 0;
     WriteFile(root->m_Journal, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
   }
   return root->m_JournalLines++;
+}
+
+size_t CUndoScope::Note(const wchar_t* kind, const std::wstring& path, const std::wstring& other) {
+  // Where the step may lead is said before the step.
+  if (OpenJournal()) NoteFolders();
+  return WriteLine(kind, path, other);
 }
 
 void CUndoScope::DropJournal() {
@@ -157,12 +304,13 @@ void CUndoScope::KeptBytes(const std::wstring& path, const std::string& bytes) {
   // line before the file is replaced: a blob without its line is never put back.
   CUndoScope* root = Root();
   if (OpenJournal()) {
+    NoteFolders();  // before the blob takes the number of its line
     CScopedFile blob(CreateFileW(ApiPath(BlobPath(root->m_JournalPath, root->m_JournalLines)).c_str(), GENERIC_WRITE,
                                  0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
     DWORD written = 0;
     if (blob.IsValid()) WriteFile(blob.Get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
   }
-  Note(L"B", path);
+  Note(L"B", path, KeptBytesTag(bytes));
   m_Steps.push_back({kKeptBytes, path, L"", bytes});
 }
 void CUndoScope::Renamed(const std::wstring& from, const std::wstring& to) { m_Steps.push_back({kRenamed, from, to}); }
@@ -208,30 +356,49 @@ void CUndoScope::Rollback() {
   }
 }
 
-int CUndoScope::RecoverInterrupted() {
-  if (g_journalFolder.empty()) return 0;
+JournalRecovery CUndoScope::RecoverInterrupted(const std::function<bool(const std::wstring&)>& isTerminalFolder) {
+  JournalRecovery recovery;
+  // A dry run writes nothing: it says what would be finished (PendingJournals).
+  if (g_journalFolder.empty() || CDryRun::Active()) return recovery;
   StringList journals;
   g_file.ListFiles(g_journalFolder, journals, false, L"*.undo");
-  int recovered = 0;
-  for (const auto& journal : journals) {
+  for (const auto& file : journals) {
     std::string bytes;
-    {
-      // A journal whose program still runs is held open by it.
-      CScopedFile file(CreateFileW(ApiPath(journal).c_str(), GENERIC_READ | DELETE, FILE_SHARE_READ, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-      if (!file.IsValid()) continue;
-      LARGE_INTEGER size = {};
-      if (!GetFileSizeEx(file.Get(), &size) || size.QuadPart > static_cast<LONGLONG>(kMaxJournalBytes)) continue;
-      bytes.resize(static_cast<size_t>(size.QuadPart));
-      DWORD got = 0;
-      if (!bytes.empty() && !ReadFile(file.Get(), &bytes[0], static_cast<DWORD>(bytes.size()), &got, nullptr)) continue;
-      bytes.resize(got);
+    if (!ReadEndedJournal(file, bytes)) continue;
+    Journal journal = ReadJournal(bytes);
+    JournalFault fault;
+    if (FindFault(journal, file, isTerminalFolder, fault)) {
+      // Kept for whoever wants to look, under a name no job reads again.
+      JournalRefusal refusal;
+      refusal.m_Journal = file + L".refused";
+      refusal.m_Fault = fault;
+      for (const auto& folder : journal.folders) refusal.m_Folders.push_back(StrictFullPath(folder));
+      if (!MoveFileExW(ApiPath(file).c_str(), ApiPath(refusal.m_Journal).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        refusal.m_Journal = file;
+        DeleteFileW(ApiPath(file).c_str());
+      }
+      recovery.m_Refused.push_back(refusal);
+      continue;
     }
-    bool committed = false;
-    std::vector<JournalLine> lines = ReadJournal(bytes, committed);
-    for (auto it = lines.rbegin(); it != lines.rend(); ++it) Recover(*it, journal, committed);
-    DeleteJournalFiles(journal);
-    ++recovered;
+    for (auto it = journal.lines.rbegin(); it != journal.lines.rend(); ++it) Recover(*it, file, journal.committed);
+    DeleteJournalFiles(file);
+    ++recovery.m_Finished;
   }
-  return recovered;
+  return recovery;
+}
+
+std::vector<std::vector<std::wstring>> CUndoScope::PendingJournals() {
+  std::vector<std::vector<std::wstring>> pending;
+  if (g_journalFolder.empty()) return pending;
+  StringList journals;
+  g_file.ListFiles(g_journalFolder, journals, false, L"*.undo");
+  for (const auto& file : journals) {
+    std::string bytes;
+    if (!ReadEndedJournal(file, bytes)) continue;
+    std::vector<std::wstring> folders;
+    for (const auto& folder : ReadJournal(bytes).folders)
+      if (!StrictFullPath(folder).empty()) folders.push_back(StrictFullPath(folder));
+    pending.push_back(folders);
+  }
+  return pending;
 }
