@@ -21,8 +21,10 @@
 #include "terminal/TerminalStore.h"
 #include "util/FileCtrl.h"
 #include "util/JobLock.h"
+#include "util/Checksum.h"
 #include "util/System.h"
 #include "util/Text.h"
+#include "util/UndoScope.h"
 #include "Version.h"
 
 namespace {
@@ -802,4 +804,123 @@ TEST_F(Console, AJobEndedAtAnyMomentIsFinishedByTheNextRun) {
                                 << (left.empty() || !job.to.count(*left.begin()) ? L"(none)" : Narrow(job.to.at(*left.begin())));
     }
   }
+}
+
+namespace {
+
+// Size and write time of every file on the test's drives, but the program's own
+// folders (its list and log, its journals, the temporary folder): what a job must
+// leave as it was.
+std::map<std::wstring, std::wstring> DriveSnapshot() {
+  std::vector<std::wstring> own = {ToLower(AppInfo.m_DataDir), ToLower(JournalFolderOf(AppInfo.m_DataDir + L"tcinst.cfg")),
+                                   ToLower(g_sys.GetTempFolder())};
+  std::map<std::wstring, std::wstring> snapshot;
+  for (const wchar_t* drive : {L"C:\\", L"D:\\"}) {
+    StringList files;
+    g_file.ListFiles(drive, files, true);
+    for (const auto& file : files) {
+      std::wstring key = ToLower(file);
+      bool ours = false;
+      for (const auto& folder : own) ours = ours || StartsWith(key, folder);
+      WIN32_FILE_ATTRIBUTE_DATA data;
+      if (ours || !GetFileAttributesExW(file.c_str(), GetFileExInfoStandard, &data)) continue;
+      snapshot[key] = Format(L"%lu:%lu:%lu", data.nFileSizeLow, data.ftLastWriteTime.dwLowDateTime,
+                             data.ftLastWriteTime.dwHighDateTime);
+    }
+  }
+  return snapshot;
+}
+
+std::wstring FirstDifference(const std::map<std::wstring, std::wstring>& a, const std::map<std::wstring, std::wstring>& b) {
+  for (const auto& file : a)
+    if (!b.count(file.first) || b.at(file.first) != file.second) return file.first;
+  for (const auto& file : b)
+    if (!a.count(file.first)) return file.first;
+  return std::wstring();
+}
+
+}  // namespace
+
+// A journal is a file anyone can put where the program keeps them (or copy from
+// another machine): each planted one below is set aside and said, and nothing
+// outside the listed terminals changes; an honest journal is still finished.
+TEST_F(Console, AJournalIsReplayedOnlyWhereAndByWhomItWasWritten) {
+  ASSERT_EQ(RunCommand(L"list").code, 0);
+  g_config.SetPath(Config());
+  std::wstring journals = JournalFolderOf(Config());
+  ASSERT_TRUE(g_file.CreateFolder(journals));
+  std::wstring terminal = TrimRightChars(machine.terminals[0].installDir, L"\\");
+  std::wstring docs = g_sys.GetDocumentsFolder(), victim = JoinPath(docs, L"victim.txt"),
+               other = JoinPath(docs, L"other.txt");
+  std::wstring owner = CUndoScope::Owner();
+  std::wstring header = L"H\t" + owner + L"\n", folderLine = L"F\t" + terminal + L"\t\n";
+  std::string blob = "planted";
+  std::wstring blobTag = Format(L"%zu:", blob.size()) + g_checksum.GetDataMD5(blob);
+  struct Planted {
+    const wchar_t* what;
+    std::wstring text;
+    const wchar_t* fault;
+  } planted[] = {
+      {L"a created file outside", header + folderLine + L"C\t" + victim + L"\t\n", L"path-outside"},
+      {L"an aside put back outside", header + folderLine + L"A\t" + victim + L"\t" + other + L"\n", L"path-outside"},
+      {L"a back-up over win.ini", header + folderLine + L"B\tC:\\windows\\win.ini\t" + blobTag + L"\n", L"path-outside"},
+      {L"a rename outside", header + folderLine + L"R\t" + victim + L"\t" + JoinPath(docs, L"moved.txt") + L"\n",
+       L"path-outside"},
+      {L"a path out of the terminal by ..", header + folderLine + L"C\t" + terminal + L"\\..\\..\\users\\root\\Documents\\victim.txt\t\n",
+       L"path-outside"},
+      {L"a folder that is no terminal", header + L"F\t" + docs + L"\t\nC\t" + victim + L"\t\n", L"unknown-folder"},
+      {L"another machine", L"H\tOTHERBOX\t" + owner.substr(owner.find(L'\t') + 1) + L"\n" + folderLine + L"C\t" + terminal +
+                               L"\\terminal.exe\t\n", L"other-owner"},
+      {L"no header", folderLine + L"C\t" + terminal + L"\\terminal.exe\t\n", L"malformed"},
+      {L"kept bytes that changed", header + folderLine + L"B\t" + terminal + L"\\origin.ini\t1:00\n", L"kept-file-changed"},
+  };
+  for (const auto& p : planted) {
+    ASSERT_TRUE(WriteBytes(victim, "the user's own file"));
+    ASSERT_TRUE(WriteBytes(other, "another file of the user's"));
+    std::wstring journal = journals + L"999-1-1.undo";
+    ASSERT_TRUE(WriteBytes(journal, ToBytes(p.text, CP_UTF8)));
+    // Its blob, as a real back-up line would have beside it.
+    ASSERT_TRUE(WriteBytes(journal + L".2", blob));
+    std::map<std::wstring, std::wstring> before = DriveSnapshot();
+    CommandRun run = RunCommand(L"uninstall \"" + terminal + L"\" --json --lang en");
+    EXPECT_EQ(run.code, 0) << p.what << L"\n" << run.out << run.err;
+    EXPECT_EQ(FirstDifference(before, DriveSnapshot()), L"") << p.what;
+    EXPECT_EQ(ReadBytes(victim), "the user's own file") << p.what;
+    EXPECT_FALSE(g_file.IsFileExist(journal)) << p.what;
+    EXPECT_TRUE(g_file.IsFileExist(journal + L".refused")) << p.what;
+    EXPECT_NE(run.out.find(L"\"journals\": [{\"code\": \"journal-refused\", \"fault\": \"" + std::wstring(p.fault) + L"\""),
+              std::wstring::npos)
+        << p.what << L"\n" << run.out;
+    EXPECT_NE(run.err.find(L"journal-refused\t"), std::wstring::npos) << p.what;
+    // Said once: the next job does not see it again.
+    run = RunCommand(L"uninstall \"" + terminal + L"\" --json");
+    EXPECT_EQ(run.out.find(L"journal-refused"), std::wstring::npos) << p.what;
+    DeleteFileW((journal + L".refused").c_str());
+    DeleteFileW((journal + L".2").c_str());
+  }
+  std::wstring log = ToLower(g_file.ReadTextFile(AppInfo.m_DataDir + L"installer.log"));
+  EXPECT_NE(log.find(L"journal refused (path-outside)"), std::wstring::npos);
+
+  // An honest journal of a job ended midway, on this machine and in a listed terminal:
+  // the file it created is removed again. A dry run only says it would be.
+  std::wstring created = terminal + L"\\MQL4\\Experts\\half-made.ex4";
+  ASSERT_TRUE(g_file.CreateFolder(g_file.GetParentFolder(created)));
+  ASSERT_TRUE(WriteBytes(created, "half made"));
+  std::wstring journal = journals + L"998-1-1.undo";
+  ASSERT_TRUE(WriteBytes(journal, ToBytes(header + folderLine + L"C\t" + created + L"\t\n", CP_UTF8)));
+  std::map<std::wstring, std::wstring> before = DriveSnapshot();
+  std::string journalBytes = ReadBytes(journal), listBytes = ReadBytes(Config());
+  CommandRun dry = RunCommand(L"install receiver \"" + terminal + L"\" --dry-run --lang en");
+  EXPECT_EQ(dry.code, 0) << dry.out << dry.err;
+  EXPECT_NE(dry.out.find(L"  finish-interrupted\t" + terminal + L"\n"), std::wstring::npos) << dry.out;
+  EXPECT_NE(dry.out.find(L"An interrupted job on this terminal would be finished first"), std::wstring::npos) << dry.out;
+  EXPECT_EQ(FirstDifference(before, DriveSnapshot()), L"");
+  EXPECT_EQ(ReadBytes(journal), journalBytes);
+  EXPECT_EQ(ReadBytes(Config()), listBytes);
+  ASSERT_EQ(RunCommand(L"uninstall \"" + terminal + L"\"").code, 0);
+  EXPECT_FALSE(g_file.IsFileExist(created));
+  EXPECT_FALSE(g_file.IsFileExist(journal));
+  EXPECT_FALSE(g_file.IsFileExist(journal + L".refused"));
+  DeleteFileW(victim.c_str());
+  DeleteFileW(other.c_str());
 }

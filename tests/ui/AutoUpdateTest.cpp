@@ -12,7 +12,9 @@
 #include "install/InstallFlow.h"
 #include "terminal/Config.h"
 #include "util/FileCtrl.h"
+#include "util/ScopedWin.h"
 #include "util/Text.h"
+#include "util/UndoScope.h"
 
 namespace {
 
@@ -259,4 +261,36 @@ TEST_F(AutoUpdate, ALogOverItsSizeIsStartedAfresh) {
       EXPECT_EQ(text.size(), 19 + done.size());
     }
   }
+}
+
+// Another program of ours (a command line) works on the terminals as the window
+// opens: the update waits for the next start, says why, and replays no journal.
+TEST_F(AutoUpdate, AnotherProgramsJobHoldsTheUpdateBack) {
+  const DemoTerminal& mt4 = At(0);
+  InstallOld(mt4, kRoleReceiver);
+  StoreList({{&mt4, L"2"}});
+  std::string dll = ReadBytes(LoadedDll(mt4));
+  // A journal of a job ended midway that would remove a file of the terminal.
+  std::wstring created = mt4.installDir + L"MQL4\\Experts\\half-made.ex4";
+  ASSERT_TRUE(WriteBytes(created, "half made"));
+  std::wstring journals = JournalFolderOf(AppInfo.m_DataDir + L"tcinst.cfg");
+  ASSERT_TRUE(g_file.CreateFolder(journals));
+  ASSERT_TRUE(WriteBytes(journals + L"7-1-1.undo",
+                         ToBytes(L"H\t" + CUndoScope::Owner() + L"\nF\t" + TrimRightChars(mt4.installDir, L"\\") +
+                                     L"\t\nC\t" + created + L"\t\n", CP_UTF8)));
+  // The lock as another program holds it: a handle of its own on the lock file.
+  CScopedFile other(CreateFileW((AppInfo.m_DataDir + L"tcinst.cfg.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, 0, nullptr));
+  ASSERT_TRUE(other.IsValid());
+  OVERLAPPED at = {};
+  ASSERT_TRUE(LockFileEx(other.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+  OpenAndUpdate();
+  UnlockFileEx(other.Get(), 0, 1, 0, &at);
+
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{T(kTextOtherJobRunning)}));
+  EXPECT_TRUE(ReadBytes(LoadedDll(mt4)) == dll);
+  EXPECT_TRUE(g_file.IsFileExist(created));
+  EXPECT_TRUE(g_file.IsFileExist(journals + L"7-1-1.undo"));
+  EXPECT_EQ(Stored(L"V"), L"");
+  DeleteFileW((journals + L"7-1-1.undo").c_str());
 }
