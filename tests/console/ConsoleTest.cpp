@@ -924,3 +924,60 @@ TEST_F(Console, AJournalIsReplayedOnlyWhereAndByWhomItWasWritten) {
   DeleteFileW(victim.c_str());
   DeleteFileW(other.c_str());
 }
+
+namespace {
+
+// The Unix path Wine gives a Windows path; empty when it has none.
+std::string UnixPath(const std::wstring& path) {
+  typedef char*(CDECL * ToUnix)(LPCWSTR);
+  ToUnix toUnix = reinterpret_cast<ToUnix>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  char* unix = toUnix ? toUnix(path.c_str()) : nullptr;
+  std::string text = unix ? unix : "";
+  if (unix) HeapFree(GetProcessHeap(), 0, unix);
+  return text;
+}
+
+// Makes `link` a Unix symbolic link to `target`, as a user's `ln -s` would.
+bool MakeUnixLink(const std::wstring& target, const std::wstring& link) {
+  std::string from = UnixPath(target), to = UnixPath(link);
+  if (from.empty() || to.empty()) return false;
+  std::wstring line = L"ln -s \"" + ToWide(from.data(), from.size(), CP_UTF8) + L"\" \"" + ToWide(to.data(), to.size(), CP_UTF8) + L"\"";
+  std::vector<wchar_t> buffer(line.begin(), line.end());
+  buffer.push_back(0);
+  STARTUPINFOW startup = {sizeof(startup)};
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessW(L"\\\\?\\unix\\bin\\ln", buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info))
+    return false;
+  WaitForSingleObject(info.hProcess, 10000);
+  CloseHandle(info.hProcess);
+  CloseHandle(info.hThread);
+  return true;
+}
+
+}  // namespace
+
+// A terminal's helper DLL that is a link to a file outside the machine's drives
+// (Wine follows Unix links without a word): the update refuses the terminal and the
+// file the link leads to stays as it was.
+TEST_F(Console, ALinkInATerminalIsNeverWrittenThrough) {
+  const DemoTerminal& t = machine.terminals[0];
+  std::wstring folder = TrimRightChars(t.installDir, L"\\");
+  ASSERT_EQ(RunCommand(L"install receiver \"" + folder + L"\"").code, 0);
+  std::wstring dll = t.dataDir + L"MQL4\\Libraries\\dravo4.dll";
+  std::wstring target = g_file.GetAppFolder() + Format(L"outside-%lu.dll", GetCurrentProcessId());
+  ASSERT_TRUE(WriteBytes(target, "a file outside the terminal"));
+  ASSERT_TRUE(DeleteFileW(dll.c_str()));
+  ASSERT_TRUE(MakeUnixLink(target, dll));
+  ASSERT_EQ(ReadBytes(dll), "a file outside the terminal");
+
+  CommandRun run = RunCommand(L"update \"" + folder + L"\" --force --json --lang en");
+  EXPECT_EQ(run.code, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find(L"\"result\": \"failed\", \"code\": \"link-refused\""), std::wstring::npos) << run.out;
+  EXPECT_TRUE(ReadBytes(target) == "a file outside the terminal");
+  EXPECT_TRUE(ReadBytes(dll) == "a file outside the terminal");  // still the link
+  // Uninstall leaves it too.
+  run = RunCommand(L"uninstall \"" + folder + L"\" --json --lang en");
+  EXPECT_TRUE(ReadBytes(target) == "a file outside the terminal") << run.out;
+  DeleteFileW(dll.c_str());
+  DeleteFileW(target.c_str());
+}
