@@ -23,6 +23,9 @@ namespace {
 
 // Journals larger than this are not read (a terminal flooded by an EA's prints).
 const size_t kMaxJournalBytes = 64u << 20;
+// How much of a journal line is read, and how much of the deciding one is shown.
+const size_t kMaxLineUnits = 4096;
+const size_t kMaxShownLine = 512;
 
 template <typename Unit>
 bool IsClockTime(const Unit* field, size_t size) {
@@ -118,6 +121,53 @@ void ApplyKind(LineKind kind, int error, TerminalHealth& health) {
     default: break;
   }
 }
+
+// What a run of lines does to whatever state it starts from: a table over the
+// states and the trading switch, each entry the state it ends in and the error it
+// sets (or the one it started with). Lines are met newest first, so each is put
+// before the run: the memory is the table's, however many lines a journal holds.
+class CHealthFold {
+ public:
+  CHealthFold() {
+    for (int s = 0; s < kStates; ++s)
+      for (int off = 0; off < 2; ++off) m_Out[s][off] = {static_cast<HealthState>(s), off != 0, true, 0};
+  }
+  void Prepend(LineKind kind, int error) {
+    Out folded[kStates][2];
+    for (int s = 0; s < kStates; ++s)
+      for (int off = 0; off < 2; ++off) {
+        TerminalHealth h;
+        h.m_State = static_cast<HealthState>(s);
+        h.m_bTradingOff = off != 0;
+        h.m_Error = kKeep;
+        ApplyKind(kind, error, h);
+        Out then = m_Out[h.m_State][h.m_bTradingOff ? 1 : 0];
+        if (then.keepError) {
+          then.keepError = h.m_Error == kKeep;
+          then.error = then.keepError ? 0 : h.m_Error;
+        }
+        folded[s][off] = then;
+      }
+    std::copy(&folded[0][0], &folded[0][0] + kStates * 2, &m_Out[0][0]);
+  }
+  void ApplyTo(TerminalHealth& health) const {
+    const Out& out = m_Out[health.m_State][health.m_bTradingOff ? 1 : 0];
+    health.m_State = out.state;
+    health.m_bTradingOff = out.off;
+    if (!out.keepError) health.m_Error = out.error;
+  }
+
+ private:
+  static const int kStates = kHealthTradingOff + 1;
+  static const int kKeep = -2147483647 - 1;  // no error number a journal holds
+  struct Out {
+    HealthState state;
+    bool off;
+    bool keepError;
+    int error;
+  };
+  Out m_Out[kStates][2];
+};
 
 }  // namespace
 
@@ -250,10 +300,17 @@ class CJournalFileOf : public CJournalFile {
       size_t tab = field;
       while (tab < end && m_Text[tab] != '\t') ++tab;
       if (tab - field >= 8 && IsClockTime(m_Text + field, tab - field)) {
+        // The clock and its milliseconds; whatever else the field holds is no time.
+        size_t clock = field + 8;
+        if (clock + 1 < tab && m_Text[clock] == '.')
+          for (++clock; clock < tab && clock < field + 12 && m_Text[clock] >= '0' && m_Text[clock] <= '9';) ++clock;
+        if (clock > field + 8 && m_Text[clock - 1] == '.') --clock;
         line.key = m_Day + L" ";
-        for (size_t i = field; i < tab; ++i) line.key += static_cast<wchar_t>(m_Text[i]);
+        for (size_t i = field; i < clock; ++i) line.key += static_cast<wchar_t>(m_Text[i]);
         size_t from = tab < end ? tab + 1 : end;
-        line.text = DecodeText(reinterpret_cast<const char*>(m_Text + from), (end - from) * sizeof(Unit), m_Encoding);
+        // A line is read only so far: the terminal's own lines are short.
+        size_t upTo = std::min(end, from + kMaxLineUnits);
+        line.text = DecodeText(reinterpret_cast<const char*>(m_Text + from), (upTo - from) * sizeof(Unit), m_Encoding);
         return true;
       }
       field = tab + 1;
@@ -278,12 +335,6 @@ std::unique_ptr<CJournalFile> OpenJournal(const std::string& bytes, const std::w
         reinterpret_cast<const wchar_t*>(bytes.data() + mark), (bytes.size() - mark) / 2, day, encoding));
   return std::unique_ptr<CJournalFile>(new CJournalFileOf<char>(bytes.data() + mark, bytes.size() - mark, day, encoding));
 }
-
-struct SeenLine {
-  LineKind kind;
-  int error;
-  JournalLine line;
-};
 
 }  // namespace
 
@@ -310,36 +361,43 @@ TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, c
   std::vector<JournalLine> heads(files.size());
   std::vector<bool> live(files.size());
   for (size_t i = 0; i < files.size(); ++i) live[i] = files[i] && files[i]->Previous(heads[i]);
-  std::vector<SeenLine> seen;  // newest first
-  bool decided = false, tradingOff = false;
+  // What the lines since the EA's last load do, folded as they are met, and the
+  // newest of them, which the user is shown.
+  CHealthFold fold;
+  JournalLine newestSeen;
+  bool seen = false, decided = false, tradingOff = false;
   for (;;) {
     size_t newest = files.size();
     for (size_t i = 0; i < files.size(); ++i)
       if (live[i] && heads[i].key >= since && (newest == files.size() || heads[i].key >= heads[newest].key)) newest = i;
     if (newest == files.size()) break;
-    SeenLine line = {kLineOther, 0, std::move(heads[newest])};
+    JournalLine line = std::move(heads[newest]);
     live[newest] = files[newest]->Previous(heads[newest]);
-    line.kind = Classify(ToLower(line.line.text), eaName, dllName, line.error);
-    if (line.kind == kLineOther) continue;
+    int error = 0;
+    LineKind kind = Classify(ToLower(line.text), eaName, dllName, error);
+    if (kind == kLineOther) continue;
     if (decided) {
-      if (line.kind == kLineTradingOff || line.kind == kLineTradingOn) {
-        tradingOff = line.kind == kLineTradingOff;
+      if (kind == kLineTradingOff || kind == kLineTradingOn) {
+        tradingOff = kind == kLineTradingOff;
         break;
       }
       continue;
     }
-    seen.push_back(std::move(line));
-    decided = seen.back().kind == kLineEaLoaded;
+    if (!seen) newestSeen = std::move(line);
+    seen = true;
+    fold.Prepend(kind, error);
+    decided = kind == kLineEaLoaded;
   }
   // A flooded journal's memory is not kept.
   for (auto& bytes : contents)
     if (bytes.capacity() > (4u << 20)) std::string().swap(bytes);
   TerminalHealth health;
   health.m_bTradingOff = tradingOff;
-  for (auto it = seen.rbegin(); it != seen.rend(); ++it) ApplyKind(it->kind, it->error, health);
-  if (!seen.empty()) {
-    health.m_Line = seen.front().line.text;
-    health.m_Time = seen.front().line.key;
+  fold.ApplyTo(health);
+  if (seen) {
+    // A line from a file anyone can write: shown and printed cleaned, and bounded.
+    health.m_Line = SafeText(newestSeen.text, kMaxShownLine);
+    health.m_Time = newestSeen.key;
   }
   return health;
 }
