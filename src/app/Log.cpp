@@ -30,8 +30,13 @@ void CLogger::CheckSize() {
   }
 }
 
+namespace {
+const size_t kMaxEntryChars = 8192;
+}  // namespace
+
 void CLogger::Write(const std::wstring& message) {
-  std::wstring text = TrimRightChars(message, L"\r\n");
+  // One entry is one line, whatever names from outside it carries.
+  std::wstring text = SafeText(TrimRightChars(message, L"\r\n"), kMaxEntryChars);
   if (text.empty()) return;
   std::wstring line = NowText() + L" " + text;
   if (m_bLogScrambled) line = Scramble(line);

@@ -188,8 +188,8 @@ int PrintHealth(const Options& o, const std::vector<TerminalLine>& lines, int ex
     const TerminalLine& t = lines[i];
     if (IsUnhealthy(t.health.m_State)) ++unhealthy;
     if (o.json) text += std::wstring(i ? L"," : L"") + L"\n  {\"folder\": " + Quoted(t.folder) + L", \"health\": " + HealthJson(t) + L"}";
-    else if (!t.copier) text += t.folder + L"\tnot-installed\t" + ConsoleText(kConNotInstalled) + L"\t\n";
-    else text += t.folder + L"\t" + HealthCode(t.health.m_State) + L"\t" + HealthText(t.health) + L"\t" + HealthAction(t.health) + L"\n";
+    else if (!t.copier) text += SafeText(t.folder) + L"\tnot-installed\t" + ConsoleText(kConNotInstalled) + L"\t\n";
+    else text += SafeText(t.folder) + L"\t" + HealthCode(t.health.m_State) + L"\t" + HealthText(t.health) + L"\t" + HealthAction(t.health) + L"\n";
   }
   out.Write(o.json ? text + Format(L"\n], \"unhealthy\": %d}\n", unhealthy) : text);
   return unhealthy > 0 ? kExitFailed : exitCode;
@@ -230,8 +230,8 @@ int PrintList(const Options& o, const ITerminalList& list, const CInstallSet& se
               L", \"health\": " + HealthJson(t) + L"}";
     } else {
       std::wstring running = t.running ? L"running" + (t.session.empty() ? L"" : L":" + t.session) : L"stopped";
-      text += t.folder + Format(L"\tMT%d\t", t.kind) + (t.dataFolder.empty() ? L"portable" : t.dataFolder) + L"\t" +
-              t.account + L"\t" + t.role + L"\t" + t.version + L"\t" + running + L"\t" +
+      text += SafeText(t.folder) + Format(L"\tMT%d\t", t.kind) + (t.dataFolder.empty() ? L"portable" : SafeText(t.dataFolder)) + L"\t" +
+              SafeText(t.account) + L"\t" + t.role + L"\t" + SafeText(t.version) + L"\t" + running + L"\t" +
               (t.copier ? HealthCode(t.health.m_State) : L"-") + L"\n";
     }
   }
@@ -294,7 +294,8 @@ class CJobPrinter {
                 (l.changes[c].m_From.empty() ? L"" : L", \"from\": " + Quoted(l.changes[c].m_From)) + L"}";
       text += L"]}";
     } else {
-      text = l.folder + L"\t" + (l.ok ? L"OK" : L"FAILED") + L"\t" + l.detail + L"\n";
+      // Fields that carry names from outside (folders, DLL names) stay on their line and in their column.
+      text = SafeText(l.folder) + L"\t" + (l.ok ? L"OK" : L"FAILED") + L"\t" + SafeText(l.detail) + L"\n";
       for (const auto& c : l.changes)
         text += L"  " + c.m_Action + L"\t" + c.m_Path + (c.m_From.empty() ? L"" : L"\t<-\t" + c.m_From) + L"\n";
     }
@@ -511,6 +512,8 @@ std::wstring JsonEscape(const std::wstring& text) {
       case L'\n': escaped += L"\\n"; break;
       case L'\r': escaped += L"\\r"; break;
       case L'\t': escaped += L"\\t"; break;
+      case 0x2028: escaped += L"\\u2028"; break;
+      case 0x2029: escaped += L"\\u2029"; break;
       default:
         if (c < 0x20) escaped += Format(L"\\u%04x", static_cast<unsigned>(c));
         else escaped += c;

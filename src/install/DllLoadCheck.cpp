@@ -81,7 +81,7 @@ class CLoadCheck {
       return Check(found);
     }
     DllLoadProblem problem;
-    problem.m_Dll = name;
+    problem.m_Dll = SafeText(name, MAX_PATH);  // a name from the file: shown, logged and printed
     problem.m_b64 = m_b64;
     problem.m_bWrongBitness = otherBitness;
     return problem;

@@ -71,3 +71,28 @@ TEST(Text, ChineseRunsUnderCodePage936) {
   if (!locale) GTEST_SKIP() << "runs in the code-page 936 pass";
   EXPECT_EQ(GetACP(), 936u);
 }
+
+// Every text from outside is cleaned one way before it is shown, logged or printed.
+TEST(Text, SafeTextCleansEveryControlClass) {
+  struct Case {
+    const wchar_t* what;
+    std::wstring in, out;
+  } cases[] = {
+      {L"plain and Chinese", L"D:\\交易软件\\MT4", L"D:\\交易软件\\MT4"},
+      {L"C0: ESC, BEL, CR, LF, TAB, NUL", std::wstring(L"a\x1b[31mb\x07" L"c\r\nd\te", 14) + std::wstring(1, L'\0') + L"f",
+       L"a [31mb c  d e f"},
+      {L"DEL and C1", L"a\x7f" L"b\x85" L"c\x9b" L"d", L"a b c d"},
+      {L"line and paragraph separators", L"a\x2028" L"b\x2029" L"c", L"a b c"},
+      {L"bidi embeddings and overrides", L"a\x202a\x202b\x202c\x202d\x202e" L"b", L"ab"},
+      {L"bidi isolates and marks", L"a\x2066\x2067\x2068\x2069\x200e\x200f\x061c" L"b", L"ab"},
+      {L"a lone surrogate", L"a\xd800" L"b\xdc00", L"a\xfffd" L"b\xfffd"},
+      {L"a whole pair stays", L"a\xd83d\xde00" L"b", L"a\xd83d\xde00" L"b"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SafeText(c.in), c.out) << c.what;
+
+  // Bounded: cut with an ellipsis, never inside a pair.
+  EXPECT_EQ(SafeText(std::wstring(100000, L'x'), 10), std::wstring(9, L'x') + L"\x2026");
+  EXPECT_EQ(SafeText(L"abcdefgh\xd83d\xde00", 10), L"abcdefgh\xd83d\xde00");
+  EXPECT_EQ(SafeText(L"abcdefgh\xd83d\xde00z", 10), L"abcdefgh\x2026");
+  EXPECT_EQ(SafeText(L"abc", 3), L"abc");
+}
