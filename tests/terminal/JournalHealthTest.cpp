@@ -207,3 +207,71 @@ TEST_F(StandIn, WritesTheJournalOfEachState) {
   }
   g_config.SetPath(std::wstring());
 }
+
+// The install times' file may come from anywhere (a synced folder, an editor, a clock
+// set wrong): a later time counts as the file's own, unreadable lines are kept and
+// skipped, and a file too large to be ours does not cost the terminals their records.
+TEST(InstallTimes, ARecordFromOutsideNeitherStallsNorLosesTheOthers) {
+  CTestFolder dir;
+  g_config.SetPath(dir / L"data\\tcinst.cfg");
+  std::wstring path = dir / L"data\\installs.txt";
+  ASSERT_TRUE(WriteBytes(path, "29991231 23:59:59.000\tD:\\Future\n"
+                               "garbage without a tab\n"
+                               "2026x213 10:00:00.000\tD:\\Garbage\n"
+                               "20261213 10:00:00.000\tD:\\Kept\n"));
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  ASSERT_TRUE(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data));
+  std::wstring future = InstallTimeOf(L"D:\\Future");
+  EXPECT_FALSE(future.empty());
+  EXPECT_LE(future, JournalTimeNow());
+  EXPECT_EQ(InstallTimeOf(L"D:\\Garbage"), L"");
+  EXPECT_EQ(InstallTimeOf(L"D:\\Kept\\"), L"20261213 10:00:00.000");
+
+  ASSERT_TRUE(RecordInstallTime(L"D:\\New"));
+  std::string text = ReadBytes(path);
+  EXPECT_NE(text.find("\tD:\\New\n"), std::string::npos) << text;
+  for (const char* kept : {"29991231 23:59:59.000\tD:\\Future\n", "garbage without a tab\n",
+                           "2026x213 10:00:00.000\tD:\\Garbage\n", "20261213 10:00:00.000\tD:\\Kept\n"})
+    EXPECT_NE(text.find(kept), std::string::npos) << kept;
+  // Installed again: the folder's one record is the new one.
+  ASSERT_TRUE(RecordInstallTime(L"D:\\Future"));
+  EXPECT_EQ(ReadBytes(path).find("29991231"), std::string::npos);
+  EXPECT_NE(InstallTimeOf(L"D:\\Kept"), L"");
+
+  // Over 4 MB of lines that are no records: the records stay, the file shrinks.
+  std::string flood = ReadBytes(path);
+  for (int i = 0; i < 120000; ++i) flood += "not a record of ours, just noise in the file\n";
+  ASSERT_TRUE(WriteBytes(path, flood));
+  ASSERT_TRUE(RecordInstallTime(L"D:\\Another"));
+  EXPECT_LE(ReadBytes(path).size(), 4u << 20);
+  for (const wchar_t* folder : {L"D:\\Kept", L"D:\\New", L"D:\\Future", L"D:\\Another"})
+    EXPECT_NE(InstallTimeOf(folder), L"") << folder;
+  g_config.SetPath(std::wstring());
+}
+
+// A journal flooded with lines that concern the copier but do not decide comes to
+// the state its last lines give, as a short one does.
+TEST(JournalHealth, AFloodedJournalComesToTheStateOfItsLastLines) {
+  CTestFolder dir;
+  const std::wstring chart = std::wstring(kEa) + L" EURUSD,H1";
+  std::vector<std::wstring> lines = {L"0\t09:00:00.000\tExpert " + chart + L": loaded successfully"};
+  for (int i = 0; i < 200000; ++i) {
+    lines.push_back(L"3\t09:30:00.000\tCannot load 'dravo4.dll' [126]");
+    lines.push_back(L"0\t09:30:00.001\tautomated trading is disabled because the account has been changed");
+    lines.push_back(L"0\t09:30:00.002\tautomated trading is enabled");
+  }
+  lines.push_back(L"0\t10:00:00.000\tDLL loading is not allowed, " + chart + L" calls to dravo4.dll");
+  lines.push_back(L"0\t10:00:00.100\tautomated trading is disabled");
+  TerminalHealth health = HealthOf(dir, {{L"logs\\20261213.log", lines}}, L"20261213 08:00:00", false);
+  EXPECT_EQ(health.m_State, kHealthDllRefused);
+  EXPECT_TRUE(health.m_bTradingOff);
+  EXPECT_EQ(health.m_Time, L"20261213 10:00:00.100");
+  // The newest line's text, bounded and cleaned, and the clock alone as its time.
+  lines = {L"0\t10:00:00.000\tExpert " + chart + L": loaded successfully",
+           L"0\t10:00:01.000junk\xe9\tautomated trading is disabled \x202e" + std::wstring(100000, L'x')};
+  health = HealthOf(dir, {{L"logs\\20261213.log", lines}}, L"20261213 08:00:00", false);
+  EXPECT_EQ(health.m_State, kHealthTradingOff);
+  EXPECT_EQ(health.m_Time, L"20261213 10:00:01.000");
+  EXPECT_LE(health.m_Line.size(), 512u);
+  EXPECT_EQ(health.m_Line.find(L'\x202e'), std::wstring::npos);
+}
