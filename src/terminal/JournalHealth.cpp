@@ -16,13 +16,14 @@
 #include "terminal/TerminalLayout.h"
 #include "util/DateTime.h"
 #include "util/FileCtrl.h"
+#include "util/ScopedWin.h"
 #include "util/Text.h"
 #include "util/TextDocument.h"
 
 namespace {
 
-// Journals larger than this are not read (a terminal flooded by an EA's prints).
-const size_t kMaxJournalBytes = 64u << 20;
+// A journal is read from its end this much at a time.
+const ULONGLONG kWindowBytes = 1u << 20;
 // How much of a journal line is read, and how much of the deciding one is shown.
 const size_t kMaxLineUnits = 4096;
 const size_t kMaxShownLine = 512;
@@ -130,9 +131,13 @@ class CHealthFold {
  public:
   CHealthFold() {
     for (int s = 0; s < kStates; ++s)
-      for (int off = 0; off < 2; ++off) m_Out[s][off] = {static_cast<HealthState>(s), off != 0, true, 0};
+      for (int off = 0; off < 2; ++off) m_Out[s][off] = Normal({static_cast<HealthState>(s), off != 0, true, 0});
   }
+  // Puts a line before the run.
   void Prepend(LineKind kind, int error) {
+    // A flood repeats a few lines: one that left the run as it was leaves it so again.
+    for (const auto& idle : m_Idle)
+      if (idle.first == kind && idle.second == error) return;
     Out folded[kStates][2];
     for (int s = 0; s < kStates; ++s)
       for (int off = 0; off < 2; ++off) {
@@ -146,9 +151,21 @@ class CHealthFold {
           then.keepError = h.m_Error == kKeep;
           then.error = then.keepError ? 0 : h.m_Error;
         }
-        folded[s][off] = then;
+        folded[s][off] = Normal(then);
       }
+    if (std::equal(&folded[0][0], &folded[0][0] + kStates * 2, &m_Out[0][0])) {
+      if (m_Idle.size() < 16) m_Idle.push_back({kind, error});
+      return;
+    }
     std::copy(&folded[0][0], &folded[0][0] + kStates * 2, &m_Out[0][0]);
+    m_Idle.clear();
+  }
+  // Every state the run may start from ends the same: older lines change nothing.
+  bool Constant() const {
+    for (int s = 0; s < kStates; ++s)
+      for (int off = 0; off < 2; ++off)
+        if (!(m_Out[s][off] == m_Out[0][0])) return false;
+    return true;
   }
   void ApplyTo(TerminalHealth& health) const {
     const Out& out = m_Out[health.m_State][health.m_bTradingOff ? 1 : 0];
@@ -165,8 +182,17 @@ class CHealthFold {
     bool off;
     bool keepError;
     int error;
+    bool operator==(const Out& o) const {
+      return state == o.state && off == o.off && keepError == o.keepError && error == o.error;
+    }
   };
+  // The error number counts only for a DLL that cannot load.
+  static Out Normal(Out out) {
+    if (out.state != kHealthDllCannotLoad) out.keepError = false, out.error = 0;
+    return out;
+  }
   Out m_Out[kStates][2];
+  std::vector<std::pair<int, int>> m_Idle;
 };
 
 }  // namespace
@@ -176,7 +202,9 @@ namespace {
 // A line of a journal that may concern the copier.
 struct JournalLine {
   std::wstring key;   // "YYYYMMDD " and the clock time as the journal wrote it
-  std::wstring text;  // what follows the time
+  std::string bytes;  // what follows the time, as the file holds it (bounded)
+  const TextEncoding* encoding = nullptr;
+  std::wstring Text() const { return DecodeText(bytes.data(), bytes.size(), *encoding); }
 };
 
 // One journal file read from its end: the lines that hold a phrase, found without
@@ -272,45 +300,97 @@ size_t PhraseBefore(const Unit* text, size_t end) {
 }
 #endif
 
+// A journal read from its end a window at a time: whatever the file holds, no more
+// than one window of it is in memory. Lines are whole within a window (a window
+// begins after a line end); a line longer than a window is no terminal's line and
+// is passed over.
 template <typename Unit>
 class CJournalFileOf : public CJournalFile {
  public:
-  CJournalFileOf(const Unit* text, size_t size, const std::wstring& day, const TextEncoding& encoding)
-      : m_Text(text), m_Limit(size), m_Day(day), m_Encoding(encoding) {}
+  // `file`: open for reading; `base`: where the text begins (after its mark);
+  // `size`: the file's size in bytes; `buffer`: the caller's, for the window.
+  CJournalFileOf(HANDLE file, ULONGLONG base, ULONGLONG size, const std::wstring& day, const TextEncoding& encoding,
+                 std::string& buffer)
+      : m_File(file), m_Base(base), m_End(base + (size - base) / sizeof(Unit) * sizeof(Unit)), m_Day(day),
+        m_Encoding(encoding), m_Buffer(buffer) {}
 
   bool Previous(JournalLine& line) override {
-    while (m_Limit > 0) {
-      size_t at = PhraseBefore(m_Text, m_Limit);
-      if (at == std::wstring::npos) break;
-      size_t start = at, end = at;
-      while (start > 0 && m_Text[start - 1] != '\n') --start;
-      while (end < m_Limit && m_Text[end] != '\n') ++end;
-      m_Limit = start;
-      if (ReadLine(start, end, line)) return true;
+    for (;;) {
+      while (m_Limit > m_First) {
+        size_t at = PhraseBefore(Text(), m_Limit);
+        if (at == std::wstring::npos || at < m_First) break;
+        size_t start = at, end = at;
+        while (start > m_First && Text()[start - 1] != '\n') --start;
+        while (end < m_Limit && Text()[end] != '\n') ++end;
+        m_Limit = start;
+        if (ReadLine(start, end, line)) return true;
+      }
+      if (!ReadWindow()) return false;
     }
-    m_Limit = 0;
-    return false;
   }
 
  private:
+  const Unit* Text() const { return reinterpret_cast<const Unit*>(m_Buffer.data()); }
+
+  // Reads the window that ends where the lines still to be walked end; false at the start.
+  bool ReadWindow() {
+    if (m_End <= m_Base) return false;
+    ULONGLONG from = m_End - m_Base > kWindowBytes ? m_End - kWindowBytes : m_Base;
+    size_t count = static_cast<size_t>(m_End - from);
+    m_Buffer.resize(count);
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(from);
+    DWORD got = 0;
+    if (!SetFilePointerEx(m_File, at, nullptr, FILE_BEGIN) ||
+        !ReadFile(m_File, &m_Buffer[0], static_cast<DWORD>(count), &got, nullptr) || got != count) {
+      m_End = m_Base;
+      return false;
+    }
+    size_t units = count / sizeof(Unit);
+    m_Limit = units;
+    // The end of a line longer than a window was in the window before: not walked.
+    if (m_bInLongLine) {
+      while (m_Limit > 0 && Text()[m_Limit - 1] != '\n') --m_Limit;
+      m_bInLongLine = m_Limit == 0;
+    }
+    // The window's first line may have begun before it: walked with the next window.
+    m_First = 0;
+    if (from > m_Base) {
+      while (m_First < m_Limit && Text()[m_First] != '\n') ++m_First;
+      if (m_First < m_Limit) ++m_First;  // past its end
+      if (m_First >= m_Limit) {
+        // No whole line in the window: one line fills it, and began before it.
+        m_bInLongLine = true;
+        m_First = m_Limit = 0;
+        m_End = from;
+        return true;
+      }
+    }
+    m_End = from + m_First * sizeof(Unit);
+    return true;
+  }
+
   // The line's time and text; false without a clock time.
   bool ReadLine(size_t start, size_t end, JournalLine& line) const {
-    if (end > start && m_Text[end - 1] == '\r') --end;
+    const Unit* text = Text();
+    if (end > start && text[end - 1] == '\r') --end;
     for (size_t field = start; field < end;) {
       size_t tab = field;
-      while (tab < end && m_Text[tab] != '\t') ++tab;
-      if (tab - field >= 8 && IsClockTime(m_Text + field, tab - field)) {
+      while (tab < end && text[tab] != '\t') ++tab;
+      if (tab - field >= 8 && IsClockTime(text + field, tab - field)) {
         // The clock and its milliseconds; whatever else the field holds is no time.
         size_t clock = field + 8;
-        if (clock + 1 < tab && m_Text[clock] == '.')
-          for (++clock; clock < tab && clock < field + 12 && m_Text[clock] >= '0' && m_Text[clock] <= '9';) ++clock;
-        if (clock > field + 8 && m_Text[clock - 1] == '.') --clock;
-        line.key = m_Day + L" ";
-        for (size_t i = field; i < clock; ++i) line.key += static_cast<wchar_t>(m_Text[i]);
+        if (clock + 1 < tab && text[clock] == '.')
+          for (++clock; clock < tab && clock < field + 12 && text[clock] >= '0' && text[clock] <= '9';) ++clock;
+        if (clock > field + 8 && text[clock - 1] == '.') --clock;
+        line.key.assign(m_Day);  // in place: a flood's lines come by the million
+        line.key += L' ';
+        for (size_t i = field; i < clock; ++i) line.key += static_cast<wchar_t>(text[i]);
         size_t from = tab < end ? tab + 1 : end;
         // A line is read only so far: the terminal's own lines are short.
         size_t upTo = std::min(end, from + kMaxLineUnits);
-        line.text = DecodeText(reinterpret_cast<const char*>(m_Text + from), (upTo - from) * sizeof(Unit), m_Encoding);
+        line.bytes.assign(reinterpret_cast<const char*>(text + from), (upTo - from) * sizeof(Unit));
+        line.encoding = &m_Encoding;
         return true;
       }
       field = tab + 1;
@@ -318,40 +398,80 @@ class CJournalFileOf : public CJournalFile {
     return false;
   }
 
-  const Unit* m_Text;
-  size_t m_Limit;  // the lines before this are still to be walked
+  HANDLE m_File;
+  ULONGLONG m_Base, m_End;  // the lines still to be walked lie in [m_Base, m_End) of the file
   std::wstring m_Day;
   TextEncoding m_Encoding;
+  std::string& m_Buffer;   // the window
+  size_t m_First = 0, m_Limit = 0;  // the window's lines still to be walked: [m_First, m_Limit) in units
+  bool m_bInLongLine = false;
 };
 
-// The journal's bytes (held by the caller) as a file to walk; null when empty. The
-// phrases are ASCII: the same bytes in every code page a terminal writes.
-std::unique_ptr<CJournalFile> OpenJournal(const std::string& bytes, const std::wstring& day) {
+// A journal file to walk from its end; null when it is empty or cannot be read.
+// The phrases are ASCII: the same bytes in every code page a terminal writes.
+std::unique_ptr<CJournalFile> OpenJournal(HANDLE file, const std::wstring& day, std::string& buffer) {
+  LARGE_INTEGER size = {};
+  std::string head(3, '\0');
+  DWORD got = 0;
+  if (!GetFileSizeEx(file, &size) || !ReadFile(file, &head[0], 3, &got, nullptr)) return nullptr;
+  head.resize(got);
   size_t mark = 0;
-  TextEncoding encoding = DetectEncoding(bytes, CP_ACP, mark);
-  if (bytes.size() <= mark) return nullptr;
+  TextEncoding encoding = DetectEncoding(head, CP_ACP, mark);
+  ULONGLONG bytes = static_cast<ULONGLONG>(size.QuadPart);
+  if (bytes <= mark) return nullptr;
   if (encoding.m_Coding == kCodingUtf16)  // the mark's two bytes keep the units aligned
-    return std::unique_ptr<CJournalFile>(new CJournalFileOf<wchar_t>(
-        reinterpret_cast<const wchar_t*>(bytes.data() + mark), (bytes.size() - mark) / 2, day, encoding));
-  return std::unique_ptr<CJournalFile>(new CJournalFileOf<char>(bytes.data() + mark, bytes.size() - mark, day, encoding));
+    return std::unique_ptr<CJournalFile>(new CJournalFileOf<wchar_t>(file, mark, bytes, day, encoding, buffer));
+  return std::unique_ptr<CJournalFile>(new CJournalFileOf<char>(file, mark, bytes, day, encoding, buffer));
 }
+
+// The kinds of the last few line texts met, by their bytes: a flood repeats a few
+// lines, which are then neither decoded nor lower-cased again.
+class CClassified {
+ public:
+  LineKind Kind(const JournalLine& line, const std::wstring& eaName, const std::wstring& dllName, int& error) {
+    for (const auto& known : m_Known)
+      if (known.bytes == line.bytes && known.encoding == line.encoding) {
+        error = known.error;
+        return known.kind;
+      }
+    Known known = {line.bytes, line.encoding, kLineOther, 0};
+    known.kind = Classify(ToLower(line.Text()), eaName, dllName, known.error);
+    error = known.error;
+    m_Known[m_Next++ % kSize] = known;
+    return known.kind;
+  }
+
+ private:
+  struct Known {
+    std::string bytes;
+    const TextEncoding* encoding;
+    LineKind kind;
+    int error;
+  };
+  static const size_t kSize = 8;
+  Known m_Known[kSize] = {};
+  size_t m_Next = 0;
+};
 
 }  // namespace
 
 TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, const std::wstring& ea,
                                   const std::wstring& dll, const std::wstring& since, const std::wstring& today) {
   const std::wstring eaName = ToLower(ea), dllName = ToLower(dll);
-  // A list reads every terminal's journals in turn: their buffers are kept for the next.
-  // (All made before any is read: the files point into them.)
-  thread_local std::vector<std::string> contents;
-  if (contents.size() < logFolders.size() * 2) contents.resize(logFolders.size() * 2);
+  // A list reads every terminal's journals in turn: the windows' buffers are kept for
+  // the next (each no larger than a window, whatever the files hold).
+  thread_local std::vector<std::string> windows;
+  if (windows.size() < logFolders.size() * 2) windows.resize(logFolders.size() * 2);
+  std::vector<CScopedFile> handles;
   std::vector<std::unique_ptr<CJournalFile>> files;
   for (const auto& folder : logFolders) {
     for (const std::wstring& day : {DayBefore(today), today}) {
       if (day.empty() || day + L" 99" < since) continue;  // a day that ended before the install
-      std::string& bytes = contents[files.size()];
-      g_file.ReadBinaryFile(WithSlash(folder) + day + L".log", bytes, kMaxJournalBytes);
-      files.push_back(OpenJournal(bytes, day));
+      // Shared with the terminal, which keeps writing it.
+      handles.emplace_back(CreateFileW(ApiPath(WithSlash(folder) + day + L".log").c_str(), GENERIC_READ,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+      files.push_back(handles.back().IsValid() ? OpenJournal(handles.back().Get(), day, windows[files.size()]) : nullptr);
     }
   }
 
@@ -364,17 +484,18 @@ TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, c
   // What the lines since the EA's last load do, folded as they are met, and the
   // newest of them, which the user is shown.
   CHealthFold fold;
-  JournalLine newestSeen;
+  CClassified classified;
+  JournalLine line, newestSeen;
   bool seen = false, decided = false, tradingOff = false;
   for (;;) {
     size_t newest = files.size();
     for (size_t i = 0; i < files.size(); ++i)
       if (live[i] && heads[i].key >= since && (newest == files.size() || heads[i].key >= heads[newest].key)) newest = i;
     if (newest == files.size()) break;
-    JournalLine line = std::move(heads[newest]);
+    std::swap(line, heads[newest]);  // the buffers stay for the file's next line
     live[newest] = files[newest]->Previous(heads[newest]);
     int error = 0;
-    LineKind kind = Classify(ToLower(line.text), eaName, dllName, error);
+    LineKind kind = classified.Kind(line, eaName, dllName, error);
     if (kind == kLineOther) continue;
     if (decided) {
       if (kind == kLineTradingOff || kind == kLineTradingOn) {
@@ -383,20 +504,19 @@ TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, c
       }
       continue;
     }
-    if (!seen) newestSeen = std::move(line);
+    if (!seen) newestSeen = line;
     seen = true;
     fold.Prepend(kind, error);
     decided = kind == kLineEaLoaded;
+    // Nothing older can change what these lines came to.
+    if (fold.Constant()) break;
   }
-  // A flooded journal's memory is not kept.
-  for (auto& bytes : contents)
-    if (bytes.capacity() > (4u << 20)) std::string().swap(bytes);
   TerminalHealth health;
   health.m_bTradingOff = tradingOff;
   fold.ApplyTo(health);
   if (seen) {
     // A line from a file anyone can write: shown and printed cleaned, and bounded.
-    health.m_Line = SafeText(newestSeen.text, kMaxShownLine);
+    health.m_Line = SafeText(newestSeen.Text(), kMaxShownLine);
     health.m_Time = newestSeen.key;
   }
   return health;

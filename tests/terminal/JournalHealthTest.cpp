@@ -260,12 +260,22 @@ TEST(JournalHealth, AFloodedJournalComesToTheStateOfItsLastLines) {
     lines.push_back(L"0\t09:30:00.001\tautomated trading is disabled because the account has been changed");
     lines.push_back(L"0\t09:30:00.002\tautomated trading is enabled");
   }
+  // A line longer than the window the journal is read in (no terminal writes one).
+  lines.push_back(L"0\t09:40:00.000\t" + std::wstring(3 << 20, L'x') + L" automated trading is enabled");
   lines.push_back(L"0\t10:00:00.000\tDLL loading is not allowed, " + chart + L" calls to dravo4.dll");
   lines.push_back(L"0\t10:00:00.100\tautomated trading is disabled");
-  TerminalHealth health = HealthOf(dir, {{L"logs\\20261213.log", lines}}, L"20261213 08:00:00", false);
-  EXPECT_EQ(health.m_State, kHealthDllRefused);
-  EXPECT_TRUE(health.m_bTradingOff);
-  EXPECT_EQ(health.m_Time, L"20261213 10:00:00.100");
+  for (bool utf16 : {false, true}) {
+    TerminalHealth health = HealthOf(dir, {{L"logs\\20261213.log", lines}}, L"20261213 08:00:00", utf16);
+    EXPECT_EQ(health.m_State, kHealthDllRefused) << utf16;
+    EXPECT_TRUE(health.m_bTradingOff) << utf16;
+    EXPECT_EQ(health.m_Time, L"20261213 10:00:00.100") << utf16;
+  }
+  // The EA loaded before the long line and the flood: it is found across them.
+  lines.erase(lines.end() - 2, lines.end());
+  TerminalHealth health = HealthOf(dir, {{L"logs\\20261213.log", lines}}, L"20261213 08:00:00", true);
+  EXPECT_EQ(health.m_State, kHealthDllCannotLoad);
+  EXPECT_EQ(health.m_Error, 126);
+  EXPECT_FALSE(health.m_bTradingOff);
   // The newest line's text, bounded and cleaned, and the clock alone as its time.
   lines = {L"0\t10:00:00.000\tExpert " + chart + L": loaded successfully",
            L"0\t10:00:01.000junk\xe9\tautomated trading is disabled \x202e" + std::wstring(100000, L'x')};
