@@ -1,12 +1,45 @@
 // The copier's health in the list: what each terminal's journals said since the
 // copier was installed, in the memo cell, with what to do in the row's tooltip.
 #pragma once
-#include "install/InstallSet.h"
-#include "terminal/TerminalRows.h"
+#include <windows.h>
 
-// Reads the health of every row that carries the copier and shows it in the memo
-// of rows whose memo holds no job's detail or EA's report. The main edition with
-// its figures leaves its cells to the EAs' reports. Rows the journals said nothing
-// of since the install keep their memo. `onlyFresh`: only the rows a job has just
-// finished (their memo says it was done) or that show nothing yet.
-void ShowRowsHealth(ITerminalList& list, const CInstallSet& set, bool onlyFresh = false);
+#include <memory>
+#include <vector>
+
+#include "install/InstallSet.h"
+#include "terminal/JournalHealth.h"
+#include "terminal/TerminalRows.h"
+#include "util/ScopedWin.h"
+
+// Reads the health of the rows that carry the copier on a thread of its own (a
+// terminal's journals may be large, and the window must answer meanwhile), and
+// shows it, back on the window's thread, in the memo of rows whose memo holds no
+// job's detail or EA's report. The main edition with its figures leaves its cells
+// to the EAs' reports. Rows the journals said nothing of since the install keep
+// their memo.
+class CHealthReading {
+ public:
+  CHealthReading() = default;
+  // Stops a reading still running (waiting for it a moment at most).
+  ~CHealthReading();
+  CHealthReading(const CHealthReading&) = delete;
+  CHealthReading& operator=(const CHealthReading&) = delete;
+
+  // Starts reading; `done` is posted to `window` with the reading's number in LPARAM
+  // once it is read. A reading still running is dropped. `onlyFresh`: only the rows
+  // a job has just finished (their memo says it was done) or that show nothing yet.
+  void Start(ITerminalList& list, const CInstallSet& set, bool onlyFresh, HWND window, UINT done);
+  // At `done`: shows what the reading `number` found in the rows still listed; false
+  // for a reading that was dropped meanwhile.
+  bool Show(ITerminalList& list, LPARAM number);
+  bool Running() const { return m_Job != nullptr; }
+
+  struct Job;
+
+ private:
+  void Drop();
+  std::shared_ptr<Job> m_Job;
+  CScopedHandle m_Thread;
+  std::vector<CScopedHandle> m_Dropped;  // readings told to stop, not yet ended
+  LPARAM m_Number = 0;
+};

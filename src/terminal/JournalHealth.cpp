@@ -458,10 +458,8 @@ class CClassified {
 TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, const std::wstring& ea,
                                   const std::wstring& dll, const std::wstring& since, const std::wstring& today) {
   const std::wstring eaName = ToLower(ea), dllName = ToLower(dll);
-  // A list reads every terminal's journals in turn: the windows' buffers are kept for
-  // the next (each no larger than a window, whatever the files hold).
-  thread_local std::vector<std::string> windows;
-  if (windows.size() < logFolders.size() * 2) windows.resize(logFolders.size() * 2);
+  // A window's buffer per file, no larger than a window whatever the file holds.
+  std::vector<std::string> windows(logFolders.size() * 2);
   std::vector<CScopedFile> handles;
   std::vector<std::unique_ptr<CJournalFile>> files;
   for (const auto& folder : logFolders) {
@@ -522,17 +520,32 @@ TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, c
   return health;
 }
 
-TerminalHealth HealthOfTerminal(const std::wstring& installDir, const std::wstring& ea, const std::wstring& dll) {
-  std::wstring install = WithSlash(installDir), since = InstallTimeOf(installDir);
-  if (install.empty() || since.empty()) return TerminalHealth();
+HealthRequest HealthRequestOf(const std::wstring& installDir, const std::wstring& ea, const std::wstring& dll) {
+  HealthRequest request;
+  request.m_Folder = installDir;
+  request.m_Ea = ea;
+  request.m_Dll = dll;
+  std::wstring install = WithSlash(installDir);
+  request.m_Since = InstallTimeOf(installDir);
+  if (install.empty() || request.m_Since.empty()) return request;
   // A terminal with a data folder writes its journals there; a portable one (or one of
   // the old layout) beside its program, the experts' in MQL4\Logs or experts\logs.
   std::wstring data = FindDataFolder(install);
   std::wstring root = data.empty() ? install : data;
   std::wstring mql = data.empty() ? GetMqlRoot(install) : FindDataMqlFolder(install);
-  std::vector<std::wstring> folders = {root + L"logs"};
-  if (!mql.empty()) folders.push_back(ToLower(mql) == ToLower(root) ? mql + L"experts\\logs" : mql + L"Logs");
-  return ReadTerminalHealth(folders, ea, dll, since, JournalTimeNow().substr(0, 8));
+  request.m_LogFolders = {root + L"logs"};
+  if (!mql.empty()) request.m_LogFolders.push_back(ToLower(mql) == ToLower(root) ? mql + L"experts\\logs" : mql + L"Logs");
+  request.m_Today = JournalTimeNow().substr(0, 8);
+  return request;
+}
+
+TerminalHealth ReadHealth(const HealthRequest& request) {
+  if (request.m_LogFolders.empty()) return TerminalHealth();
+  return ReadTerminalHealth(request.m_LogFolders, request.m_Ea, request.m_Dll, request.m_Since, request.m_Today);
+}
+
+TerminalHealth HealthOfTerminal(const std::wstring& installDir, const std::wstring& ea, const std::wstring& dll) {
+  return ReadHealth(HealthRequestOf(installDir, ea, dll));
 }
 
 const wchar_t* HealthCode(HealthState state) {

@@ -31,6 +31,17 @@ struct TerminalHealth {
 TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, const std::wstring& ea,
                                   const std::wstring& dll, const std::wstring& since, const std::wstring& today);
 
+// What reading one terminal's health needs: gathered on the program's own thread
+// (the install records and the terminal's layout), read on any thread.
+struct HealthRequest {
+  std::wstring m_Folder;                  // the terminal's installation folder
+  std::vector<std::wstring> m_LogFolders;  // empty: no install recorded, nothing to read
+  std::wstring m_Ea, m_Dll, m_Since, m_Today;
+};
+HealthRequest HealthRequestOf(const std::wstring& installDir, const std::wstring& ea, const std::wstring& dll);
+// Reads only the journals: safe on a worker thread. Not checked without log folders.
+TerminalHealth ReadHealth(const HealthRequest& request);
+
 // The health of the copier EA `ea` (helper DLL `dll`) in the terminal at
 // `installDir`, from the lines since its install was recorded (InstallTimes.h);
 // not checked when no install is recorded.

@@ -239,7 +239,7 @@ BOOL CDlgInstMulti::OnInitDialog() {
   // Both roles' EAs are found (the receiver's last), whatever the window's role.
   m_InstallSet.DiscoverEAs(kRoleProvider);
   m_InstallSet.DiscoverEAs(kRoleReceiver);
-  ShowRowsHealth(m_ListView, m_InstallSet);
+  m_Health.Start(m_ListView, m_InstallSet, false, m_Wnd, kHealthReadMessage);
   m_ListView.RebuildKeyIndex();
   m_Feed.Attach(&m_ListView, Item(IDC_STATUS_LINE), m_InstallSet.m_DllVersion);
   WriteInstanceRecord();
@@ -254,7 +254,7 @@ void CDlgInstMulti::OnRefresh() {
   if (RefuseWhileBusy(m_ListView)) return;
   PruneMissingRows(m_ListView);
   RefreshTerminalList(m_ListView, true);
-  ShowRowsHealth(m_ListView, m_InstallSet);
+  m_Health.Start(m_ListView, m_InstallSet, false, m_Wnd, kHealthReadMessage);
 }
 
 void CDlgInstMulti::OnHelp() {
@@ -417,7 +417,7 @@ void CDlgInstMulti::OnTimer(UINT_PTR id) {
     case kHealthTimer:
       // A job of the window's own (or a search) first; its rows are read after it.
       if (m_ListView.IsBusy() || m_ListView.InJob()) return;
-      ShowRowsHealth(m_ListView, m_InstallSet, true);
+      m_Health.Start(m_ListView, m_InstallSet, true, m_Wnd, kHealthReadMessage);
       if (--m_HealthPasses <= 0) KillTimer(m_Wnd, kHealthTimer);
       return;
     case kSearchTimer:
@@ -475,6 +475,10 @@ bool CDlgInstMulti::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
       return true;
     case kTrayMessage:
       OnTray(lParam);
+      return true;
+    case kHealthReadMessage:
+      // Only a reading of ours: a stray or stale message has nothing to show.
+      m_Health.Show(m_ListView, lParam);
       return true;
     case kReportMessage: {
       // Reports reach the list in the main-program edition only; the default

@@ -5,6 +5,7 @@
 #include <map>
 #include <string>
 
+#include "install/HealthRows.h"
 #include "install/InstallSet.h"
 #include "ui/Dialog.h"
 #include "ui/Monitor.h"
@@ -23,6 +24,8 @@ struct StartupInputs {
 class CDlgInstMulti : public CDialog {
  public:
   static const UINT kTrayMessage = WM_APP + 1000;
+  // A health reading has read the terminals' journals (LPARAM: its number).
+  static const UINT kHealthReadMessage = WM_APP + 1001;
   static const UINT_PTR kMonitorTimer = 1, kUpdateTimer = 2, kSearchTimer = 3;
   // After a job or a start of terminals, their journals are read again for a while:
   // a terminal says whether the copier runs only once it has started it.
@@ -42,6 +45,8 @@ class CDlgInstMulti : public CDialog {
   bool SearchPending() const { return m_bSearchPending; }
   // The copier's update, one second after the window opened, has run.
   bool UpdateDone() const { return m_bUpdateDone; }
+  // The terminals' journals are being read for the copier's health.
+  bool ReadingHealth() const { return m_Health.Running(); }
   bool Minimized() const { return m_bMinimized; }
   // How many times the controls were laid out (the layout runs on start, maximise and restore).
   int LayoutCount() const { return m_LayoutCount; }
@@ -111,6 +116,7 @@ class CDlgInstMulti : public CDialog {
   bool m_bSearchPending = false;
   bool m_bUpdateDone = false;
   int m_HealthPasses = 0;  // readings left of the health that follows a job
+  CHealthReading m_Health;
   CStatusFeed m_Feed;
   CMonitor m_Monitor;
   CWebBanner m_Banner;

@@ -421,6 +421,11 @@ TEST_F(Install, TheListShowsWhetherTheCopierRuns) {
                text);
   }
   Click(IDC_REFRESH);
+  // Read on a thread of their own; the window answers meanwhile.
+  ASSERT_TRUE(window->ReadingHealth());
+  DWORD_PTR answer = 0;
+  EXPECT_TRUE(SendMessageTimeoutW(window->Handle(), WM_NULL, 0, 0, SMTO_BLOCK, 100, &answer));
+  ASSERT_TRUE(PumpUntil([&] { return !window->ReadingHealth(); }));
   for (size_t i = 0; i < mt4.size(); ++i) {
     TerminalHealth expected;
     expected.m_State = states[i];
@@ -448,7 +453,10 @@ TEST_F(Install, TheInstalledRowsHealthFollowsTheTerminalsStart) {
   Click(IDC_INSTALL_RECEIVER);
   std::wstring installed = Memo(*mt4);
   ASSERT_EQ(installed, g_lang.GetText(kTextInstallDone));
-  auto tick = [&] { SendMessageW(window->Handle(), WM_TIMER, CDlgInstMulti::kHealthTimer, 0); };
+  auto tick = [&] {
+    SendMessageW(window->Handle(), WM_TIMER, CDlgInstMulti::kHealthTimer, 0);
+    PumpUntil([&] { return !window->ReadingHealth(); });
+  };
   tick();
   EXPECT_EQ(Memo(*mt4), installed) << "nothing said yet";
   CFakeProcess terminal(mt4->exePath, L"--copier loaded");
