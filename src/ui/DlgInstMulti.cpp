@@ -30,6 +30,7 @@
 #include "util/MessagePump.h"
 #include "util/Prompt.h"
 #include "util/RegCtrl.h"
+#include "util/Signature.h"
 #include "util/Text.h"
 
 namespace {
@@ -39,11 +40,18 @@ const wchar_t kTraditionalDownload[] = L"https://www.tavrel.example/tw/download.
 void DuplicateListed(ITerminalList& list, const std::wstring& folder) { DuplicateTerminal(list, folder); }
 
 // The program at `path` is one of this product's editions, and its own version is
-// `claimed` (which the caller has found newer than this program's).
+// `claimed` (which the caller has found newer than this program's). A name and a
+// version any program can carry: a signed program of ours also asks for a valid
+// signature of its own signer.
 bool IsNewerEditionOfOurs(const std::wstring& path, const std::wstring& claimed) {
   std::wstring product = g_file.GetProductName(g_file.GetAppPath());
-  return !product.empty() && g_file.GetProductName(path) == product &&
-         g_file.CompareVersion(claimed, g_file.GetFileVersion(path)) == 0;
+  if (product.empty() || g_file.GetProductName(path) != product ||
+      g_file.CompareVersion(claimed, g_file.GetFileVersion(path)) != 0)
+    return false;
+  ProgramSignature own = ReadSignature(g_file.GetAppPath());
+  if (own.m_State == kUnsigned) return true;
+  ProgramSignature other = ReadSignature(path);
+  return own.m_State == kSignatureValid && other.m_State == kSignatureValid && other.m_Signer == own.m_Signer;
 }
 
 // The Add button, also run when an install finds nothing listed.
@@ -119,7 +127,8 @@ bool CDlgInstMulti::CheckInstance() {
       std::wstring newer = WithSlash(folder) + name;
       // Only our own program, as new as the record says: anything can write the record.
       if (!IsNewerEditionOfOurs(newer, recorded)) continue;
-      if (!AskYesNo(kAskRunHigherVersion, g_lang.GetText(kTextAskRunHigherVersion) + L"\n" + folder, L"", m_Wnd)) break;
+      // Named in full, so that the user sees what would run; No is the default.
+      if (!AskYesNo(kAskRunHigherVersion, g_lang.GetText(kTextAskRunHigherVersion) + L"\n" + newer, L"", m_Wnd)) break;
       g_file.RunProgram(newer, L"", SW_SHOWNORMAL);
       PumpMessagesFor(1000);
       return false;

@@ -5,6 +5,7 @@
 
 #include "app/AppInfo.h"
 #include "app/Lang.h"
+#include "app/Log.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalLayout.h"
 #include "ui/MTData.h"
@@ -270,24 +271,37 @@ void CStatusFeed::HandleSignal(int row, const std::wstring& data) {
   }
   if (m_Said[folder] == missing) return;
   m_Said[folder] = missing;
-  std::wstring note = FillPlaceholders(g_lang.GetText(kTextUnknownSignals), m_List->GetCell(row, kColAccount), missing);
-  for (auto& pending : m_Notes)
-    if (pending.first == folder) {
-      pending.second = note;
-      return;
-    }
+  std::wstring note = FillPlaceholders(g_lang.GetText(kTextUnknownSignals), SafeText(m_List->GetCell(row, kColAccount)),
+                                      missing);
+  // The queue's one note, of this terminal: it says the latest list.
+  if (!m_Notes.empty() && m_Notes.front().first == folder) {
+    m_Notes.front().second = note;
+    return;
+  }
+  // Reports can change as fast as an EA sends them: one box per terminal in ten
+  // minutes, one waiting at a time; the rest are only counted in the log.
+  ULONGLONG now = GetTickCount64();
+  auto last = m_NoteTimes.find(folder);
+  if (!m_Notes.empty() || (last != m_NoteTimes.end() && now - last->second < kNoteSpacingMs)) {
+    ++m_NotesHeld;
+    return;
+  }
+  m_NoteTimes[folder] = now;
   m_Notes.emplace_back(folder, note);
 }
 
 void CStatusFeed::ShowNotes() {
-  if (m_bShowingNotes || PromptBoxOpen() || !m_List) return;
-  m_bShowingNotes = true;
-  // One box at a time; notes that come meanwhile wait their turn.
-  while (!m_Notes.empty()) {
-    std::wstring note = m_Notes.front().second;
-    m_Notes.pop_front();
-    ShowMessage(note, m_List->OwnerWindow());
+  if (m_NotesHeld > 0 && GetTickCount64() - m_NotesHeldLogged >= kNoteSpacingMs / 10) {
+    g_log.Write(Format(L"unknown-signal notes not shown: %d", m_NotesHeld));
+    m_NotesHeld = 0;
+    m_NotesHeldLogged = GetTickCount64();
   }
+  if (m_bShowingNotes || PromptBoxOpen() || !m_List || m_Notes.empty()) return;
+  m_bShowingNotes = true;
+  // One box at a time; a note that comes meanwhile waits for the next call.
+  std::wstring note = m_Notes.front().second;
+  m_Notes.pop_front();
+  ShowMessage(note, m_List->OwnerWindow());
   m_bShowingNotes = false;
 }
 

@@ -30,9 +30,10 @@ class CStatusFeed {
   // One report text; malformed reports, unknown keys and unknown types change nothing.
   void HandleReport(const std::wstring& text);
 
-  // Shows, one box at a time, the notes reports called for (signal accounts no
-  // listed provider sends); nothing while another of the program's boxes is open.
-  // The window calls it from its timer, never from inside a report.
+  // Shows the note reports called for (signal accounts no listed provider sends),
+  // one box a call, at most one per terminal in ten minutes; nothing while another
+  // of the program's boxes is open. Notes held back are counted in the log. The
+  // window calls it from its timer, never from inside a report.
   void ShowNotes();
   bool HasNotes() const { return !m_Notes.empty(); }
 
@@ -54,6 +55,10 @@ class CStatusFeed {
   // Notes waiting to be shown, by terminal folder (lower case), and what was last said of each.
   std::deque<std::pair<std::wstring, std::wstring>> m_Notes;
   std::map<std::wstring, std::wstring> m_Said;
+  std::map<std::wstring, ULONGLONG> m_NoteTimes;  // when each terminal's last note was queued
+  static const ULONGLONG kNoteSpacingMs = 10 * 60 * 1000;
+  int m_NotesHeld = 0;  // notes not shown since the log last counted them
+  ULONGLONG m_NotesHeldLogged = 0;
   bool m_bShowingNotes = false;
   COLORREF m_LineColor = RGB(0, 0, 255);
 };

@@ -9,7 +9,10 @@ void ShowMessage(const std::wstring& text, HWND owner) {
 }
 
 namespace {
-bool YesDestroys(PromptId id) { return id == kAskCloseAll || id == kAskCloseSelected || id == kAskRecycleFolders; }
+// Questions whose Yes ends something or runs another program: Enter answers No.
+bool YesDestroys(PromptId id) {
+  return id == kAskCloseAll || id == kAskCloseSelected || id == kAskRecycleFolders || id == kAskRunHigherVersion;
+}
 }  // namespace
 
 bool AskYesNo(PromptId id, const std::wstring& text, const std::wstring& title, HWND owner) {

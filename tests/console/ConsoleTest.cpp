@@ -968,7 +968,8 @@ TEST_F(Console, ALinkInATerminalIsNeverWrittenThrough) {
   ASSERT_TRUE(WriteBytes(target, "a file outside the terminal"));
   ASSERT_TRUE(DeleteFileW(dll.c_str()));
   ASSERT_TRUE(MakeUnixLink(target, dll));
-  ASSERT_EQ(ReadBytes(dll), "a file outside the terminal");
+  // A Unix program's end is not a Windows process's: the link is waited for.
+  ASSERT_TRUE(WaitFor([&] { return ReadBytes(dll) == "a file outside the terminal"; }));
 
   CommandRun run = RunCommand(L"update \"" + folder + L"\" --force --json --lang en");
   EXPECT_EQ(run.code, 1) << run.out << run.err;

@@ -61,6 +61,8 @@ TEST_F(DllLoads, TheImportsAreFoundAsTheLoaderFindsThem) {
       {"one of the other bitness", Importing(shipped, "rtpelo.dll"), As32Bit(shipped), L"rtpelo.dll", true},
       {"one that needs a missing runtime", Importing(shipped, "rtpelo.dll"), Importing(shipped, "msvcrx.dll"),
        L"msvcrx.dll", false},
+      // A name with ESC, BEL, CR and LF in it is reported on one line, cleaned.
+      {"a name made of controls", Importing(shipped, std::string("m\x1b\x07\r\nt.dll", 10)), "", L"m    t.dll", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -100,6 +100,11 @@ TEST_F(MainWindow, HandsOverOnlyToALaterEditionOfItsOwn) {
     size_t asked = prompt.Questions().size();
     Open();
     EXPECT_EQ(prompt.Questions().size() - asked, c.offered ? 1u : 0u);
+    if (c.offered && !prompt.shown.empty()) {
+      // The question names the program that would run, and Enter answers No.
+      EXPECT_TRUE(EndsWith(prompt.shown.back().text, L"\n" + later + L"Installer.exe")) << prompt.shown.back().text;
+      EXPECT_EQ(CScriptedPrompt::DefaultButton(prompt.shown.back().type), IDNO);
+    }
     EXPECT_FALSE(window->IsEnded());
     EXPECT_TRUE(prompt.commands.empty() && prompt.opened.empty());  // nothing was started
     Discard();

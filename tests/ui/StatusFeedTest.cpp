@@ -232,9 +232,22 @@ TEST_F(MainEdition, SignalReports) {
   window->Feed().ShowNotes();
   EXPECT_EQ(prompt.Texts().size(), 1u);
   // A plain list is checked too.
-  ASSERT_EQ(RunEa({L"terminal " + Folder(2), L"signal 13"}), 0);
+  ASSERT_EQ(RunEa({L"terminal " + Folder(3), L"acinfo 0*0*2*7002*R*0/0*0*1*0*0*0*0", L"signal 13"}), 0);
   window->Feed().ShowNotes();
-  EXPECT_EQ(prompt.Texts().back(), FillPlaceholders(T(99), L"7001", L"13"));
+  EXPECT_EQ(prompt.Texts().back(), FillPlaceholders(T(99), L"7002", L"13"));
+
+  // A list that keeps changing cannot open box after box: one note per terminal in
+  // ten minutes, one waiting at a time; the rest are counted in the log.
+  prompt.shown.clear();
+  for (int i = 0; i < 15; ++i) {
+    ASSERT_EQ(RunEa({L"terminal " + Folder(2), Format(L"signal 1|5123,%d", 20 + i), L"terminal " + Folder(3),
+                     Format(L"signal 1|%d", 40 + i)}),
+              0);
+    window->Feed().ShowNotes();
+  }
+  EXPECT_TRUE(prompt.Texts().empty());
+  std::wstring log = g_file.ReadTextFile(AppInfo.m_DataDir + L"installer.log");
+  EXPECT_NE(log.find(L"unknown-signal notes not shown: "), std::wstring::npos) << log;
 }
 
 TEST_F(MainEdition, LongReportsThroughTheRegistryAndMalformedOnesDropped) {
