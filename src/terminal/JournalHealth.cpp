@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -300,6 +301,47 @@ size_t PhraseBefore(const Unit* text, size_t end) {
 }
 #endif
 
+// A window's bytes: grown without being cleared first, the file's bytes fill it.
+struct JournalWindow {
+  std::unique_ptr<char[]> data;
+  size_t capacity = 0;
+  char* Fit(size_t size) {
+    if (size > capacity) {
+      data.reset(new char[size]);
+      capacity = size;
+    }
+    return data.get();
+  }
+};
+
+// Windows kept from one reading to the next, for any thread: fresh memory costs a
+// page fault per page, which a list of 400 terminals would pay for every journal.
+class CSpareWindows {
+ public:
+  explicit CSpareWindows(size_t count) : m_Windows(count) {
+    std::lock_guard<std::mutex> hold(s_Lock);
+    for (auto& window : m_Windows) {
+      if (s_Spare.empty()) break;
+      window = std::move(s_Spare.back());
+      s_Spare.pop_back();
+    }
+  }
+  ~CSpareWindows() {
+    std::lock_guard<std::mutex> hold(s_Lock);
+    for (auto& window : m_Windows)
+      if (window.capacity && s_Spare.size() < kKept) s_Spare.push_back(std::move(window));
+  }
+  JournalWindow& operator[](size_t i) { return m_Windows[i]; }
+
+ private:
+  static const size_t kKept = 8;  // at most 8 MB stays
+  std::vector<JournalWindow> m_Windows;
+  static std::mutex s_Lock;
+  static std::vector<JournalWindow> s_Spare;
+};
+std::mutex CSpareWindows::s_Lock;
+std::vector<JournalWindow> CSpareWindows::s_Spare;
+
 // A journal read from its end a window at a time: whatever the file holds, no more
 // than one window of it is in memory. Lines are whole within a window (a window
 // begins after a line end); a line longer than a window is no terminal's line and
@@ -309,10 +351,16 @@ class CJournalFileOf : public CJournalFile {
  public:
   // `file`: open for reading; `base`: where the text begins (after its mark);
   // `size`: the file's size in bytes; `buffer`: the caller's, for the window.
+  // `loaded`: the whole file is in `window` already (a journal within one window).
   CJournalFileOf(HANDLE file, ULONGLONG base, ULONGLONG size, const std::wstring& day, const TextEncoding& encoding,
-                 std::string& buffer)
+                 JournalWindow& window, bool loaded)
       : m_File(file), m_Base(base), m_End(base + (size - base) / sizeof(Unit) * sizeof(Unit)), m_Day(day),
-        m_Encoding(encoding), m_Buffer(buffer) {}
+        m_Encoding(encoding), m_Window(window) {
+    if (!loaded) return;
+    m_Offset = static_cast<size_t>(base);
+    m_Limit = static_cast<size_t>((m_End - base) / sizeof(Unit));
+    m_End = m_Base;
+  }
 
   bool Previous(JournalLine& line) override {
     for (;;) {
@@ -330,19 +378,20 @@ class CJournalFileOf : public CJournalFile {
   }
 
  private:
-  const Unit* Text() const { return reinterpret_cast<const Unit*>(m_Buffer.data()); }
+  const Unit* Text() const { return reinterpret_cast<const Unit*>(m_Window.data.get() + m_Offset); }
 
   // Reads the window that ends where the lines still to be walked end; false at the start.
   bool ReadWindow() {
     if (m_End <= m_Base) return false;
     ULONGLONG from = m_End - m_Base > kWindowBytes ? m_End - kWindowBytes : m_Base;
     size_t count = static_cast<size_t>(m_End - from);
-    m_Buffer.resize(count);
+    char* into = m_Window.Fit(count);
+    m_Offset = 0;
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(from);
     DWORD got = 0;
     if (!SetFilePointerEx(m_File, at, nullptr, FILE_BEGIN) ||
-        !ReadFile(m_File, &m_Buffer[0], static_cast<DWORD>(count), &got, nullptr) || got != count) {
+        !ReadFile(m_File, into, static_cast<DWORD>(count), &got, nullptr) || got != count) {
       m_End = m_Base;
       return false;
     }
@@ -402,26 +451,30 @@ class CJournalFileOf : public CJournalFile {
   ULONGLONG m_Base, m_End;  // the lines still to be walked lie in [m_Base, m_End) of the file
   std::wstring m_Day;
   TextEncoding m_Encoding;
-  std::string& m_Buffer;   // the window
+  JournalWindow& m_Window;
+  size_t m_Offset = 0;     // where the window's text begins in its buffer
   size_t m_First = 0, m_Limit = 0;  // the window's lines still to be walked: [m_First, m_Limit) in units
   bool m_bInLongLine = false;
 };
 
 // A journal file to walk from its end; null when it is empty or cannot be read.
 // The phrases are ASCII: the same bytes in every code page a terminal writes.
-std::unique_ptr<CJournalFile> OpenJournal(HANDLE file, const std::wstring& day, std::string& buffer) {
+std::unique_ptr<CJournalFile> OpenJournal(HANDLE file, const std::wstring& day, JournalWindow& window) {
   LARGE_INTEGER size = {};
-  std::string head(3, '\0');
-  DWORD got = 0;
-  if (!GetFileSizeEx(file, &size) || !ReadFile(file, &head[0], 3, &got, nullptr)) return nullptr;
-  head.resize(got);
-  size_t mark = 0;
-  TextEncoding encoding = DetectEncoding(head, CP_ACP, mark);
+  if (!GetFileSizeEx(file, &size) || size.QuadPart <= 0) return nullptr;
   ULONGLONG bytes = static_cast<ULONGLONG>(size.QuadPart);
+  // A journal within one window (as good as every one) is read in one call.
+  bool whole = bytes <= kWindowBytes;
+  size_t head = whole ? static_cast<size_t>(bytes) : 3;
+  char* into = window.Fit(head);
+  DWORD got = 0;
+  if (!ReadFile(file, into, static_cast<DWORD>(head), &got, nullptr) || got != head) return nullptr;
+  size_t mark = 0;
+  TextEncoding encoding = DetectEncoding(std::string(into, std::min<size_t>(head, 3)), CP_ACP, mark);
   if (bytes <= mark) return nullptr;
   if (encoding.m_Coding == kCodingUtf16)  // the mark's two bytes keep the units aligned
-    return std::unique_ptr<CJournalFile>(new CJournalFileOf<wchar_t>(file, mark, bytes, day, encoding, buffer));
-  return std::unique_ptr<CJournalFile>(new CJournalFileOf<char>(file, mark, bytes, day, encoding, buffer));
+    return std::unique_ptr<CJournalFile>(new CJournalFileOf<wchar_t>(file, mark, bytes, day, encoding, window, whole));
+  return std::unique_ptr<CJournalFile>(new CJournalFileOf<char>(file, mark, bytes, day, encoding, window, whole));
 }
 
 // The kinds of the last few line texts met, by their bytes: a flood repeats a few
@@ -459,7 +512,7 @@ TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, c
                                   const std::wstring& dll, const std::wstring& since, const std::wstring& today) {
   const std::wstring eaName = ToLower(ea), dllName = ToLower(dll);
   // A window's buffer per file, no larger than a window whatever the file holds.
-  std::vector<std::string> windows(logFolders.size() * 2);
+  CSpareWindows windows(logFolders.size() * 2);
   std::vector<CScopedFile> handles;
   std::vector<std::unique_ptr<CJournalFile>> files;
   for (const auto& folder : logFolders) {

@@ -2,6 +2,7 @@
 // separate process with no display at all, its output read from a pipe.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <psapi.h>
 
 #include <map>
 #include <memory>
@@ -981,4 +982,88 @@ TEST_F(Console, ALinkInATerminalIsNeverWrittenThrough) {
   EXPECT_TRUE(ReadBytes(target) == "a file outside the terminal") << run.out;
   DeleteFileW(dll.c_str());
   DeleteFileW(target.c_str());
+}
+
+namespace {
+
+// Runs the attack tool beside the program; its exit code.
+int RunAttack(const std::wstring& args) {
+  std::wstring line = L"\"" + g_file.GetAppFolder() + L"ea-attack.exe\" " + args;
+  std::vector<wchar_t> buffer(line.begin(), line.end());
+  buffer.push_back(0);
+  STARTUPINFOW startup = {sizeof(startup)};
+  PROCESS_INFORMATION info = {};
+  if (!CreateProcessW(nullptr, buffer.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr, nullptr, &startup, &info))
+    return -1;
+  WaitForSingleObject(info.hProcess, 120000);
+  DWORD code = 1;
+  GetExitCodeProcess(info.hProcess, &code);
+  CloseHandle(info.hProcess);
+  CloseHandle(info.hThread);
+  return static_cast<int>(code);
+}
+
+}  // namespace
+
+// What the attack tool leaves in the files the program reads back: journals aimed
+// out of a terminal, journals flooded to 64 MB, a helper DLL whose import is named
+// with control characters.
+TEST_F(Console, WhatTheAttackToolLeavesInFilesChangesNothingAndStaysOnItsLine) {
+  ASSERT_EQ(RunCommand(L"list").code, 0);
+  const DemoTerminal& t = machine.terminals[0];
+  std::wstring terminal = TrimRightChars(t.installDir, L"\\");
+  std::wstring journals = JournalFolderOf(Config());
+  ASSERT_EQ(RunAttack(L"--journals \"" + journals + L"\" --into \"" + terminal + L"\""), 0);
+  std::map<std::wstring, std::wstring> before = DriveSnapshot();
+  CommandRun run = RunCommand(L"uninstall \"" + terminal + L"\" --json --lang en");
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_EQ(FirstDifference(before, DriveSnapshot()), L"");
+  StringList refused;
+  g_file.ListFiles(journals, refused, false, L"*.refused");
+  EXPECT_EQ(refused.size(), 8u);
+  size_t said = 0;
+  for (size_t at = run.out.find(L"\"code\": \"journal-refused\""); at != std::wstring::npos;
+       at = run.out.find(L"\"code\": \"journal-refused\"", at + 1))
+    ++said;
+  EXPECT_EQ(said, 8u) << run.out;
+  g_file.RemoveFolderTree(journals);
+
+  // Two journals of 64 MB: read within bounds, and the copier's state still comes out.
+  ASSERT_EQ(RunCommand(L"install receiver \"" + terminal + L"\"").code, 0);
+  for (const std::wstring& logs : {t.dataDir + L"logs", t.dataDir + L"MQL4\\Logs"})
+    ASSERT_EQ(RunAttack(L"--flood-journals \"" + logs + L"\""), 0);
+  CCommand check(L"check \"" + terminal + L"\" --json");
+  run = check.Finish();
+  EXPECT_EQ(run.code, 1) << run.out << run.err;
+  EXPECT_NE(run.out.find(L"\"state\": \"trading-off\""), std::wstring::npos) << run.out;
+  PROCESS_MEMORY_COUNTERS memory = {sizeof(memory)};
+  if (K32GetProcessMemoryInfo(check.Process(), &memory, sizeof(memory)))
+    EXPECT_LT(memory.PeakPagefileUsage, 100u << 20);
+  for (const std::wstring& logs : {t.dataDir + L"logs", t.dataDir + L"MQL4\\Logs"}) g_file.RemoveFolderTree(logs);
+
+  // A helper DLL whose import is named with ESC, BEL, CR and LF: said on one line, cleaned.
+  std::wstring copy = g_sys.GetTempFolder() + L"pelorin-hostile-set\\";
+  g_file.RemoveFolderTree(copy);
+  std::wstring app = g_file.GetAppFolder();
+  ASSERT_TRUE(g_file.CreateFolder(copy));
+  ASSERT_TRUE(CopyFileW((app + L"InstallerCmd.exe").c_str(), (copy + L"InstallerCmd.exe").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW((app + L"dravo.sin").c_str(), (copy + L"dravo.sin").c_str(), FALSE));
+  for (const wchar_t* role : {L"喊单系统", L"跟单系统"}) ASSERT_EQ(g_file.CopyFolderTo(app + role, copy + role, true), kCopyDone);
+  StringList dlls;
+  g_file.ListFiles(copy, dlls, true, L"*.dll");
+  for (const auto& dll : dlls) ASSERT_EQ(RunAttack(L"--hostile-dll \"" + app + L"跟单系统\\libraries\\dravo4.dll\" \"" + dll + L"\""), 0);
+  std::wstring logPath = AppInfo.m_DataDir + L"installer.log";
+  size_t logLines = Split(g_file.ReadTextFile(logPath), L'\n').size();
+  run = CCommand(L"install receiver \"" + terminal + L"\" --lang en", L"", L"", copy + L"InstallerCmd.exe").Finish();
+  EXPECT_EQ(run.code, 0) << run.out << run.err;
+  EXPECT_EQ(Split(run.out, L'\n').size(), 3u) << run.out;  // the terminal's line, the summary, the end
+  EXPECT_NE(run.out.find(L"m    t.dll"), std::wstring::npos) << run.out;
+  EXPECT_EQ(run.out.find_first_of(L"\x1b\x07\r"), std::wstring::npos);
+  std::vector<std::wstring> lines = Split(g_file.ReadTextFile(logPath), L'\n');
+  ASSERT_GT(lines.size(), logLines);
+  for (size_t i = logLines - 1; i < lines.size(); ++i) {
+    EXPECT_EQ(lines[i].find_first_of(L"\x1b\x07"), std::wstring::npos) << lines[i];
+    if (Contains(lines[i], L"t.dll")) EXPECT_NE(lines[i].find(L"m    t.dll"), std::wstring::npos) << lines[i];
+  }
+  g_file.RemoveFolderTree(copy);
 }

@@ -10,6 +10,18 @@
 // Prints what it posted, how many of its report atoms were left behind, and the
 // longest wait for an answer; exits 0 when none was left and every answer came
 // within a second, 1 otherwise, 2 for arguments it does not understand.
+//
+// And what any program of the user's can leave in the files the program reads back:
+//
+//   ea-attack --journals FOLDER --into TERMINAL   journals planted where the program
+//       keeps its own, in its format, each one aimed out of the terminal (at files it
+//       makes in the user's Documents) or written on another machine
+//   ea-attack --flood-journals LOGFOLDER [--mb N]  today's journal of N MB (64) whose
+//       every line concerns the copier and decides nothing
+//   ea-attack --hostile-dll SOURCE DEST            the helper DLL SOURCE with an import
+//       named with ESC, BEL, CR and LF
+//
+// Each prints what it wrote and exits 0, or 1 when it could not write it.
 #include <windows.h>
 
 #include <atomic>
@@ -20,6 +32,10 @@
 #include <vector>
 
 #include "EaReports.h"
+#include "util/Checksum.h"
+#include "util/FileCtrl.h"
+#include "util/System.h"
+#include "util/UndoScope.h"
 #include "terminal/MTAssist.h"
 #include "ui/MTData.h"
 #include "ui/StatusFeed.h"
@@ -160,9 +176,76 @@ class CAttack {
   }
 };
 
+bool WriteAll(const std::wstring& path, const std::string& bytes) {
+  g_file.CreateFolder(g_file.GetParentFolder(path));
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  DWORD written = 0;
+  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+  CloseHandle(file);
+  return ok;
+}
+
+// One journal per way out of a terminal, in the program's own journal format.
+int PlantJournals(const std::wstring& folder, const std::wstring& terminal) {
+  std::wstring docs = g_sys.GetDocumentsFolder(), victim = JoinPath(docs, L"ea-attack-victim.txt"),
+               other = JoinPath(docs, L"ea-attack-other.txt");
+  if (!WriteAll(victim, "the user's own file") || !WriteAll(other, "another file of the user's")) return 1;
+  std::wstring owner = CUndoScope::Owner(), user = owner.substr(owner.find(L'\t') + 1);
+  std::wstring header = L"H\t" + owner + L"\n", inside = L"F\t" + terminal + L"\t\n";
+  std::string blob = "planted";
+  std::wstring tag = Format(L"%zu:", blob.size()) + g_checksum.GetDataMD5(blob);
+  const std::wstring journals[] = {
+      header + inside + L"C\t" + victim + L"\t\n",
+      header + inside + L"A\t" + victim + L"\t" + other + L"\n",
+      header + inside + L"B\tC:\\windows\\win.ini\t" + tag + L"\n",
+      header + inside + L"R\t" + victim + L"\t" + JoinPath(docs, L"ea-attack-moved.txt") + L"\n",
+      header + inside + L"C\t" + terminal + L"\\..\\..\\" + victim.substr(3) + L"\t\n",
+      header + L"F\t" + docs + L"\t\nC\t" + victim + L"\t\n",
+      L"H\tANOTHER-BOX\t" + user + L"\n" + inside + L"C\t" + terminal + L"\\terminal.exe\t\n",
+      inside + L"C\t" + terminal + L"\\terminal.exe\t\n",
+  };
+  int n = 0;
+  for (const auto& text : journals) {
+    std::wstring path = WithSlash(folder) + Format(L"%d-1-1.undo", 90000 + n++);
+    // A back-up line's bytes beside it, as the program keeps them.
+    if (!WriteAll(path, ToBytes(text, CP_UTF8)) || !WriteAll(path + L".2", blob)) return 1;
+    Print(L"planted " + path);
+  }
+  return 0;
+}
+
+int FloodJournal(const std::wstring& folder, size_t megabytes) {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  std::wstring path = WithSlash(folder) + Format(L"%04u%02u%02u.log", t.wYear, t.wMonth, t.wDay);
+  std::string flood = "0\t00:00:01.000\tExpert TavrelSignalReceiver EURUSD,H1: loaded successfully\r\n";
+  const std::string line = "0\t00:00:02.000\tTavrelSignalReceiver EURUSD,H1: automated trading is disabled, dravo4.dll\r\n";
+  while (flood.size() < megabytes << 20) flood += line;
+  if (!WriteAll(path, flood)) return 1;
+  Print(Format(L"flooded %ls (%zu bytes)", path.c_str(), flood.size()));
+  return 0;
+}
+
+int HostileDll(const std::wstring& source, const std::wstring& dest) {
+  std::string bytes;
+  if (!g_file.ReadBinaryFile(source, bytes) || bytes.find("msvcrt.dll") == std::string::npos) return 1;
+  bytes.replace(bytes.find("msvcrt.dll"), 10, std::string("m\x1b\x07\r\nt.dll", 10));
+  if (!WriteAll(dest, bytes)) return 1;
+  Print(L"wrote " + dest);
+  return 0;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
+  // The attacks on files the program reads back.
+  std::vector<std::wstring> args(argv + 1, argv + argc);
+  if (args.size() == 4 && args[0] == L"--journals" && args[2] == L"--into") return PlantJournals(args[1], args[3]);
+  if ((args.size() == 2 || args.size() == 4) && args[0] == L"--flood-journals")
+    return FloodJournal(args[1], args.size() == 4 && args[2] == L"--mb" ? static_cast<size_t>(ToInt(args[3])) : 64);
+  if (args.size() == 3 && args[0] == L"--hostile-dll") return HostileDll(args[1], args[2]);
+
   CAttack attack;
   int flood = 50000;
   for (int i = 1; i < argc; ++i) {
