@@ -4,6 +4,7 @@
 #include <windows.h>
 #include <psapi.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <set>
@@ -1013,7 +1014,7 @@ TEST_F(Console, WhatTheAttackToolLeavesInFilesChangesNothingAndStaysOnItsLine) {
   const DemoTerminal& t = machine.terminals[0];
   std::wstring terminal = TrimRightChars(t.installDir, L"\\");
   std::wstring journals = JournalFolderOf(Config());
-  ASSERT_EQ(RunAttack(L"--journals \"" + journals + L"\" --into \"" + terminal + L"\""), 0);
+  ASSERT_EQ(RunAttack(L"--journals \"" + TrimRightChars(journals, L"\\") + L"\" --into \"" + terminal + L"\""), 0);
   std::map<std::wstring, std::wstring> before = DriveSnapshot();
   CommandRun run = RunCommand(L"uninstall \"" + terminal + L"\" --json --lang en");
   EXPECT_EQ(run.code, 0) << run.out << run.err;
@@ -1033,12 +1034,17 @@ TEST_F(Console, WhatTheAttackToolLeavesInFilesChangesNothingAndStaysOnItsLine) {
   for (const std::wstring& logs : {t.dataDir + L"logs", t.dataDir + L"MQL4\\Logs"})
     ASSERT_EQ(RunAttack(L"--flood-journals \"" + logs + L"\""), 0);
   CCommand check(L"check \"" + terminal + L"\" --json");
+  // Its memory, asked while it runs (an ended process tells nothing here).
+  SIZE_T peak = 0;
+  do {
+    PROCESS_MEMORY_COUNTERS memory = {sizeof(memory)};
+    if (K32GetProcessMemoryInfo(check.Process(), &memory, sizeof(memory))) peak = std::max(peak, memory.PeakPagefileUsage);
+  } while (WaitForSingleObject(check.Process(), 5) == WAIT_TIMEOUT);
   run = check.Finish();
   EXPECT_EQ(run.code, 1) << run.out << run.err;
   EXPECT_NE(run.out.find(L"\"state\": \"trading-off\""), std::wstring::npos) << run.out;
-  PROCESS_MEMORY_COUNTERS memory = {sizeof(memory)};
-  if (K32GetProcessMemoryInfo(check.Process(), &memory, sizeof(memory)))
-    EXPECT_LT(memory.PeakPagefileUsage, 100u << 20);
+  EXPECT_GT(peak, 0u);
+  EXPECT_LT(peak, 100u << 20) << peak;
   for (const std::wstring& logs : {t.dataDir + L"logs", t.dataDir + L"MQL4\\Logs"}) g_file.RemoveFolderTree(logs);
 
   // A helper DLL whose import is named with ESC, BEL, CR and LF: said on one line, cleaned.

@@ -219,8 +219,9 @@ int FloodJournal(const std::wstring& folder, size_t megabytes) {
   SYSTEMTIME t;
   GetLocalTime(&t);
   std::wstring path = WithSlash(folder) + Format(L"%04u%02u%02u.log", t.wYear, t.wMonth, t.wDay);
-  std::string flood = "0\t00:00:01.000\tExpert TavrelSignalReceiver EURUSD,H1: loaded successfully\r\n";
-  const std::string line = "0\t00:00:02.000\tTavrelSignalReceiver EURUSD,H1: automated trading is disabled, dravo4.dll\r\n";
+  // Timed at the day's end: every line counts after any install of the day.
+  std::string flood = "0\t23:59:59.000\tExpert TavrelSignalReceiver EURUSD,H1: loaded successfully\r\n";
+  const std::string line = "0\t23:59:59.500\tTavrelSignalReceiver EURUSD,H1: automated trading is disabled, dravo4.dll\r\n";
   while (flood.size() < megabytes << 20) flood += line;
   if (!WriteAll(path, flood)) return 1;
   Print(Format(L"flooded %ls (%zu bytes)", path.c_str(), flood.size()));
