@@ -12,6 +12,7 @@
 #include "ui/HyperLink.h"
 #include "util/FileCtrl.h"
 #include "util/ScopedWin.h"
+#include "util/System.h"
 #include "util/Text.h"
 
 // The container side of the browser control: its client site, in-place site and
@@ -205,8 +206,7 @@ bool HoldsEngine(const std::wstring& folder) {
 }  // namespace
 
 bool HtmlEngineInstalled() {
-  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  if (!ntdll || !GetProcAddress(ntdll, "wine_get_version")) return true;
+  if (!RunsUnderWine()) return true;
   // Wine finds its engine in the prefix, in the shared data folder of the host, or
   // where the registry points; without one it would show a download prompt.
   wchar_t windows[MAX_PATH] = L"";

@@ -6,6 +6,7 @@
 
 #include "util/DryRun.h"
 #include "util/ScopedWin.h"
+#include "util/System.h"
 #include "util/Text.h"
 #include "util/UndoScope.h"
 
@@ -65,14 +66,6 @@ int CopyIntoFreePlace(const std::wstring& source, const std::wstring& dest) {
 
 thread_local CTerminalFilesScope* t_terminalFiles = nullptr;
 
-bool RunsUnderWine() {
-  static const bool wine = [] {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-  }();
-  return wine;
-}
-
 // A full path without its "\\?\" prefix and its volume ("C:", "UNC\server\share"), lower-cased.
 std::wstring PathBelowVolume(std::wstring path) {
   if (StartsWith(path, L"\\\\?\\")) path.erase(0, 4);
@@ -125,8 +118,12 @@ bool IsPlainFile(const std::wstring& path) {
                !(tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT);
   if (plain && RunsUnderWine()) {
     // Wine opens what a Unix link points to and says nothing; the final path tells.
-    std::wstring reached(32768, L'\0');
+    std::wstring reached(MAX_PATH * 2, L'\0');
     DWORD size = GetFinalPathNameByHandleW(file.Get(), &reached[0], static_cast<DWORD>(reached.size()), FILE_NAME_NORMALIZED);
+    if (size >= reached.size()) {  // a long path: asked again with the room it needs
+      reached.resize(size + 1);
+      size = GetFinalPathNameByHandleW(file.Get(), &reached[0], static_cast<DWORD>(reached.size()), FILE_NAME_NORMALIZED);
+    }
     std::wstring opened = g_file.GetLongPath(g_file.NormalizePath(path));
     plain = size == 0 || size >= reached.size() || PathBelowVolume(reached.substr(0, size)) == PathBelowVolume(opened);
   }

@@ -60,6 +60,14 @@ std::wstring CSystem::SystemTempPath() const {
   return (n == 0 || n > MAX_PATH) ? std::wstring() : std::wstring(path, n);
 }
 
+bool RunsUnderWine() {
+  static const bool wine = [] {
+    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    return ntdll && GetProcAddress(ntdll, "wine_get_version");
+  }();
+  return wine;
+}
+
 std::wstring CSystem::GetTempFolder() const {
   return FirstFolder({[this] { return SystemTempPath(); }, [this] { return EnvironmentFolder(L"TMP"); },
                       [this] { return EnvironmentFolder(L"TEMP"); }},

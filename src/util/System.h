@@ -36,6 +36,9 @@ class CSystem {
 
 extern CSystem g_sys;
 
+// The program runs under Wine (on Linux or macOS), not on Windows.
+bool RunsUnderWine();
+
 // Ends this program at once, as a kill would, when the environment variable
 // PELORIN_END_AT names `point`: how the tests stop a job exactly between two steps
 // that must complete or be undone together. Does nothing otherwise.
