@@ -134,11 +134,11 @@ class CHealthFold {
     for (int s = 0; s < kStates; ++s)
       for (int off = 0; off < 2; ++off) m_Out[s][off] = Normal({static_cast<HealthState>(s), off != 0, true, 0});
   }
-  // Puts a line before the run.
-  void Prepend(LineKind kind, int error) {
+  // Puts a line before the run; whether that changed what the run does.
+  bool Prepend(LineKind kind, int error) {
     // A flood repeats a few lines: one that left the run as it was leaves it so again.
     for (const auto& idle : m_Idle)
-      if (idle.first == kind && idle.second == error) return;
+      if (idle.first == kind && idle.second == error) return false;
     Out folded[kStates][2];
     for (int s = 0; s < kStates; ++s)
       for (int off = 0; off < 2; ++off) {
@@ -156,10 +156,11 @@ class CHealthFold {
       }
     if (std::equal(&folded[0][0], &folded[0][0] + kStates * 2, &m_Out[0][0])) {
       if (m_Idle.size() < 16) m_Idle.push_back({kind, error});
-      return;
+      return false;
     }
     std::copy(&folded[0][0], &folded[0][0] + kStates * 2, &m_Out[0][0]);
     m_Idle.clear();
+    return true;
   }
   // Every state the run may start from ends the same: older lines change nothing.
   bool Constant() const {
@@ -301,6 +302,58 @@ size_t PhraseBefore(const Unit* text, size_t end) {
 }
 #endif
 
+// Where the line that holds `at` starts (after the line end before it, not before
+// `first`) and where it ends (its line end, or `limit`): 16 bytes a step.
+#if defined(__SSE2__) || defined(_M_X64)
+inline unsigned NewlineMask(const char* p) {
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                                                 _mm_set1_epi8('\n'))));
+}
+inline unsigned NewlineMask(const wchar_t* p) {  // two bits a unit
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
+                                                                  _mm_set1_epi16('\n'))));
+}
+template <typename Unit>
+size_t LineStart(const Unit* text, size_t at, size_t first) {
+  const size_t step = 16 / sizeof(Unit);
+  while (at - first >= step) {
+    if (unsigned mask = NewlineMask(text + at - step)) return at - step + HighestBit(mask) / sizeof(Unit) + 1;
+    at -= step;
+  }
+  while (at > first && text[at - 1] != '\n') --at;
+  return at;
+}
+template <typename Unit>
+size_t LineEnd(const Unit* text, size_t at, size_t limit) {
+  const size_t step = 16 / sizeof(Unit);
+  while (limit - at >= step) {
+    if (unsigned mask = NewlineMask(text + at)) {
+#if defined(_MSC_VER)
+      unsigned long bit = 0;
+      _BitScanForward(&bit, mask);
+#else
+      unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
+#endif
+      return at + bit / sizeof(Unit);
+    }
+    at += step;
+  }
+  while (at < limit && text[at] != '\n') ++at;
+  return at;
+}
+#else
+template <typename Unit>
+size_t LineStart(const Unit* text, size_t at, size_t first) {
+  while (at > first && text[at - 1] != '\n') --at;
+  return at;
+}
+template <typename Unit>
+size_t LineEnd(const Unit* text, size_t at, size_t limit) {
+  while (at < limit && text[at] != '\n') ++at;
+  return at;
+}
+#endif
+
 // A window's bytes: grown without being cleared first, the file's bytes fill it.
 struct JournalWindow {
   std::unique_ptr<char[]> data;
@@ -367,9 +420,7 @@ class CJournalFileOf : public CJournalFile {
       while (m_Limit > m_First) {
         size_t at = PhraseBefore(Text(), m_Limit);
         if (at == std::wstring::npos || at < m_First) break;
-        size_t start = at, end = at;
-        while (start > m_First && Text()[start - 1] != '\n') --start;
-        while (end < m_Limit && Text()[end] != '\n') ++end;
+        size_t start = LineStart(Text(), at, m_First), end = LineEnd(Text(), at, m_Limit);
         m_Limit = start;
         if (ReadLine(start, end, line)) return true;
       }
@@ -557,10 +608,10 @@ TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, c
     }
     if (!seen) newestSeen = line;
     seen = true;
-    fold.Prepend(kind, error);
+    bool changed = fold.Prepend(kind, error);
     decided = kind == kLineEaLoaded;
     // Nothing older can change what these lines came to.
-    if (fold.Constant()) break;
+    if (changed && fold.Constant()) break;
   }
   TerminalHealth health;
   health.m_bTradingOff = tradingOff;
