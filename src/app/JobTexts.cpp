@@ -88,6 +88,9 @@ const wchar_t* const kConsoleTexts[][kLangCount] = {
     {L"The log could not be written:", L"无法写入日志:", L"無法寫入日誌:"},
     {L"The lock beside the list of terminals could not be opened:", L"无法打开交易软件列表旁的锁文件:",
      L"無法開啟交易軟體清單旁的鎖定檔:"},
+    {L"a job on this terminal was ended midway; the next install, uninstall or update finishes it first",
+     L"此交易软件上有被中断的任务; 下一次安装、卸载或更新会先完成它",
+     L"此交易軟體上有被中斷的任務; 下一次安裝、卸載或更新會先完成它"},
 };
 
 }  // namespace

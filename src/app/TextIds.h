@@ -237,6 +237,7 @@ enum ConsoleTextId : int {
   kConBusy,
   kConLogNotWritten,
   kConCannotLock,
+  kConPendingJournal,
 };
 
 // Texts shown in one language only.

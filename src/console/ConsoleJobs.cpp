@@ -142,6 +142,16 @@ int Refuse(const Options& o, IConsoleOut& out, int exitCode, const std::wstring&
 }
 
 // One terminal of the list, as `list` shows it.
+// A journal of an ended job names the terminal (its folder, or its data folder).
+bool PendingIn(const std::vector<std::vector<std::wstring>>& pending, const std::wstring& folder) {
+  if (pending.empty()) return false;
+  std::wstring install = StrictFullPath(folder), data = StrictFullPath(FindDataFolder(WithSlash(folder)));
+  for (const auto& journal : pending)
+    for (const auto& named : journal)
+      if ((!install.empty() && IsPathWithin(named, install)) || (!data.empty() && IsPathWithin(named, data))) return true;
+  return false;
+}
+
 struct TerminalLine {
   std::wstring folder, dataFolder, account, role, version;
   int kind = 4;
@@ -149,6 +159,7 @@ struct TerminalLine {
   std::wstring session;  // where it runs when not here: "other" (another session) or "no-window"
   bool copier = false;  // the copier is installed: its health is read
   TerminalHealth health;
+  bool pending = false;  // a job ended midway left a journal of it, which the next job finishes
 };
 
 // A terminal without the copier has no health to tell: null.
@@ -187,7 +198,9 @@ int PrintHealth(const Options& o, const std::vector<TerminalLine>& lines, int ex
   for (size_t i = 0; i < lines.size(); ++i) {
     const TerminalLine& t = lines[i];
     if (IsUnhealthy(t.health.m_State)) ++unhealthy;
-    if (o.json) text += std::wstring(i ? L"," : L"") + L"\n  {\"folder\": " + Quoted(t.folder) + L", \"health\": " + HealthJson(t) + L"}";
+    if (o.json)
+      text += std::wstring(i ? L"," : L"") + L"\n  {\"folder\": " + Quoted(t.folder) + L", \"health\": " + HealthJson(t) +
+              L", \"pendingJournal\": " + Bool(t.pending) + L"}";
     else if (!t.copier) text += SafeText(t.folder) + L"\tnot-installed\t" + ConsoleText(kConNotInstalled) + L"\t\n";
     else text += SafeText(t.folder) + L"\t" + HealthCode(t.health.m_State) + L"\t" + HealthText(t.health) + L"\t" + HealthAction(t.health) + L"\n";
   }
@@ -218,6 +231,12 @@ int PrintList(const Options& o, const ITerminalList& list, const CInstallSet& se
       exitCode = kExitFailed;
     }
   }
+  // What a job ended midway left: said, never finished here (list and check write nothing).
+  std::vector<std::vector<std::wstring>> pending = CUndoScope::PendingJournals();
+  for (auto& t : lines) {
+    t.pending = PendingIn(pending, t.folder);
+    if (t.pending && !o.json) out.Error(L"pending-journal\t" + SafeText(t.folder) + L"\t" + ConsoleText(kConPendingJournal) + L"\n");
+  }
   if (o.command == L"check") return PrintHealth(o, lines, exitCode, out);
   std::wstring text = o.json ? L"{\"terminals\": [" : L"# " + ConsoleText(kConListHeader) + L"\n";
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -227,7 +246,7 @@ int PrintList(const Options& o, const ITerminalList& list, const CInstallSet& se
               L", \"portable\": " + Bool(t.dataFolder.empty()) + L", \"dataFolder\": " + Quoted(t.dataFolder) +
               L", \"account\": " + Quoted(t.account) + L", \"role\": " + Quoted(t.role) + L", \"version\": " +
               Quoted(t.version) + L", \"running\": " + Bool(t.running) + L", \"session\": " + Quoted(t.session) +
-              L", \"health\": " + HealthJson(t) + L"}";
+              L", \"health\": " + HealthJson(t) + L", \"pendingJournal\": " + Bool(t.pending) + L"}";
     } else {
       std::wstring running = t.running ? L"running" + (t.session.empty() ? L"" : L":" + t.session) : L"stopped";
       text += SafeText(t.folder) + Format(L"\tMT%d\t", t.kind) + (t.dataFolder.empty() ? L"portable" : SafeText(t.dataFolder)) + L"\t" +
@@ -352,16 +371,6 @@ std::vector<CDryRun::Step> ChangesOf(const CDryRun* dry, size_t first, const std
     if (StartsWith(path, install) || (!data.empty() && StartsWith(path, data))) changes.push_back(step);
   }
   return changes;
-}
-
-// A journal of an ended job names the terminal (its folder, or its data folder).
-bool PendingIn(const std::vector<std::vector<std::wstring>>& pending, const std::wstring& folder) {
-  if (pending.empty()) return false;
-  std::wstring install = StrictFullPath(folder), data = StrictFullPath(FindDataFolder(WithSlash(folder)));
-  for (const auto& journal : pending)
-    for (const auto& named : journal)
-      if ((!install.empty() && IsPathWithin(named, install)) || (!data.empty() && IsPathWithin(named, data))) return true;
-  return false;
 }
 
 // The rows the job works on. Folders that are no terminal become failed lines; a

@@ -912,6 +912,11 @@ TEST_F(Console, AJournalIsReplayedOnlyWhereAndByWhomItWasWritten) {
   ASSERT_TRUE(WriteBytes(journal, ToBytes(header + folderLine + L"C\t" + created + L"\t\n", CP_UTF8)));
   std::map<std::wstring, std::wstring> before = DriveSnapshot();
   std::string journalBytes = ReadBytes(journal), listBytes = ReadBytes(Config());
+  // `list` and `check` say it is pending, and finish nothing.
+  CommandRun listed = RunCommand(L"list --json");
+  EXPECT_NE(listed.out.find(L"\"pendingJournal\": true"), std::wstring::npos) << listed.out;
+  CommandRun checked = RunCommand(L"check \"" + terminal + L"\" --lang en");
+  EXPECT_NE(checked.err.find(L"pending-journal\t" + terminal + L"\t"), std::wstring::npos) << checked.err;
   CommandRun dry = RunCommand(L"install receiver \"" + terminal + L"\" --dry-run --lang en");
   EXPECT_EQ(dry.code, 0) << dry.out << dry.err;
   EXPECT_NE(dry.out.find(L"  finish-interrupted\t" + terminal + L"\n"), std::wstring::npos) << dry.out;
