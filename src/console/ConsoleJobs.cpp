@@ -243,10 +243,10 @@ int PrintList(const Options& o, const ITerminalList& list, const CInstallSet& se
     const TerminalLine& t = lines[i];
     if (o.json) {
       text += std::wstring(i ? L"," : L"") + L"\n  {\"folder\": " + Quoted(t.folder) + Format(L", \"kind\": %d", t.kind) +
-              L", \"portable\": " + Bool(t.dataFolder.empty()) + L", \"dataFolder\": " + Quoted(t.dataFolder) +
+              L", \"portable\": " + Bool(t.dataFolder.empty()) + L", \"dataFolder\": " + Quoted(t.dataFolder) + L", \"pendingJournal\": " + Bool(t.pending) +
               L", \"account\": " + Quoted(t.account) + L", \"role\": " + Quoted(t.role) + L", \"version\": " +
               Quoted(t.version) + L", \"running\": " + Bool(t.running) + L", \"session\": " + Quoted(t.session) +
-              L", \"health\": " + HealthJson(t) + L", \"pendingJournal\": " + Bool(t.pending) + L"}";
+              L", \"health\": " + HealthJson(t) + L"}";
     } else {
       std::wstring running = t.running ? L"running" + (t.session.empty() ? L"" : L":" + t.session) : L"stopped";
       text += SafeText(t.folder) + Format(L"\tMT%d\t", t.kind) + (t.dataFolder.empty() ? L"portable" : SafeText(t.dataFolder)) + L"\t" +
