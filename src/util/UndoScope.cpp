@@ -107,7 +107,11 @@ std::wstring KeptBytesTag(const std::string& bytes) {
 bool FindFault(Journal& journal, const std::wstring& file,
                const std::function<bool(const std::wstring&)>& isTerminalFolder, JournalFault& fault) {
   fault = kJournalMalformed;
-  if (journal.malformed || journal.owner.empty()) return true;
+  if (journal.malformed) return true;
+  // A program ended as it began its journal (before its header was whole, or before
+  // its first step) left nothing to put back.
+  if (journal.lines.empty()) return false;
+  if (journal.owner.empty()) return true;
   fault = kJournalOtherOwner;
   if (journal.owner != CUndoScope::Owner()) return true;
   fault = kJournalUnknownFolder;

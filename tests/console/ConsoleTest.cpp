@@ -806,6 +806,10 @@ TEST_F(Console, AJobEndedAtAnyMomentIsFinishedByTheNextRun) {
                                 << (left.empty() || !job.to.count(*left.begin()) ? L"(none)" : Narrow(job.to.at(*left.begin())));
     }
   }
+  // Every journal an ended job left was its own: none was refused.
+  StringList refused;
+  g_file.ListFiles(JournalFolderOf(Config()), refused, false, L"*.refused");
+  EXPECT_TRUE(refused.empty()) << (refused.empty() ? L"" : refused[0]) << L" (seed " << seed << L")";
 }
 
 namespace {
@@ -902,6 +906,16 @@ TEST_F(Console, AJournalIsReplayedOnlyWhereAndByWhomItWasWritten) {
   }
   std::wstring log = ToLower(g_file.ReadTextFile(AppInfo.m_DataDir + L"installer.log"));
   EXPECT_NE(log.find(L"journal refused (path-outside)"), std::wstring::npos);
+
+  // A program ended as it began its journal (its header cut short, or no step yet)
+  // left nothing to put back: the journal is cleared away, not refused.
+  for (const std::wstring& begun : {std::wstring(L"H\t") + owner.substr(0, 3), header, header + folderLine}) {
+    std::wstring empty = journals + L"997-1-1.undo";
+    ASSERT_TRUE(WriteBytes(empty, ToBytes(begun, CP_UTF8)));
+    ASSERT_EQ(RunCommand(L"uninstall \"" + terminal + L"\"").code, 0);
+    EXPECT_FALSE(g_file.IsFileExist(empty)) << begun;
+    EXPECT_FALSE(g_file.IsFileExist(empty + L".refused")) << begun;
+  }
 
   // An honest journal of a job ended midway, on this machine and in a listed terminal:
   // the file it created is removed again. A dry run only says it would be.
