@@ -13,6 +13,7 @@ struct CHealthReading::Job {
   std::vector<std::pair<MemoKind, std::wstring>> memos;  // each row's memo as it was asked
   std::vector<TerminalHealth> found;
   std::atomic<bool> stop{false};
+  std::atomic<bool> finished{false};  // `found` is whole: set by the reader once it wrote its last
   HWND window = nullptr;
   UINT done = 0;
   LPARAM number = 0;
@@ -38,6 +39,7 @@ DWORD WINAPI ReadJob(void* param) {
     if (job.stop) return 0;
     job.found.push_back(ReadHealth(request));
   }
+  job.finished = true;
   if (!job.stop) PostMessageW(job.window, job.done, 0, job.number);
   return 0;
 }
@@ -86,13 +88,15 @@ void CHealthReading::Start(ITerminalList& list, const CInstallSet& set, bool onl
     // No thread to be had: read here rather than not at all.
     delete shared;
     for (const auto& request : job->requests) job->found.push_back(ReadHealth(request));
+    job->finished = true;
     PostMessageW(window, done, 0, job->number);
   }
   m_Job = job;
 }
 
 bool CHealthReading::Show(ITerminalList& list, LPARAM number) {
-  if (!m_Job || number != m_Job->number) return false;
+  // Any program can post the message, with any number: only a reading that has ended is shown.
+  if (!m_Job || number != m_Job->number || !m_Job->finished) return false;
   std::shared_ptr<Job> job = m_Job;
   m_Job.reset();
   if (m_Thread.IsValid()) m_Dropped.push_back(std::move(m_Thread));

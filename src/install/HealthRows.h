@@ -30,7 +30,8 @@ class CHealthReading {
   // a job has just finished (their memo says it was done) or that show nothing yet.
   void Start(ITerminalList& list, const CInstallSet& set, bool onlyFresh, HWND window, UINT done);
   // At `done`: shows what the reading `number` found in the rows still listed; false
-  // for a reading that was dropped meanwhile.
+  // for a reading that was dropped meanwhile or has not ended (a message another
+  // program posted).
   bool Show(ITerminalList& list, LPARAM number);
   bool Running() const { return m_Job != nullptr; }
 

@@ -423,6 +423,9 @@ TEST_F(Install, TheListShowsWhetherTheCopierRuns) {
   Click(IDC_REFRESH);
   // Read on a thread of their own: the click returns before they are read.
   ASSERT_TRUE(window->ReadingHealth());
+  // Any program can post the "read" message, with any number: it shows nothing early.
+  for (LPARAM number = 0; number < 64; ++number)
+    SendMessageW(window->Handle(), CDlgInstMulti::kHealthReadMessage, 0, number);
   ASSERT_TRUE(PumpUntil([&] { return !window->ReadingHealth(); }));
   for (size_t i = 0; i < mt4.size(); ++i) {
     TerminalHealth expected;
