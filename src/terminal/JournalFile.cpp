@@ -5,16 +5,14 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <mutex>
-#include <type_traits>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
-
+#include "terminal/JournalScan.h"
 #include "util/FileCtrl.h"
 #include "util/ScopedWin.h"
+#include "util/Text.h"
 
 namespace {
 
@@ -23,155 +21,16 @@ const ULONGLONG kWindowBytes = 1u << 20;
 // How much of a journal line is read.
 const size_t kMaxLineUnits = 4096;
 
-// Every line the health reading takes for the copier (JournalHealth.cpp's Classify)
-// holds one of these (lower case, none shorter than kShortestPhrase): the journals are searched for them, not for the copier's
-// names, which its own prints repeat on every line.
-const char* const kPhrases[] = {"trading", "successfully", "initialized", "removed", "not load", "not allowed"};
-const size_t kShortestPhrase = 7;
+using namespace JournalScan;
 
-template <typename Unit>
-bool IsClockTime(const Unit* field, size_t size) {
-  if (size < 8) return false;
-  for (size_t i : {0u, 1u, 3u, 4u, 6u, 7u})
-    if (field[i] < '0' || field[i] > '9') return false;
-  return field[2] == ':' && field[5] == ':';
-}
+const uint64_t kMsPerDay = 24 * 3600 * 1000;
 
-// ASCII letters in lower case; other units as they are. A line found by its phrase
-// is read again in full (decoded, lower-cased) before it counts.
-template <typename Unit>
-inline unsigned Folded(Unit unit) {
-  unsigned c = static_cast<unsigned>(static_cast<typename std::make_unsigned<Unit>::type>(unit));
-  return c - 'A' < 26u ? c + 32 : c;
+// The first milliseconds of a day "YYYYMMDD"; false when it is no such day.
+bool DayKey(const std::wstring& day, uint64_t& key) {
+  if (day.size() != 8 || !IsDigits(day)) return false;
+  key = static_cast<uint64_t>(ToInt(day)) * kMsPerDay;
+  return true;
 }
-
-// Finds the phrases backwards in a text, ASCII letters in either case. A place is
-// looked at only when its first unit and the one kProbe after it are a phrase's
-// (tested for a block of places at once, as in SIMD substring searches): the
-// phrases' letters are the commonest of any text, those pairs are rare.
-const size_t kProbe = kShortestPhrase - 1;
-const size_t kPhraseCount = sizeof(kPhrases) / sizeof(kPhrases[0]);
-
-template <typename Unit>
-bool PhraseAt(const Unit* text, size_t at, size_t end) {
-  for (const char* phrase : kPhrases) {
-    size_t i = 0;
-    while (phrase[i] && at + i < end && Folded(text[at + i]) == static_cast<unsigned>(phrase[i])) ++i;
-    if (!phrase[i]) return true;
-  }
-  return false;
-}
-
-#if defined(__SSE2__) || defined(_M_X64)
-// 16 places of a text as bytes of one SSE2 register, letters folded by setting 0x20
-// (which turns no other unit into a lower-case letter). UTF-16 units are packed into
-// bytes: a unit above 0xFF becomes a blank or 0xFF, which no phrase has first or at the probe.
-inline __m128i Load16(const char* p) {
-  return _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi8(0x20));
-}
-inline __m128i Load16(const wchar_t* p) {
-  __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-  __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 8));
-  return _mm_or_si128(_mm_packus_epi16(low, high), _mm_set1_epi8(0x20));
-}
-
-inline unsigned HighestBit(unsigned mask) {
-#if defined(_MSC_VER)
-  unsigned long bit = 0;
-  _BitScanReverse(&bit, mask);
-  return bit;
-#else
-  return 31 - static_cast<unsigned>(__builtin_clz(mask));
-#endif
-}
-
-// Where the last phrase that ends at or before `end` starts; npos when none.
-template <typename Unit>
-size_t PhraseBefore(const Unit* text, size_t end) {
-  const size_t kBlock = 16;
-  if (end < kShortestPhrase) return std::wstring::npos;
-  __m128i first[kPhraseCount], probe[kPhraseCount];
-  for (size_t p = 0; p < kPhraseCount; ++p) {
-    first[p] = _mm_set1_epi8(kPhrases[p][0]);
-    probe[p] = _mm_set1_epi8(kPhrases[p][kProbe]);
-  }
-  size_t places = end - kShortestPhrase + 1;  // the places [0, places) may start one
-  while (places >= kBlock) {
-    size_t block = places - kBlock;
-    __m128i a = Load16(text + block), b = Load16(text + block + kProbe), hits = _mm_setzero_si128();
-    for (size_t p = 0; p < kPhraseCount; ++p)
-      hits = _mm_or_si128(hits, _mm_and_si128(_mm_cmpeq_epi8(a, first[p]), _mm_cmpeq_epi8(b, probe[p])));
-    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits)); mask;) {
-      unsigned bit = HighestBit(mask);
-      if (PhraseAt(text, block + bit, end)) return block + bit;
-      mask &= ~(1u << bit);
-    }
-    places = block;
-  }
-  while (places-- > 0)
-    if (PhraseAt(text, places, end)) return places;
-  return std::wstring::npos;
-}
-#else
-template <typename Unit>
-size_t PhraseBefore(const Unit* text, size_t end) {
-  for (size_t at = end >= kShortestPhrase ? end - kShortestPhrase + 1 : 0; at-- > 0;)
-    if (PhraseAt(text, at, end)) return at;
-  return std::wstring::npos;
-}
-#endif
-
-// Where the line that holds `at` starts (after the line end before it, not before
-// `first`) and where it ends (its line end, or `limit`): 16 bytes a step.
-#if defined(__SSE2__) || defined(_M_X64)
-inline unsigned NewlineMask(const char* p) {
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                                                                 _mm_set1_epi8('\n'))));
-}
-inline unsigned NewlineMask(const wchar_t* p) {  // two bits a unit
-  return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)),
-                                                                  _mm_set1_epi16('\n'))));
-}
-template <typename Unit>
-size_t LineStart(const Unit* text, size_t at, size_t first) {
-  const size_t step = 16 / sizeof(Unit);
-  while (at - first >= step) {
-    if (unsigned mask = NewlineMask(text + at - step)) return at - step + HighestBit(mask) / sizeof(Unit) + 1;
-    at -= step;
-  }
-  while (at > first && text[at - 1] != '\n') --at;
-  return at;
-}
-template <typename Unit>
-size_t LineEnd(const Unit* text, size_t at, size_t limit) {
-  const size_t step = 16 / sizeof(Unit);
-  while (limit - at >= step) {
-    if (unsigned mask = NewlineMask(text + at)) {
-#if defined(_MSC_VER)
-      unsigned long bit = 0;
-      _BitScanForward(&bit, mask);
-#else
-      unsigned bit = static_cast<unsigned>(__builtin_ctz(mask));
-#endif
-      return at + bit / sizeof(Unit);
-    }
-    at += step;
-  }
-  while (at < limit && text[at] != '\n') ++at;
-  return at;
-}
-#else
-template <typename Unit>
-size_t LineStart(const Unit* text, size_t at, size_t first) {
-  while (at > first && text[at - 1] != '\n') --at;
-  return at;
-}
-template <typename Unit>
-size_t LineEnd(const Unit* text, size_t at, size_t limit) {
-  while (at < limit && text[at] != '\n') ++at;
-  return at;
-}
-#endif
 
 // A window's bytes: grown without being cleared first, the file's bytes fill it.
 struct JournalWindow {
@@ -207,33 +66,96 @@ void GiveBackWindow(JournalWindow window) {
   if (window.capacity && g_spare.size() < kSpareKept) g_spare.push_back(std::move(window));
 }
 
+// A journal's windows from its end, each read whole. A window begins after a line
+// end: its first line, when it began before it, is walked with the window before.
+// A line longer than a window is no terminal's line and is passed over.
+template <typename Unit>
+class CWindowReader {
+ public:
+  // The text of `file` lies in [base, end) (end within a unit).
+  CWindowReader(CScopedFile file, ULONGLONG base, ULONGLONG end)
+      : m_File(std::move(file)), m_Base(base), m_End(base + (end - base) / sizeof(Unit) * sizeof(Unit)) {}
+
+  // Reads the window before the one read last into `window`; its lines to walk are
+  // [first, limit) in units (none when one line fills it). False at the start, and
+  // from a read that fails on.
+  bool Read(JournalWindow& window, size_t& first, size_t& limit) {
+    if (m_End <= m_Base) return false;
+    ULONGLONG from = m_End - m_Base > kWindowBytes ? m_End - kWindowBytes : m_Base;
+    size_t count = static_cast<size_t>(m_End - from);
+    char* into = window.Fit(count);
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(from);
+    DWORD got = 0;
+    if (!SetFilePointerEx(m_File.Get(), at, nullptr, FILE_BEGIN) ||
+        !ReadFile(m_File.Get(), into, static_cast<DWORD>(count), &got, nullptr) || got != count) {
+      m_End = m_Base;
+      return false;
+    }
+    const Unit* text = reinterpret_cast<const Unit*>(into);
+    limit = count / sizeof(Unit);
+    // The end of a line longer than a window was in the window before: not walked.
+    if (m_bInLongLine) {
+      while (limit > 0 && text[limit - 1] != '\n') --limit;
+      m_bInLongLine = limit == 0;
+    }
+    first = 0;
+    if (from > m_Base) {
+      while (first < limit && text[first] != '\n') ++first;
+      if (first < limit) ++first;  // past its end
+      if (first >= limit) {
+        // No whole line in the window: one line fills it, and began before it.
+        m_bInLongLine = true;
+        first = limit = 0;
+        m_End = from;
+        return true;
+      }
+    }
+    m_End = from + first * sizeof(Unit);
+    return true;
+  }
+
+ private:
+  CScopedFile m_File;
+  ULONGLONG m_Base, m_End;  // the lines still to be read lie in [m_Base, m_End) of the file
+  bool m_bInLongLine = false;
+};
+
 // A journal read from its end a window at a time: whatever the file holds, no more
-// than one window of it is in memory. Lines are whole within a window (a window
-// begins after a line end); a line longer than a window is no terminal's line and
-// is passed over.
+// than one window of it is in memory.
 template <typename Unit>
 class CJournalFileOf : public CJournalFile {
  public:
   // `file`: open for reading; `base`: where the text begins (after its mark);
   // `size`: the file's size in bytes; `loaded`: the whole file is in `window` already
   // (a journal within one window).
-  CJournalFileOf(CScopedFile file, ULONGLONG base, ULONGLONG size, const std::wstring& day, const TextEncoding& encoding,
+  CJournalFileOf(CScopedFile file, ULONGLONG base, ULONGLONG size, uint64_t dayKey, const TextEncoding& encoding,
                  JournalWindow window, bool loaded)
-      : m_File(std::move(file)), m_Base(base), m_End(base + (size - base) / sizeof(Unit) * sizeof(Unit)), m_Day(day),
-        m_Encoding(encoding), m_Window(std::move(window)) {
+      : m_Reader(std::move(file), base, loaded ? base : size), m_DayKey(dayKey), m_Encoding(encoding),
+        m_Window(std::move(window)) {
     if (!loaded) return;
     m_Offset = static_cast<size_t>(base);
-    m_Limit = static_cast<size_t>((m_End - base) / sizeof(Unit));
-    m_End = m_Base;
+    m_Limit = static_cast<size_t>((size - base) / sizeof(Unit));
   }
   ~CJournalFileOf() override { GiveBackWindow(std::move(m_Window)); }
 
-  bool Previous(JournalLine& line) override {
+  bool Previous(JournalLine& line, uint64_t passOver) override {
     for (;;) {
       while (m_Limit > m_First) {
-        size_t at = PhraseBefore(Text(), m_Limit);
+        uint64_t key = 0;
+        size_t start = PassRepeats(passOver, key);
+        if (start != std::wstring::npos) {
+          line.key = key;
+          line.bytes = reinterpret_cast<const char*>(Text() + start + m_From);
+          line.size = m_TextUnits * sizeof(Unit);
+          line.encoding = &m_Encoding;
+          line.repeated = true;
+          return true;
+        }
+        size_t at = m_Limit > m_First ? PhraseBefore(Text(), m_Limit) : std::wstring::npos;
         if (at == std::wstring::npos || at < m_First) break;
-        size_t start = LineStart(Text(), at, m_First), end = LineEnd(Text(), at, m_Limit);
+        start = LineStart(Text(), at, m_First);
+        size_t end = LineEnd(Text(), at, m_Limit);
         m_Limit = start;
         if (ReadLine(start, end, line)) return true;
       }
@@ -246,64 +168,85 @@ class CJournalFileOf : public CJournalFile {
 
   // Reads the window that ends where the lines still to be walked end; false at the start.
   bool ReadWindow() {
-    if (m_End <= m_Base) return false;
-    ULONGLONG from = m_End - m_Base > kWindowBytes ? m_End - kWindowBytes : m_Base;
-    size_t count = static_cast<size_t>(m_End - from);
-    char* into = m_Window.Fit(count);
     m_Offset = 0;
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(from);
-    DWORD got = 0;
-    if (!SetFilePointerEx(m_File.Get(), at, nullptr, FILE_BEGIN) ||
-        !ReadFile(m_File.Get(), into, static_cast<DWORD>(count), &got, nullptr) || got != count) {
-      m_End = m_Base;
-      return false;
-    }
-    size_t units = count / sizeof(Unit);
-    m_Limit = units;
-    // The end of a line longer than a window was in the window before: not walked.
-    if (m_bInLongLine) {
-      while (m_Limit > 0 && Text()[m_Limit - 1] != '\n') --m_Limit;
-      m_bInLongLine = m_Limit == 0;
-    }
-    // The window's first line may have begun before it: walked with the next window.
-    m_First = 0;
-    if (from > m_Base) {
-      while (m_First < m_Limit && Text()[m_First] != '\n') ++m_First;
-      if (m_First < m_Limit) ++m_First;  // past its end
-      if (m_First >= m_Limit) {
-        // No whole line in the window: one line fills it, and began before it.
-        m_bInLongLine = true;
-        m_First = m_Limit = 0;
-        m_End = from;
-        return true;
+    return m_Reader.Read(m_Window, m_First, m_Limit);
+  }
+
+  // A flood repeats one line: when the line before the one given last is as long and
+  // holds the same bytes but for its clock's digits, it is found without searching
+  // (it holds the same phrase) and its fields are where they were in the last. Walks
+  // back over such lines, passing over those keyed at or above `passOver`; the start
+  // of the first keyed below, with its key, or npos at a line that is no repeat.
+  size_t PassRepeats(uint64_t passOver, uint64_t& key) {
+    if (m_Ignored.empty()) return std::wstring::npos;
+    // Kept in locals: the loop runs once a line of a flood.
+    const Unit* text = Text();
+    const size_t n = m_Last.size(), first = m_First, clock = m_Clock, clockSize = m_ClockSize;
+    const char* last = reinterpret_cast<const char*>(m_Last.data());
+    const char* ignored = m_Ignored.data();
+    size_t limit = m_Limit, found = std::wstring::npos;
+    while (limit - first >= n + 1 && text[limit - 1] == '\n') {
+      size_t start = limit - 1 - n;
+      uint64_t ms = 0;
+      if ((start > first && text[start - 1] != '\n') ||
+          !SameBytes(reinterpret_cast<const char*>(text + start), last, n * sizeof(Unit), ignored) ||
+          !ClockDigits(text + start + clock, clockSize, ms))
+        break;
+      limit = start;
+      if (m_DayKey + ms < passOver) {
+        key = m_DayKey + ms;
+        found = start;
+        break;
       }
     }
-    m_End = from + m_First * sizeof(Unit);
-    return true;
+    m_Limit = limit;
+    return found;
+  }
+
+  // Which bytes of the line kept a line before it need not repeat: its clock's
+  // digits. None (no line is tried) when its text holds no phrase (no search would
+  // have found the line before), when it is not kept whole or its clock field holds
+  // more than a clock.
+  void KeepIgnored(const Unit* lineText, size_t units) {
+    m_Ignored.clear();
+    const Unit* clock = m_Last.data() + m_Clock;
+    bool plain = m_ClockSize == 8 || (m_ClockSize >= 10 && m_ClockSize <= 12 && clock[8] == '.');
+    uint64_t ms = 0;
+    if (!m_bGave || !plain || !ClockDigits(clock, m_ClockSize, ms) ||
+        PhraseBefore(lineText, units) == std::wstring::npos)
+      return;
+    m_Ignored.assign(m_Last.size() * sizeof(Unit), '\0');
+    for (size_t i = 0; i < m_ClockSize; ++i)
+      if (i != 2 && i != 5 && i != 8) memset(&m_Ignored[(m_Clock + i) * sizeof(Unit)], 0xFF, sizeof(Unit));
   }
 
   // The line's time and text; false without a clock time.
-  bool ReadLine(size_t start, size_t end, JournalLine& line) const {
+  bool ReadLine(size_t start, size_t end, JournalLine& line) {
     const Unit* text = Text();
+    line.encoding = &m_Encoding;
+    size_t whole = end;
     if (end > start && text[end - 1] == '\r') --end;
     for (size_t field = start; field < end;) {
       size_t tab = field;
       while (tab < end && text[tab] != '\t') ++tab;
       if (tab - field >= 8 && IsClockTime(text + field, tab - field)) {
-        // The clock and its milliseconds; whatever else the field holds is no time.
-        size_t clock = field + 8;
-        if (clock + 1 < tab && text[clock] == '.')
-          for (++clock; clock < tab && clock < field + 12 && text[clock] >= '0' && text[clock] <= '9';) ++clock;
-        if (clock > field + 8 && text[clock - 1] == '.') --clock;
-        line.key.assign(m_Day);  // in place: a flood's lines come by the million
-        line.key += L' ';
-        for (size_t i = field; i < clock; ++i) line.key += static_cast<wchar_t>(text[i]);
+        line.key = m_DayKey + ClockMs(text + field, tab - field);
         size_t from = tab < end ? tab + 1 : end;
         // A line is read only so far: the terminal's own lines are short.
         size_t upTo = std::min(end, from + kMaxLineUnits);
-        line.bytes.assign(reinterpret_cast<const char*>(text + from), (upTo - from) * sizeof(Unit));
-        line.encoding = &m_Encoding;
+        line.bytes = reinterpret_cast<const char*>(text + from);
+        line.size = (upTo - from) * sizeof(Unit);
+        line.repeated = m_bGave && upTo - from == m_TextUnits &&
+                        SameBytes(line.bytes, reinterpret_cast<const char*>(m_Last.data() + m_From), line.size);
+        // A line of a terminal's length is kept whole, to try the line before it for the
+        // same bytes first.
+        m_bGave = upTo == end;
+        m_Last.assign(text + start, m_bGave ? whole - start : 0);
+        m_Clock = field - start;
+        m_ClockSize = tab - field;
+        m_From = from - start;
+        m_TextUnits = upTo - from;
+        KeepIgnored(text + from, upTo - from);
         return true;
       }
       field = tab + 1;
@@ -311,21 +254,41 @@ class CJournalFileOf : public CJournalFile {
     return false;
   }
 
-  CScopedFile m_File;
-  ULONGLONG m_Base, m_End;  // the lines still to be walked lie in [m_Base, m_End) of the file
-  std::wstring m_Day;
+  CWindowReader<Unit> m_Reader;
+  uint64_t m_DayKey;
+  // The line given last, up to its line end, when it was read whole; where its clock
+  // field and its text begin in it, and their lengths.
+  std::basic_string<Unit> m_Last;
+  size_t m_Clock = 0, m_ClockSize = 0, m_From = 0, m_TextUnits = 0;
+  bool m_bGave = false;
+  std::string m_Ignored;  // KeepIgnored
   TextEncoding m_Encoding;
   JournalWindow m_Window;
   size_t m_Offset = 0;     // where the window's text begins in its buffer
   size_t m_First = 0, m_Limit = 0;  // the window's lines still to be walked: [m_First, m_Limit) in units
-  bool m_bInLongLine = false;
 };
 
 }  // namespace
 
 CJournalFile::~CJournalFile() = default;
 
+uint64_t JournalKeyOf(const std::wstring& time) {
+  uint64_t key = 0;
+  if (time.size() < 17 || time[8] != L' ' || !DayKey(time.substr(0, 8), key) || !IsClockTime(time.data() + 9, time.size() - 9))
+    return UINT64_MAX;
+  return key + ClockMs(time.data() + 9, time.size() - 9);
+}
+
+std::wstring JournalKeyText(uint64_t key) {
+  uint64_t ms = key % kMsPerDay;
+  return Format(L"%08llu %02u:%02u:%02u.%03u", static_cast<unsigned long long>(key / kMsPerDay),
+                static_cast<unsigned>(ms / 3600000), static_cast<unsigned>(ms / 60000 % 60),
+                static_cast<unsigned>(ms / 1000 % 60), static_cast<unsigned>(ms % 1000));
+}
+
 std::unique_ptr<CJournalFile> OpenJournalFile(const std::wstring& path, const std::wstring& day) {
+  uint64_t dayKey = 0;
+  if (!DayKey(day, dayKey)) return nullptr;
   // Shared with the terminal, which keeps writing it.
   CScopedFile file(CreateFileW(ApiPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -352,7 +315,7 @@ std::unique_ptr<CJournalFile> OpenJournalFile(const std::wstring& path, const st
   // mark's two bytes keep UTF-16 units aligned.
   if (encoding.m_Coding == kCodingUtf16)
     return std::unique_ptr<CJournalFile>(
-        new CJournalFileOf<wchar_t>(std::move(file), mark, bytes, day, encoding, std::move(window), whole));
+        new CJournalFileOf<wchar_t>(std::move(file), mark, bytes, dayKey, encoding, std::move(window), whole));
   return std::unique_ptr<CJournalFile>(
-      new CJournalFileOf<char>(std::move(file), mark, bytes, day, encoding, std::move(window), whole));
+      new CJournalFileOf<char>(std::move(file), mark, bytes, dayKey, encoding, std::move(window), whole));
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 
 #include "app/Lang.h"
@@ -184,11 +185,12 @@ class CClassified {
  public:
   LineKind Kind(const JournalLine& line, const std::wstring& eaName, const std::wstring& dllName, int& error) {
     for (const auto& known : m_Known)
-      if (known.bytes == line.bytes && known.encoding == line.encoding) {
+      if (known.encoding == line.encoding && known.bytes.size() == line.size &&
+          memcmp(known.bytes.data(), line.bytes, line.size) == 0) {
         error = known.error;
         return known.kind;
       }
-    Known known = {line.bytes, line.encoding, kLineOther, 0};
+    Known known = {std::string(line.bytes, line.size), line.encoding, kLineOther, 0};
     known.kind = Classify(ToLower(line.Text()), eaName, dllName, known.error);
     error = known.error;
     m_Known[m_Next++ % kSize] = known;
@@ -207,60 +209,95 @@ class CClassified {
   size_t m_Next = 0;
 };
 
+// A journal walked from its end, and the kind of the line it is at.
+struct JournalHead {
+  std::unique_ptr<CJournalFile> file;
+  JournalLine line;
+  bool live = false;
+  LineKind kind = kLineOther;
+  int error = 0;
+  // Moves to the previous line (passing over repeats of this one from `passOver` on);
+  // a line that repeats the one before keeps its kind.
+  void Next(CClassified& classified, const std::wstring& eaName, const std::wstring& dllName,
+            uint64_t passOver = UINT64_MAX) {
+    live = file->Previous(line, passOver);
+    if (live && !line.repeated) kind = classified.Kind(line, eaName, dllName, error);
+  }
+};
+
+// The newest of the journals' lines at or after `since`: on a tie, the later file's.
+JournalHead* NewestHead(std::vector<JournalHead>& heads, uint64_t since) {
+  JournalHead* newest = nullptr;
+  for (auto& h : heads)
+    if (h.live && h.line.key >= since && (!newest || h.line.key >= newest->line.key)) newest = &h;
+  return newest;
+}
+
+// The keys from which `head`'s lines still come before every other journal's line.
+uint64_t StillNewest(const std::vector<JournalHead>& heads, const JournalHead& head, uint64_t since) {
+  uint64_t bound = since;
+  for (const auto& h : heads)
+    if (&h != &head && h.live && h.line.key >= since) bound = std::max(bound, h.line.key + (&h > &head ? 1 : 0));
+  return bound;
+}
+
 }  // namespace
 
 TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, const std::wstring& ea,
                                   const std::wstring& dll, const std::wstring& since, const std::wstring& today) {
   const std::wstring eaName = ToLower(ea), dllName = ToLower(dll);
-  std::vector<std::unique_ptr<CJournalFile>> files;
+  const uint64_t sinceKey = JournalKeyOf(since);
+  CClassified classified;
+  std::vector<JournalHead> heads;
   for (const auto& folder : logFolders)
     for (const std::wstring& day : {DayBefore(today), today})
-      if (!day.empty() && day + L" 99" >= since)  // not a day that ended before the install
-        files.push_back(OpenJournalFile(WithSlash(folder) + day + L".log", day));
+      if (!day.empty() && day + L" 99" >= since) {  // not a day that ended before the install
+        JournalHead head;
+        head.file = OpenJournalFile(WithSlash(folder) + day + L".log", day);
+        if (!head.file) continue;
+        head.Next(classified, eaName, dllName);
+        heads.push_back(std::move(head));
+      }
 
   // The files' lines from the newest back, the journals merged by time (on a tie, the
   // later file's line is the later one). Lines are walked until one where the EA
   // loaded, which decides afresh; before it only the last word on trading counts.
-  std::vector<JournalLine> heads(files.size());
-  std::vector<bool> live(files.size());
-  for (size_t i = 0; i < files.size(); ++i) live[i] = files[i] && files[i]->Previous(heads[i]);
-  // What the lines since the EA's last load do, folded as they are met, and the
-  // newest of them, which the user is shown.
+  // What the lines since the EA's last load do is folded as they are met; the newest
+  // of them is the one the user is shown.
   CHealthFold fold;
-  CClassified classified;
-  JournalLine line, newestSeen;
+  std::wstring newestText;
+  uint64_t newestKey = 0;
   bool seen = false, decided = false, tradingOff = false;
-  for (;;) {
-    size_t newest = files.size();
-    for (size_t i = 0; i < files.size(); ++i)
-      if (live[i] && heads[i].key >= since && (newest == files.size() || heads[i].key >= heads[newest].key)) newest = i;
-    if (newest == files.size()) break;
-    std::swap(line, heads[newest]);  // the buffers stay for the file's next line
-    live[newest] = files[newest]->Previous(heads[newest]);
-    int error = 0;
-    LineKind kind = classified.Kind(line, eaName, dllName, error);
-    if (kind == kLineOther) continue;
-    if (decided) {
-      if (kind == kLineTradingOff || kind == kLineTradingOn) {
-        tradingOff = kind == kLineTradingOff;
-        break;
+  while (JournalHead* head = NewestHead(heads, sinceKey)) {
+    LineKind kind = head->kind;
+    bool idle = true;  // the line did nothing: nor would its repeats that come next
+    if (kind != kLineOther) {
+      if (!seen) {
+        // A line from a file anyone can write: shown and printed cleaned, and bounded.
+        newestText = SafeText(head->line.Text(), kMaxShownLine);
+        newestKey = head->line.key;
+        seen = true;
       }
-      continue;
+      if (decided) {
+        if (kind == kLineTradingOff || kind == kLineTradingOn) {
+          tradingOff = kind == kLineTradingOff;
+          break;
+        }
+      } else {
+        idle = !fold.Prepend(kind, head->error);
+        decided = kind == kLineEaLoaded;
+        // Nothing older can change what these lines came to.
+        if (!idle && fold.Constant()) break;
+      }
     }
-    if (!seen) newestSeen = line;
-    seen = true;
-    bool changed = fold.Prepend(kind, error);
-    decided = kind == kLineEaLoaded;
-    // Nothing older can change what these lines came to.
-    if (changed && fold.Constant()) break;
+    head->Next(classified, eaName, dllName, idle ? StillNewest(heads, *head, sinceKey) : UINT64_MAX);
   }
   TerminalHealth health;
   health.m_bTradingOff = tradingOff;
   fold.ApplyTo(health);
   if (seen) {
-    // A line from a file anyone can write: shown and printed cleaned, and bounded.
-    health.m_Line = SafeText(newestSeen.Text(), kMaxShownLine);
-    health.m_Time = newestSeen.key;
+    health.m_Line = newestText;
+    health.m_Time = JournalKeyText(newestKey);
   }
   return health;
 }

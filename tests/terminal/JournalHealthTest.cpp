@@ -285,3 +285,25 @@ TEST(JournalHealth, AFloodedJournalComesToTheStateOfItsLastLines) {
   EXPECT_LE(health.m_Line.size(), 512u);
   EXPECT_EQ(health.m_Line.find(L'\x202e'), std::wstring::npos);
 }
+
+// A flood of one line with its clock counting up is walked without searching each
+// line: a line among them as long, where the copier loaded (told apart only by its
+// bytes), must still count.
+TEST(JournalHealth, ALineHiddenInARepeatedFloodStillCounts) {
+  CTestFolder dir;
+  const std::wstring removed = L"\tExpert " + std::wstring(kEa) + L" EURUSD.abcdefghijk,H1: removed";
+  const std::wstring loaded = L"\tExpert " + std::wstring(kEa) + L" EURUSD,H1: loaded successfully";
+  ASSERT_EQ(removed.size(), loaded.size());
+  auto clock = [](int ms) { return Format(L"10:%02d:%02d.%03d", ms / 60000, ms / 1000 % 60, ms % 1000); };
+  for (bool hidden : {false, true}) {
+    // Over two windows of either encoding: 40,000 lines of the EA removed, one in the
+    // middle of them the EA loaded, after a DLL that could not load.
+    std::vector<std::wstring> experts = {L"0\t09:00:00.000" + loaded, L"3\t09:00:01.000\tCannot load 'dravo4.dll' [126]"};
+    for (int ms = 0; ms < 40000; ++ms) experts.push_back(L"0\t" + clock(ms) + (hidden && ms == 20000 ? loaded : removed));
+    for (bool utf16 : {false, true}) {
+      TerminalHealth health = HealthOf(dir, {{L"MQL4\\Logs\\20261213.log", experts}}, L"20261213 08:00:00", utf16);
+      EXPECT_EQ(health.m_State, hidden ? kHealthNotLoaded : kHealthDllCannotLoad) << hidden << utf16;
+      EXPECT_EQ(health.m_Time, L"20261213 10:00:39.999") << utf16;
+    }
+  }
+}
