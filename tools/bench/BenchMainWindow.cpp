@@ -7,8 +7,10 @@
 #include <windows.h>
 #include <commctrl.h>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cwchar>
+#include <thread>
 #include <vector>
 
 #include "BenchCommon.h"
@@ -18,6 +20,7 @@
 #include "ui/Dialog.h"
 #include "terminal/Config.h"
 #include "terminal/DataFolders.h"
+#include "terminal/InstallTimes.h"
 #include "terminal/MTAssist.h"
 #include "ui/DlgInstMulti.h"
 #include "util/FileCtrl.h"
@@ -149,6 +152,67 @@ void Measure(int count) {
   g_file.RemoveFolderTree(work);
 }
 
+// How long the window takes to answer while it refreshes a list of 50 terminals, one
+// of whose two journals of today are flooded to 64 MB with lines that concern the
+// copier: another thread sends it WM_NULL every few milliseconds until the health
+// reading that follows the Refresh has ended, and the longest wait is printed.
+void AnswersDuringRefresh() {
+  std::wstring work = FreshWorkFolder(L"pelorin-bench-answers");
+  AppInfo.m_DataDir = work + L"data\\";
+  DemoMachine machine = BenchTerminals(work, L"D:\\", 50);
+  std::wstring stored, installs;
+  for (const auto& t : machine.terminals) {
+    stored += L"0*1*" + TrimRightChars(t.installDir, L"\\") + L"***|";
+    installs += L"20000101 00:00:00.000\t" + t.installDir + L"\n";
+  }
+  g_config.SetPath(AppInfo.m_DataDir + L"tcinst.cfg");
+  g_config.Write(L"PATH", stored);
+  g_file.WriteBinaryFile(AppInfo.m_DataDir + L"installs.txt", ToBytes(installs, CP_UTF8));
+  const DemoTerminal& flooded = machine.terminals[0];
+  std::string line = "0\t08:00:00.000\tTavrelSignalReceiver EURUSD,H1: automated trading is disabled, dravo4.dll not allowed\r\n";
+  std::string flood = "0\t07:59:00.000\tExpert TavrelSignalReceiver EURUSD,H1: loaded successfully\r\n";
+  while (flood.size() < (64u << 20)) flood += line;
+  std::wstring today = JournalTimeNow().substr(0, 8);
+  for (const std::wstring& folder : {flooded.dataDir + L"logs\\", flooded.dataDir + L"MQL4\\Logs\\"}) {
+    g_file.CreateFolder(folder);
+    g_file.WriteBinaryFile(folder + today + L".log", flood);
+  }
+  std::string().swap(flood);
+
+  std::wstring appPath = g_file.GetAppFolder() + L"Installer.exe";
+  CDlgInstMulti window(StartupInputs{appPath, L"\"" + appPath + L"\""});
+  window.Create();
+  PumpUntil(window, [&] { return window.StartDone() && !window.SearchPending() && !window.ReadingHealth(); });
+  std::atomic<bool> stop(false), ended(false);
+  std::atomic<double> longest(0);
+  HWND handle = window.Handle();
+  std::thread pinger([&] {
+    while (!stop) {
+      double start = Seconds();
+      DWORD_PTR answer = 0;
+      SendMessageTimeoutW(handle, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &answer);
+      longest = std::max<double>(longest, Seconds() - start);
+      Sleep(2);
+    }
+    ended = true;
+  });
+  double start = Seconds();
+  window.OnRefresh();
+  double refresh = Seconds() - start;
+  PumpUntil(window, [&] { return !window.ReadingHealth(); });
+  double health = Seconds() - start;
+  stop = true;
+  // The pinger's last wait is answered by the pump.
+  PumpUntil(window, [&] { return ended.load(); });
+  pinger.join();
+  printf("Refresh of 50 terminals, 2 flooded 64 MB journals: Refresh %.3f s, health read by %.3f s, "
+         "longest WM_NULL answer %.0f ms\n",
+         refresh, health, longest * 1000);
+  DestroyWindow(window.Handle());
+  g_file.RemoveFolderTree(L"D:\\Many");
+  g_file.RemoveFolderTree(work);
+}
+
 }  // namespace
 
 int wmain() {
@@ -156,6 +220,7 @@ int wmain() {
   CSilentPrompt silent;
   SetPrompt(&silent);
   for (int count : {50, 200, 400}) Measure(count);
+  AnswersDuringRefresh();
   SetPrompt(nullptr);
   return 0;
 }
