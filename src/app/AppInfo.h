@@ -55,9 +55,11 @@ struct CAppInfo {
   std::wstring m_ReceiverFileWords;   // extra file-name words for role 2
   std::wstring m_ProviderSuffix;      // caption suffixes in main-program mode
   std::wstring m_ReceiverSuffix;
-  std::wstring m_Text10;              // replacement words for UI texts 10, 12 and 57
-  std::wstring m_Text12;
-  std::wstring m_Text57;
+  // An edition's own words for the receiver, its install button and its folder
+  // (kTextReceiver, kTextInstallReceiver, kTextSignalReceiver); empty: the table's.
+  std::wstring m_ReceiverWord;
+  std::wstring m_InstallReceiverWord;
+  std::wstring m_SignalReceiverWord;
   std::wstring m_ProviderMasks;       // replacement EA file masks per role
   std::wstring m_ReceiverMasks;
   bool m_bMarginRatio = false;

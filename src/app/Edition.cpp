@@ -19,9 +19,9 @@ struct EditionRow {
   const wchar_t* receiverWords;
   const wchar_t* providerSuffix;
   const wchar_t* receiverSuffix;
-  const wchar_t* text10;
-  const wchar_t* text12;
-  const wchar_t* text57;
+  const wchar_t* receiverWord;
+  const wchar_t* installReceiverWord;
+  const wchar_t* signalReceiverWord;
   const wchar_t* providerMasks;
   const wchar_t* receiverMasks;
   bool marginRatio;
@@ -76,9 +76,9 @@ void ApplyEdition(CAppInfo& info) {
   info.m_ReceiverFileWords = row.receiverWords;
   info.m_ProviderSuffix = row.providerSuffix;
   info.m_ReceiverSuffix = row.receiverSuffix;
-  info.m_Text10 = row.text10;
-  info.m_Text12 = row.text12;
-  info.m_Text57 = row.text57;
+  info.m_ReceiverWord = row.receiverWord;
+  info.m_InstallReceiverWord = row.installReceiverWord;
+  info.m_SignalReceiverWord = row.signalReceiverWord;
   info.m_ProviderMasks = row.providerMasks;
   info.m_ReceiverMasks = row.receiverMasks;
   info.m_bMarginRatio = row.marginRatio;

@@ -33,14 +33,14 @@ void CLang::Init() {
   m_Index = kLangEnglish;
 }
 
-std::wstring CLang::GetText(int index, int language) const { return Pick(m_Ui, index, language, false); }
+std::wstring CLang::GetText(UiText index, int language) const { return Pick(m_Ui, index, language, false); }
 
-void CLang::SetText(int index, const std::wstring& text) {
+void CLang::SetText(UiText index, const std::wstring& text) {
   if (m_Index < 0 || m_Index >= kLangCount || index < 0 || index >= kUiTexts) return;
   m_Ui[m_Index][index] = text;
 }
 
-std::wstring CLang::GetProductText(int index) const { return Pick(m_Product, index, m_Index, true); }
+std::wstring CLang::GetProductText(ProductText index) const { return Pick(m_Product, index, m_Index, true); }
 
 std::wstring FillPlaceholders(const std::wstring& text, const std::wstring& first, const std::wstring& second) {
   return ReplaceAll(ReplaceAll(text, L"{0}", first), L"{1}", second);

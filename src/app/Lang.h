@@ -31,14 +31,14 @@ class CLang {
   void SetIndex(int index) { m_Index = index; }
 
   // A text of the current language; empty for an index out of range.
-  std::wstring GetText(int index) const { return GetText(index, m_Index); }
+  std::wstring GetText(UiText index) const { return GetText(index, m_Index); }
   // A text of a given language: an empty Traditional entry falls back to the
   // Simplified one; "\n" written as two characters becomes a line break.
-  std::wstring GetText(int index, int language) const;
+  std::wstring GetText(UiText index, int language) const;
   // Replaces an entry of the current language only.
-  void SetText(int index, const std::wstring& text);
+  void SetText(UiText index, const std::wstring& text);
   // A product text of the current language, unscrambled, with the same rules.
-  std::wstring GetProductText(int index) const;
+  std::wstring GetProductText(ProductText index) const;
 
  private:
   int m_Index = 0;

@@ -245,3 +245,13 @@ extern const wchar_t kTextTraditionalHint[];    // the Traditional edition's dow
 extern const wchar_t kTextEnterPassword[];      // the login box, nothing typed
 extern const wchar_t kTextWrongPassword[];      // the login box, a wrong password
 extern const wchar_t kTextMarginRatioHeader[];  // the profit column in the margin-ratio edition
+
+// The product texts (kept scrambled in ProductTexts.cpp), by the same rule.
+enum ProductText : int {
+  kProductTitle = 0,        // the program's title
+  kProductToolName = 1,     // the About box's caption and second word
+  kProductAboutName = 2,    // the About box's first word
+  kProductCaptionTag = 3,   // the tag some editions add to the window's caption
+  kProductCaption = 7,      // the window's caption where the edition names none
+  kProductOk = 31,          // the About box's button
+};

@@ -213,7 +213,7 @@ int PrintList(const Options& o, const ITerminalList& list, const CInstallSet& se
   int exitCode = kExitDone;
   if (o.folders.empty()) {
     for (int row = 0; row < list.RowCount(); ++row)
-      lines.push_back(DescribeTerminal(list.GetCell(row, kColInstallDir), list.GetCell(row, kColAccount),
+      lines.push_back(DescribeTerminal(list.Folder(row), list.Account(row),
                                        list.State(row).m_Role, set));
   }
   // Folders named: those, listed or not (listing them never adds them).
@@ -221,7 +221,7 @@ int PrintList(const Options& o, const ITerminalList& list, const CInstallSet& se
     std::wstring folder = TerminalFolderOf(given);
     int row = folder.empty() ? -1 : FindTerminalRow(list, folder);
     if (row >= 0) {
-      lines.push_back(DescribeTerminal(list.GetCell(row, kColInstallDir), list.GetCell(row, kColAccount),
+      lines.push_back(DescribeTerminal(list.Folder(row), list.Account(row),
                                        list.State(row).m_Role, set));
     } else if (!folder.empty() && IsTerminalFolder(folder)) {
       TerminalRole role = static_cast<TerminalRole>(InstalledRole(set, folder));
@@ -408,7 +408,7 @@ std::wstring MemoText(const std::wstring& memo) { return Trim(ReplaceAll(Replace
 // The line of a terminal the flows worked on.
 JobLine OutcomeLine(const Options& o, const ITerminalList& list, int row, const CJobOutcome& outcome) {
   JobLine line;
-  line.folder = list.GetCell(row, kColInstallDir);
+  line.folder = list.Folder(row);
   line.ok = outcome.m_bDone;
   line.role = RoleToken(list.State(row).m_Role);
   if (!outcome.m_bDone) {
@@ -434,7 +434,7 @@ JobLine OutcomeLine(const Options& o, const ITerminalList& list, int row, const 
 // One terminal of an update: brought up to date only when its copier is older
 // than the set's (or with --force); one without the copier is left alone.
 JobLine UpdateLine(const Options& o, ITerminalList& list, const CInstallSet& set, CInstallBatch& batch, int row) {
-  std::wstring folder = list.GetCell(row, kColInstallDir);
+  std::wstring folder = list.Folder(row);
   int role = RoleToUpdate(list.State(row).m_Role);
   if (role == 0) role = InstalledRole(set, folder);
   CopierCheck check = role ? CheckCopier(set, folder, role) : kCopierAbsent;

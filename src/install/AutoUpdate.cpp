@@ -97,7 +97,7 @@ int RoleToUpdate(TerminalRole role) {
 }
 
 RowOutcome UpdateRow(ITerminalList& list, const CInstallSet& set, CInstallBatch& batch, int row, int role) {
-  std::wstring folder = list.GetCell(row, kColInstallDir);
+  std::wstring folder = list.Folder(row);
   list.SetStatus(row, kStatusUpdating);
   PumpMessagesFor(100);
   CJobOutcome outcome = InstallRole(set, batch, role, folder);
@@ -165,7 +165,7 @@ std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& se
   for (int row : *rows) {
     int role = RoleToUpdate(list.State(row).m_Role);
     if (role == 0) continue;
-    std::wstring folder = list.GetCell(row, kColInstallDir);
+    std::wstring folder = list.Folder(row);
     CopierState state = CheckTerminal(set, WithSlash(folder), shipped, role);
     if (state.m_bPassedOver) continue;
     if (!updateAll && !state.m_bOutdated) {

@@ -70,7 +70,7 @@ void CHealthReading::Start(ITerminalList& list, const CInstallSet& set, bool onl
     for (int row = 0; row < list.RowCount(); ++row) {
       const CRowState& state = list.State(row);
       if (!TakesHealth(state, onlyFresh)) continue;
-      std::wstring folder = list.GetCell(row, kColInstallDir);
+      std::wstring folder = list.Folder(row);
       int kind = GetTerminalKind(WithSlash(folder)) == 5 ? 5 : 4;
       HealthRequest request = HealthRequestOf(folder, set.EaName(state.m_Role, kind), set.DllName(kind));
       if (request.m_LogFolders.empty()) continue;

@@ -249,7 +249,7 @@ std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set,
   for (int row : rows) {
     list.SetMemo(row, kMemoProgress, g_lang.GetText(kTextInstalling));
     PumpMessages();
-    std::wstring account = list.GetCell(row, kColAccount), folder = list.GetCell(row, kColInstallDir);
+    std::wstring account = list.Account(row), folder = list.Folder(row);
     CJobOutcome outcome = InstallRole(set, batch, role, folder);
     if (outcome.m_bDone) {
       // Only an install that is in place gives the row its role.
@@ -295,6 +295,6 @@ void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onA
   std::wstring summary;
   for (const RowOutcome& outcome : InstallRows(list, set, role, rows, batch))
     if (!outcome.m_Outcome.m_bDone)
-      summary += list.GetCell(outcome.m_Row, kColInstallDir) + L"\n" + InstallFailureText(outcome.m_Outcome) + L"\n\n";
+      summary += list.Folder(outcome.m_Row) + L"\n" + InstallFailureText(outcome.m_Outcome) + L"\n\n";
   ShowMessage(summary.empty() ? g_lang.GetText(kTextCompleted) : Trim(summary), list.OwnerWindow());
 }

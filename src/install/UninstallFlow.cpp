@@ -146,7 +146,7 @@ std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& se
   if (job.Refused()) return RefusedRows(rows, job.RefusalReason());
   std::vector<RowOutcome> outcomes;
   for (int row : rows) {
-    std::wstring account = list.GetCell(row, kColAccount), folder = list.GetCell(row, kColInstallDir);
+    std::wstring account = list.Account(row), folder = list.Folder(row);
     if (list.State(row).m_MemoKind == kMemoRunning) {
       outcomes.push_back({row, FailedOutcome(kReasonTerminalRunning)});
       continue;
@@ -178,7 +178,7 @@ std::wstring UninstallSummary(const ITerminalList& list, const std::vector<RowOu
   for (const RowOutcome& o : outcomes) {
     if (o.m_Outcome.m_bDone && o.m_Outcome.m_bChanged) continue;
     UiText text = UninstallText(o.m_Outcome);
-    std::wstring folder = list.GetCell(o.m_Row, kColInstallDir);
+    std::wstring folder = list.Folder(o.m_Row);
     auto group = std::find_if(groups.begin(), groups.end(), [text](const auto& g) { return g.first == text; });
     if (group == groups.end()) groups.push_back({text, folder});
     else group->second += L"\n" + folder;
@@ -186,7 +186,7 @@ std::wstring UninstallSummary(const ITerminalList& list, const std::vector<RowOu
   if (groups.empty()) return std::wstring();
   if (outcomes.size() == 1) {
     std::wstring message = g_lang.GetText(groups[0].first);
-    return groups[0].first == kTextCloseTerminalFirst ? list.GetCell(outcomes[0].m_Row, kColAccount) + L"::" + message
+    return groups[0].first == kTextCloseTerminalFirst ? list.Account(outcomes[0].m_Row) + L"::" + message
                                                       : message;
   }
   std::wstring summary;

@@ -5,15 +5,13 @@
 
 #include "ui/Dialog.h"
 #include "ui/DlgInstMulti.h"
+#include "util/ScopedWin.h"
 
 int CPelorinApp::Run() {
   InitAppControls();
   // The web banner is an embedded browser control.
-  HRESULT ole = OleInitialize(nullptr);
-  {
-    CDlgInstMulti window;
-    window.DoModal();
-  }
-  if (SUCCEEDED(ole)) OleUninitialize();
+  COleInit ole;
+  CDlgInstMulti window;
+  window.DoModal();
   return 0;
 }

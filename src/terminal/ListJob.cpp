@@ -46,7 +46,7 @@ JournalRecovery FinishInterruptedJobs(ITerminalList& list) {
     if (!gathered) {
       gathered = true;
       for (int row = 0; row < list.RowCount(); ++row) {
-        std::wstring install = list.GetCell(row, kColInstallDir);
+        std::wstring install = list.Folder(row);
         for (const std::wstring& f : {install, FindDataFolder(WithSlash(install))})
           if (!StrictFullPath(f).empty()) known.insert(ToLower(StrictFullPath(f)));
       }
@@ -67,7 +67,7 @@ JournalRecovery FinishInterruptedJobs(ITerminalList& list) {
     std::wstring memo = FillPlaceholders(g_lang.GetText(kTextJournalRefused), refused.m_Journal,
                                          JournalFaultCode(refused.m_Fault));
     for (int row = 0; row < list.RowCount(); ++row) {
-      std::wstring install = StrictFullPath(list.GetCell(row, kColInstallDir));
+      std::wstring install = StrictFullPath(list.Folder(row));
       for (const auto& folder : refused.m_Folders)
         if (!install.empty() && IsPathWithin(folder, install))
           list.SetMemo(row, kMemoDetail, SafeText(memo));

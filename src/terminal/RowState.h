@@ -1,5 +1,6 @@
-// The facts a row of the terminal list stands for: the copier's role, the
-// status, the memo and what the row's EA last reported. The list keeps one per
+// The facts a row of the terminal list stands for: the terminal's folder and
+// account, the copier's role, the status, the memo and what the row's EA last
+// reported. The list keeps one per
 // row and its cells only render them (RoleWord, StatusText); nothing reads a
 // cell back to learn a fact.
 #pragma once
@@ -49,6 +50,9 @@ struct CRowFigures {
 };
 
 struct CRowState {
+  std::wstring m_InstallDir;  // the terminal's folder, as the list shows and stores it
+  std::wstring m_Account;     // its account ("1234", or "1234*server"), when known
+  std::wstring m_Name;        // the account's name as its EA reported it
   TerminalRole m_Role = kRoleNone;
   std::wstring m_RoleText;  // kRoleOther
   RowStatus m_Status = kStatusNone;

@@ -96,7 +96,7 @@ bool CloseTerminalWindow(HWND window, const std::wstring& exePath) {
 }
 
 HWND RowTerminalWindow(const ITerminalList& list, int row) {
-  std::wstring exe = FindTerminalExe(WithSlash(list.GetCell(row, kColInstallDir)));
+  std::wstring exe = FindTerminalExe(WithSlash(list.Folder(row)));
   HWND reported = list.ReportedWindow(row);
   if (reported && IsWindowOfProgram(reported, exe)) return reported;
   return FindTerminalWindow(exe);
@@ -141,7 +141,7 @@ void LaunchTerminals(ITerminalList& list) {
     if (!list.IsChecked(row) && row != mark) continue;
     any = true;
     list.SetChecked(row, false);
-    std::wstring exe = FindTerminalExe(WithSlash(list.GetCell(row, kColInstallDir)));
+    std::wstring exe = FindTerminalExe(WithSlash(list.Folder(row)));
     if (!g_file.IsFileExist(exe)) {
       ShowMessage(g_lang.GetText(kTextTerminalNotFound) + L"\n" + exe, list.OwnerWindow());
       continue;
@@ -163,12 +163,12 @@ void OpenTerminalFolder(ITerminalList& list) {
     ShowMessage(g_lang.GetText(kTextChooseTerminalFolder), list.OwnerWindow());
     return;
   }
-  OpenInShell(list.GetCell(row, kColInstallDir), SW_SHOWMAXIMIZED);
+  OpenInShell(list.Folder(row), SW_SHOWMAXIMIZED);
 }
 
 void LaunchOrRaiseRow(ITerminalList& list, int row) {
   if (row < 0 || row >= list.RowCount()) return;
-  std::wstring exe = FindTerminalExe(WithSlash(list.GetCell(row, kColInstallDir)));
+  std::wstring exe = FindTerminalExe(WithSlash(list.Folder(row)));
   HWND window = RowTerminalWindow(list, row);
   if (window) {
     RaiseWindow(window);
@@ -185,7 +185,7 @@ void ShowTerminals(ITerminalList& list, bool hide) {
   g_mtAssist.SnapshotTerminalWindows(false, true);
   for (int row = 0; row < list.RowCount(); ++row) {
     if (!list.IsChecked(row)) continue;
-    for (HWND window : WindowsIn(list.GetCell(row, kColInstallDir))) ShowWindow(window, hide ? SW_HIDE : SW_SHOW);
+    for (HWND window : WindowsIn(list.Folder(row))) ShowWindow(window, hide ? SW_HIDE : SW_SHOW);
     list.SetChecked(row, false);
   }
 }
@@ -201,7 +201,7 @@ void CloseTerminals(ITerminalList& list) {
   g_mtAssist.SnapshotTerminalWindows(false, true);
   for (int row = 0; row < list.RowCount(); ++row) {
     if (!list.IsChecked(row)) continue;
-    for (HWND window : WindowsIn(list.GetCell(row, kColInstallDir)))
+    for (HWND window : WindowsIn(list.Folder(row)))
       if (IsWindow(window)) CloseOrEnd(window);
     list.SetChecked(row, false);
   }

@@ -136,7 +136,7 @@ void DuplicateSelectedTerminal(ITerminalList& list) {
     ShowMessage(g_lang.GetText(kTextChooseTerminalToDuplicate), list.OwnerWindow());
     return;
   }
-  std::wstring folder = list.GetCell(row, kColInstallDir);
+  std::wstring folder = list.Folder(row);
   if (IsDriveRoot(folder)) {
     ShowMessage(g_lang.GetText(kTextCopyFromDiskRoot), list.OwnerWindow());
     return;

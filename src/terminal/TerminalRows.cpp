@@ -49,6 +49,18 @@ void ITerminalList::ClearFigures(int row) {
   for (TerminalColumn column : kFigureColumns) SetCell(row, column, L"");
 }
 
+void ITerminalList::SetAccount(int row, const std::wstring& account) {
+  if (row < 0 || static_cast<size_t>(row) >= m_States.size() || m_States[row].m_Account == account) return;
+  m_States[row].m_Account = account;
+  SetCell(row, kColAccount, account);
+}
+
+void ITerminalList::SetName(int row, const std::wstring& name) {
+  if (row < 0 || static_cast<size_t>(row) >= m_States.size() || m_States[row].m_Name == name) return;
+  m_States[row].m_Name = name;
+  SetCell(row, kColName, name);
+}
+
 HWND ITerminalList::ReportedWindow(int row) const {
   HWND window = State(row).m_TermWindow;
   return window && IsWindow(window) ? window : nullptr;
@@ -57,6 +69,9 @@ HWND ITerminalList::ReportedWindow(int row) const {
 void ITerminalList::InsertState(int row, const TerminalRecord& record) {
   if (row < 0 || static_cast<size_t>(row) > m_States.size()) return;
   CRowState state;
+  state.m_InstallDir = record.m_InstallDir;
+  state.m_Account = record.m_Account;
+  state.m_Name = record.m_Extra;
   state.m_Role = record.m_Role;
   state.m_RoleText = record.m_Role == kRoleOther ? record.m_RoleText : std::wstring();
   m_States.insert(m_States.begin() + row, state);

@@ -40,13 +40,20 @@ class ITerminalList {
   virtual int AddRow(const TerminalRecord& record) = 0;
   virtual void DeleteRow(int row) = 0;
   virtual void DeleteAllRows() = 0;
-  // The plain cells (folder, account, name, signals, figures). Type, status and
-  // memo render the row's facts: set them through SetRole, SetStatus and SetMemo.
+  // The cells as shown, for the views that render them (the figures, the signals).
+  // Folder, account, name, type, status and memo render the row's facts: read them
+  // through Folder, Account and State, set them through SetAccount, SetName,
+  // SetRole, SetStatus and SetMemo.
   virtual std::wstring GetCell(int row, TerminalColumn column) const = 0;
   virtual void SetCell(int row, TerminalColumn column, const std::wstring& text) = 0;
 
   // The row's facts; a row out of range reads as an empty state.
   const CRowState& State(int row) const;
+  // The terminal's folder and account (empty for a row out of range).
+  const std::wstring& Folder(int row) const { return State(row).m_InstallDir; }
+  const std::wstring& Account(int row) const { return State(row).m_Account; }
+  void SetAccount(int row, const std::wstring& account);
+  void SetName(int row, const std::wstring& name);
   // For the fields of the EA's last report (time, windows, figures), which the
   // status feed keeps; null for a row out of range.
   CRowState* ReportState(int row);

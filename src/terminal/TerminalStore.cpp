@@ -94,7 +94,7 @@ void ApplyMerged(ITerminalList& list, const std::vector<StoredTerminal>& merged,
   for (const auto& r : merged) byKey.emplace(CRunningAccounts::Key(r.folder), &r);
   std::unordered_set<std::wstring> listed;
   for (int row = list.RowCount() - 1; row >= 0; --row) {
-    std::wstring folder = list.GetCell(row, kColInstallDir);
+    std::wstring folder = list.Folder(row);
     if (folder == busyText) continue;
     std::wstring key = CRunningAccounts::Key(folder);
     auto found = byKey.find(key);
@@ -108,8 +108,8 @@ void ApplyMerged(ITerminalList& list, const std::vector<StoredTerminal>& merged,
     const CRowState& state = list.State(row);
     if (state.m_Role != record.m_Role || state.m_RoleText != record.m_RoleText)
       list.SetRole(row, record.m_Role, record.m_RoleText);
-    if (withExtras && list.GetCell(row, kColAccount) != record.m_Account) list.SetCell(row, kColAccount, record.m_Account);
-    if (withExtras && list.GetCell(row, kColName) != record.m_Extra) list.SetCell(row, kColName, record.m_Extra);
+    if (withExtras) list.SetAccount(row, record.m_Account);
+    if (withExtras) list.SetName(row, record.m_Extra);
   }
   list.AbsentRecords().clear();
   for (const auto& r : merged) {
@@ -122,7 +122,7 @@ void ApplyMerged(ITerminalList& list, const std::vector<StoredTerminal>& merged,
 
 void FillAccounts(ITerminalList& list, const CRunningAccounts& running) {
   for (int row = 0; row < list.RowCount(); ++row)
-    list.SetCell(row, kColAccount, running.AccountOf(list.GetCell(row, kColInstallDir)));
+    list.SetAccount(row, running.AccountOf(list.Folder(row)));
 }
 
 // Sends a terminal's folder and its data folder (when it has one) to the Recycle
@@ -162,7 +162,7 @@ void RefreshTerminalList(ITerminalList& list, bool showCompleted) {
   CDataFolderScope scope;
   list.SetBusy(true);
   std::unordered_set<std::wstring> listed;
-  for (int row = 0; row < list.RowCount(); ++row) listed.insert(ToLower(list.GetCell(row, kColInstallDir)));
+  for (int row = 0; row < list.RowCount(); ++row) listed.insert(ToLower(list.Folder(row)));
 
   for (std::wstring folder : SplitNonEmpty(SearchTerminals(), L'|')) {
     if (EndsWith(folder, L"\\") && !EndsWith(folder, L":\\")) folder = ListFolderText(folder);
@@ -181,7 +181,7 @@ void RefreshTerminalList(ITerminalList& list, bool showCompleted) {
 
 void PruneMissingRows(ITerminalList& list) {
   for (int row = list.RowCount() - 1; row >= 0; --row)
-    if (!g_file.IsFolderExist(list.GetCell(row, kColInstallDir))) list.DeleteRow(row);
+    if (!g_file.IsFolderExist(list.Folder(row))) list.DeleteRow(row);
 }
 
 void AddTerminal(ITerminalList& list, ListedTerminalStep onListed) {
@@ -197,7 +197,7 @@ void AddTerminal(ITerminalList& list, ListedTerminalStep onListed) {
   if (listed >= 0) {
     // Listed already: another account of the same broker needs a copy of its own.
     if (AskYesNo(kAskDuplicateListed, g_lang.GetText(kTextAskDuplicateListed), L"", list.OwnerWindow()) && onListed)
-      onListed(list, list.GetCell(listed, kColInstallDir));
+      onListed(list, list.Folder(listed));
     return;
   }
   AddTerminalRow(list, folder);
@@ -206,7 +206,7 @@ void AddTerminal(ITerminalList& list, ListedTerminalStep onListed) {
 
 int FindTerminalRow(const ITerminalList& list, const std::wstring& folder) {
   for (int row = 0; row < list.RowCount(); ++row)
-    if (SameFolder(list.GetCell(row, kColInstallDir), folder)) return row;
+    if (SameFolder(list.Folder(row), folder)) return row;
   return -1;
 }
 
@@ -225,7 +225,7 @@ void RemoveTerminals(ITerminalList& list) {
     return;
   }
   std::wstring question = g_lang.GetText(kTextAskDelete) + L"\n";
-  for (int row : rows) question += L"\n" + list.GetCell(row, kColInstallDir);
+  for (int row : rows) question += L"\n" + list.Folder(row);
   int answer = AskYesNoCancel(kAskRecycleFolders, question + L"\n\n" + g_lang.GetText(kTextAskDeleteAnswers), list.OwnerWindow());
   if (answer == IDCANCEL) return;
   bool deleteFolders = answer == IDYES;
@@ -238,7 +238,7 @@ void RemoveTerminals(ITerminalList& list) {
   CDataFolderScope scope;
   std::wstring kept;
   for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-    std::wstring folder = list.GetCell(*it, kColInstallDir);
+    std::wstring folder = list.Folder(*it);
     // A terminal whose folder could not go keeps its row, and the user hears of it.
     if (deleteFolders && !RecycleTerminal(folder)) {
       kept = L"\n" + folder + kept;
@@ -256,11 +256,11 @@ FileFault SaveTerminalList(ITerminalList& list) {
   std::vector<StoredTerminal> ours;
   for (int row = 0; row < list.RowCount(); ++row) {
     StoredTerminal r;
-    r.folder = list.GetCell(row, kColInstallDir);
+    r.folder = list.Folder(row);
     if (r.folder == busyText) continue;
     r.checked = list.IsChecked(row);
     r.role = RoleCode(list.State(row).m_Role, list.State(row).m_RoleText);
-    if (withExtras) r.account = list.GetCell(row, kColAccount), r.name = list.GetCell(row, kColName);
+    if (withExtras) r.account = list.Account(row), r.name = list.State(row).m_Name;
     ours.push_back(r);
   }
   for (const auto& record : list.AbsentRecords())

@@ -26,5 +26,5 @@ std::wstring CellDetails(const ITerminalList& list, int row, TerminalColumn colu
   }
   std::wstring details = ReplaceAll(ReplaceAll(memo, L"#", L"\n"), L" - ", L":\n");
   details = ReplaceAll(ReplaceAll(details, L"{", L""), L"}", L"");
-  return L"#" + list.GetCell(row, kColAccount) + L" - " + list.GetCell(row, kColInstallDir) + L"\n" + details;
+  return L"#" + list.Account(row) + L" - " + list.Folder(row) + L"\n" + details;
 }

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include "util/ScopedWin.h"
+
 void InitAppControls() {
   INITCOMMONCONTROLSEX controls = {8, 0xFF};
   InitCommonControlsEx(&controls);
@@ -10,12 +12,10 @@ void InitAppControls() {
 int ControlTextWidth(HWND control) {
   wchar_t text[256] = L"";
   int length = GetWindowTextW(control, text, ARRAYSIZE(text));
-  HDC dc = GetDC(control);
-  HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
+  CScopedGetDC dc(control);
+  CScopedSelectObject font(dc.Get(), reinterpret_cast<HGDIOBJ>(SendMessageW(control, WM_GETFONT, 0, 0)));
   SIZE size = {};
-  GetTextExtentPoint32W(dc, text, length, &size);
-  SelectObject(dc, old);
-  ReleaseDC(control, dc);
+  GetTextExtentPoint32W(dc.Get(), text, length, &size);
   return size.cx;
 }
 

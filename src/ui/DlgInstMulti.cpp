@@ -219,9 +219,9 @@ BOOL CDlgInstMulti::OnInitDialog() {
     Abort();
     return TRUE;
   }
-  if (!AppInfo.m_Text10.empty()) g_lang.SetText(kTextReceiver, AppInfo.m_Text10);
-  if (!AppInfo.m_Text12.empty()) g_lang.SetText(kTextInstallReceiver, AppInfo.m_Text12);
-  if (!AppInfo.m_Text57.empty()) g_lang.SetText(kTextSignalReceiver, AppInfo.m_Text57);
+  if (!AppInfo.m_ReceiverWord.empty()) g_lang.SetText(kTextReceiver, AppInfo.m_ReceiverWord);
+  if (!AppInfo.m_InstallReceiverWord.empty()) g_lang.SetText(kTextInstallReceiver, AppInfo.m_InstallReceiverWord);
+  if (!AppInfo.m_SignalReceiverWord.empty()) g_lang.SetText(kTextSignalReceiver, AppInfo.m_SignalReceiverWord);
   g_log.m_LogName = L"installer.log";
   g_log.m_OwnerWnd = m_Wnd;  // its message boxes belong to the main window
   g_config.SetPath(AppInfo.m_DataDir + L"tcinst.cfg");

@@ -6,6 +6,7 @@
 #include "app/Lang.h"
 #include "util/Prompt.h"
 #include "util/RegCtrl.h"
+#include "util/ScopedWin.h"
 #include "util/Text.h"
 
 namespace {
@@ -97,12 +98,12 @@ void CHyperLink::FitToText() {
   int length = GetWindowTextLengthW(m_Wnd);
   std::wstring text(static_cast<size_t>(length) + 1, L'\0');
   text.resize(GetWindowTextW(m_Wnd, &text[0], length + 1));
-  HDC dc = GetDC(m_Wnd);
-  HGDIOBJ old = SelectObject(dc, m_Font.Get());
   RECT extent = {0, 0, 0, 0};
-  DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &extent, DT_CALCRECT | DT_NOPREFIX);
-  SelectObject(dc, old);
-  ReleaseDC(m_Wnd, dc);
+  {
+    CScopedGetDC dc(m_Wnd);
+    CScopedSelectObject font(dc.Get(), m_Font.Get());
+    DrawTextW(dc.Get(), text.c_str(), static_cast<int>(text.size()), &extent, DT_CALCRECT | DT_NOPREFIX);
+  }
 
   RECT now;
   GetWindowRect(m_Wnd, &now);

@@ -7,6 +7,7 @@
 #include "resource.h"
 #include "terminal/Config.h"
 #include "ui/DlgInstMulti.h"
+#include "util/ScopedWin.h"
 #include "util/Text.h"
 
 namespace {
@@ -54,9 +55,8 @@ UINT WindowDpi(HWND wnd) {
       reinterpret_cast<GetDpiForWindowFn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"user32.dll"), "GetDpiForWindow")));
   if (getDpi && wnd)
     if (UINT dpi = getDpi(wnd)) return dpi;
-  HDC screen = GetDC(nullptr);
-  int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
+  CScopedGetDC screen(nullptr);
+  int dpi = screen.Get() ? GetDeviceCaps(screen.Get(), LOGPIXELSX) : 0;
   return dpi > 0 ? static_cast<UINT>(dpi) : 96;
 }
 
@@ -76,7 +76,7 @@ void CDlgInstMulti::ApplyCaptions() {
   if (!stored.empty()) OverrideVersion(AppInfo, stored);
   else AppInfo.m_Version = AppInfo.m_FileVersion;
 
-  if (!m_bStdHelper && AppInfo.m_Caption == AppInfo.m_Title) AppInfo.m_Caption = g_lang.GetProductText(7);
+  if (!m_bStdHelper && AppInfo.m_Caption == AppInfo.m_Title) AppInfo.m_Caption = g_lang.GetProductText(kProductCaption);
   std::wstring caption = AppInfo.m_Caption, providerText = AppInfo.m_ProviderCaption;
   if (AppInfo.m_bMainMode) {
     if (m_Role == 1) caption += AppInfo.m_ProviderSuffix;
@@ -94,7 +94,7 @@ void CDlgInstMulti::ApplyCaptions() {
   }
   std::wstring version = AppInfo.m_FileVersion;
   if (!version.empty()) caption += L" - V" + version;
-  if (m_bExtraCaption) caption += L" - [" + g_lang.GetProductText(3) + L"]";
+  if (m_bExtraCaption) caption += L" - [" + g_lang.GetProductText(kProductCaptionTag) + L"]";
 
   SetWindowTextW(m_Wnd, caption.c_str());
   for (const auto& button : kButtonTexts) SetDlgItemTextW(m_Wnd, button.id, g_lang.GetText(button.text).c_str());

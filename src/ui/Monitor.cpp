@@ -12,10 +12,10 @@ namespace {
 
 void Restart(ITerminalList& list, int row, HWND window) {
   // The account came from the EA: one line in the log whatever it holds.
-  std::wstring account = SafeText(list.GetCell(row, kColAccount));
+  std::wstring account = SafeText(list.Account(row));
   g_log.Write(Format(L"------%ls is offline, need a restart!------", account.c_str()));
   list.SetStatus(row, kStatusRestarting);
-  std::wstring exe = FindTerminalExe(WithSlash(list.GetCell(row, kColInstallDir)));
+  std::wstring exe = FindTerminalExe(WithSlash(list.Folder(row)));
   if (!CloseTerminalWindow(window, exe)) return;
   g_log.Write(Format(L"%ls has been closed, restarting...%ls", account.c_str(), exe.c_str()));
   StartTerminal(exe);

@@ -212,7 +212,7 @@ void CStatusFeed::HandleAcinfo(const std::wstring& time, const std::wstring& pay
     // Looked at once per chart window: does it run in the row's own terminal?
     state.m_ChartWindow = chart;
     state.m_TermWindow = chart ? TopLevelOf(chart) : nullptr;
-    std::wstring exe = FindTerminalExe(WithSlash(m_List->GetCell(row, kColInstallDir)));
+    std::wstring exe = FindTerminalExe(WithSlash(m_List->Folder(row)));
     state.m_bFromTerminal = chart && IsWindowOfProgram(chart, exe);
   }
   std::wstring roleText;
@@ -222,8 +222,8 @@ void CStatusFeed::HandleAcinfo(const std::wstring& time, const std::wstring& pay
   bool defined = role == kRoleProvider || role == kRoleReceiver || role == kRoleBoth;
   if (state.m_bFromTerminal && defined) m_List->SetRole(row, role);
   else m_List->ShowRole(row, role, roleText);
-  m_List->SetCell(row, kColAccount, f[4]);
-  m_List->SetCell(row, kColName, SafeText(Unscramble(f[5])));
+  m_List->SetAccount(row, f[4]);
+  m_List->SetName(row, SafeText(Unscramble(f[5])));
   m_List->SetCell(row, kColOrder, OrdersCell(f[6]));
   m_List->SetCell(row, kColLots, LotsCell(f[7]));
   m_List->SetCell(row, kColEquity, FigureCell(f[8]));
@@ -254,7 +254,7 @@ void CStatusFeed::HandleSignal(int row, const std::wstring& data) {
   // A receiver follows providers listed here: a signal no listed provider sends is named.
   std::vector<std::wstring> providers;
   for (int r = 0; r < m_List->RowCount(); ++r)
-    if (m_List->State(r).m_Role != kRoleReceiver) providers.push_back(m_List->GetCell(r, kColAccount));
+    if (m_List->State(r).m_Role != kRoleReceiver) providers.push_back(m_List->Account(r));
   std::wstring missing;
   for (const auto& piece : SplitNonEmpty(signals, L',')) {
     std::wstring signal = Trim(piece);
@@ -264,14 +264,14 @@ void CStatusFeed::HandleSignal(int row, const std::wstring& data) {
     if (!found) missing += (missing.empty() ? L"" : L", ") + signal;
   }
   // Said once per terminal and change, after the report: a report never opens a box.
-  std::wstring folder = ToLower(m_List->GetCell(row, kColInstallDir));
+  std::wstring folder = ToLower(m_List->Folder(row));
   if (missing.empty()) {
     m_Said.erase(folder);
     return;
   }
   if (m_Said[folder] == missing) return;
   m_Said[folder] = missing;
-  std::wstring note = FillPlaceholders(g_lang.GetText(kTextUnknownSignals), SafeText(m_List->GetCell(row, kColAccount)),
+  std::wstring note = FillPlaceholders(g_lang.GetText(kTextUnknownSignals), SafeText(m_List->Account(row)),
                                       missing);
   // The queue's one note, of this terminal: it says the latest list.
   if (!m_Notes.empty() && m_Notes.front().first == folder) {

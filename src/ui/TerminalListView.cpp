@@ -195,12 +195,12 @@ void CTerminalListView::SetRedraw(bool on) {
 void CTerminalListView::RebuildKeyIndex() {
   m_KeyIndex.clear();
   for (int row = 0; row < RowCount();) {
-    std::wstring folder = KeyFolderText(GetCell(row, kColInstallDir));
+    std::wstring folder = KeyFolderText(Folder(row));
     if (folder.size() < 3) {
       DeleteRow(row);  // the next row takes its place
       continue;
     }
-    m_KeyIndex += Format(L"%02d#%ls@%ls|", row, TerminalKey(GetCell(row, kColInstallDir)).c_str(), folder.c_str());
+    m_KeyIndex += Format(L"%02d#%ls@%ls|", row, TerminalKey(Folder(row)).c_str(), folder.c_str());
     ++row;
   }
   if (g_file.IsFileExist(L"c:\\app.md5")) ShowMessage(m_KeyIndex, m_Owner);
@@ -231,7 +231,7 @@ void CTerminalListView::OnClick(int, int position) {
   int row = m_List.SelectionMark();
   if (row < 0) return;
   if (position == m_Positions[kColAccount]) {
-    std::wstring account = GetCell(row, kColAccount);
+    std::wstring account = Account(row);
     CopyToClipboard(m_Owner, account);
     if (g_config.Read(L"PCAC") == L"1") return;
     if (AskYesNo(kAskStopAccountCopiedNote, FillPlaceholders(g_lang.GetText(kTextAccountCopied), account), L"", m_Owner)) g_config.Write(L"PCAC", L"1");
@@ -318,7 +318,7 @@ void CTerminalListView::UserSizedColumn(int position) {
 
 std::wstring CTerminalListView::InfoTip(int row) const {
   if (row < 0 || row >= RowCount()) return std::wstring();
-  std::wstring tip = GetCell(row, kColInstallDir), memo = GetCell(row, kColMemo);
+  std::wstring tip = Folder(row), memo = GetCell(row, kColMemo);
   if (!memo.empty()) tip += L"\n" + ReplaceAll(memo, L"#", L"\n");
   const std::wstring& action = State(row).m_HealthAction;
   if (!action.empty()) tip += L"\n" + action;

@@ -297,15 +297,16 @@ void CWebBanner::Paint(HWND wnd) {
   RECT text = area;
   text.left += 16;
   text.bottom = area.top + height * 2 / 3;
-  HGDIOBJ old = SelectObject(dc, title.Get());
-  SetTextColor(dc, RGB(255, 215, 0));
-  DrawTextW(dc, AppInfo.m_Title.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
-  SelectObject(dc, small.Get());
-  SetTextColor(dc, RGB(255, 255, 255));
-  text.top = text.bottom;
-  text.bottom = area.bottom;
-  DrawTextW(dc, m_Url.c_str(), -1, &text, DT_SINGLELINE | DT_TOP | DT_NOPREFIX | DT_END_ELLIPSIS);
-  SelectObject(dc, old);
+  {
+    CScopedSelectObject fonts(dc, title.Get());
+    SetTextColor(dc, RGB(255, 215, 0));
+    DrawTextW(dc, AppInfo.m_Title.c_str(), -1, &text, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+    fonts.Select(small.Get());
+    SetTextColor(dc, RGB(255, 255, 255));
+    text.top = text.bottom;
+    text.bottom = area.bottom;
+    DrawTextW(dc, m_Url.c_str(), -1, &text, DT_SINGLELINE | DT_TOP | DT_NOPREFIX | DT_END_ELLIPSIS);
+  }
   EndPaint(wnd, &paint);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <objbase.h>
+#include <ole2.h>
 #include <utility>
 
 // Traits give the handle type, its invalid value and how it is closed.
@@ -94,4 +95,47 @@ class CComInit {
 
  private:
   bool m_bOk;
+};
+
+// OLE for the current thread (the embedded browser needs it), for the lifetime of
+// this object.
+class COleInit {
+ public:
+  COleInit() : m_bOk(SUCCEEDED(OleInitialize(nullptr))) {}
+  ~COleInit() { if (m_bOk) OleUninitialize(); }
+  COleInit(const COleInit&) = delete;
+  COleInit& operator=(const COleInit&) = delete;
+
+ private:
+  bool m_bOk;
+};
+
+// A window's device context (the screen's for no window), released with this object;
+// Get() is null when none could be had.
+class CScopedGetDC {
+ public:
+  explicit CScopedGetDC(HWND wnd) : m_Wnd(wnd), m_Dc(GetDC(wnd)) {}
+  ~CScopedGetDC() { if (m_Dc) ReleaseDC(m_Wnd, m_Dc); }
+  CScopedGetDC(const CScopedGetDC&) = delete;
+  CScopedGetDC& operator=(const CScopedGetDC&) = delete;
+  HDC Get() const { return m_Dc; }
+
+ private:
+  HWND m_Wnd;
+  HDC m_Dc;
+};
+
+// An object selected into a device context, the one before it put back with this
+// object. Later selections into the same context through Select() are undone too.
+class CScopedSelectObject {
+ public:
+  CScopedSelectObject(HDC dc, HGDIOBJ object) : m_Dc(dc), m_Old(dc && object ? SelectObject(dc, object) : nullptr) {}
+  ~CScopedSelectObject() { if (m_Old) SelectObject(m_Dc, m_Old); }
+  CScopedSelectObject(const CScopedSelectObject&) = delete;
+  CScopedSelectObject& operator=(const CScopedSelectObject&) = delete;
+  void Select(HGDIOBJ object) { if (m_Old && object) SelectObject(m_Dc, object); }
+
+ private:
+  HDC m_Dc;
+  HGDIOBJ m_Old;
 };

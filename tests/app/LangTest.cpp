@@ -28,32 +28,34 @@ class LangTexts : public ::testing::Test {
 
 TEST_F(LangTexts, ProgramSpeaksSimplifiedChinese) {
   EXPECT_EQ(g_lang.GetIndex(), kLangSimplified);
-  EXPECT_EQ(g_lang.GetText(0), L"Tavrel跟单系统安装程序");
-  EXPECT_EQ(g_lang.GetText(12), L"安装跟单系统");
+  EXPECT_EQ(g_lang.GetText(kTextTitle), L"Tavrel跟单系统安装程序");
+  EXPECT_EQ(g_lang.GetText(kTextInstallReceiver), L"安装跟单系统");
 }
 
 TEST_F(LangTexts, ExactTextsOfTheTable) {
   struct Case {
-    int index;
+    UiText index;
     int lang;
     const wchar_t* text;
   } cases[] = {
-      {48, kLangEnglish, L"Current program version is low, \nPlease run version \"{0}\"."},
-      {48, kLangSimplified, L"当前程序版本低，请运行\"{0}\"版!"},
-      {50, kLangEnglish, L"Please upgrade current problem to version \"{0}\" or later!"},
-      {77, kLangSimplified, L"确定要删除 …… 吗？"},
-      {78, kLangEnglish, L"There is a higher version of current application, \n Do you want to run it instead of current one?"},
-      {110, kLangEnglish, L"Don't run the problem on the disk root directory!"},
-      {110, kLangSimplified, L"不要在根目录下运行当前程序"},
-      {130, kLangSimplified, L"买_B"},
-      {148, kLangSimplified, L"点击\"账号\"栏，可复制账号！\n已把账号 【{0}】 复制到剪贴板！\n点击\"是\"不再提醒！"},
-      {36, kLangTraditional, L"目前交易軟體正在執行，需要關閉後才能繼續安裝!\n是否繼續安裝並重啟交易軟體?"},
+      {kTextProgramTooOld, kLangEnglish, L"Current program version is low, \nPlease run version \"{0}\"."},
+      {kTextProgramTooOld, kLangSimplified, L"当前程序版本低，请运行\"{0}\"版!"},
+      {kTextProgramBelowMinimum, kLangEnglish, L"Please upgrade current problem to version \"{0}\" or later!"},
+      {kTextAskDelete, kLangSimplified, L"确定要删除 …… 吗？"},
+      {kTextAskRunHigherVersion, kLangEnglish, L"There is a higher version of current application, \n Do you want to run it instead of current one?"},
+      {kTextNotOnDiskRoot, kLangEnglish, L"Don't run the problem on the disk root directory!"},
+      {kTextNotOnDiskRoot, kLangSimplified, L"不要在根目录下运行当前程序"},
+      {kTextBuy, kLangSimplified, L"买_B"},
+      {kTextAccountCopied, kLangSimplified, L"点击\"账号\"栏，可复制账号！\n已把账号 【{0}】 复制到剪贴板！\n点击\"是\"不再提醒！"},
+      {kTextAskCloseRunning, kLangTraditional, L"目前交易軟體正在執行，需要關閉後才能繼續安裝!\n是否繼續安裝並重啟交易軟體?"},
   };
   for (const auto& c : cases) EXPECT_EQ(g_lang.GetText(c.index, c.lang), c.text) << c.index << L"/" << c.lang;
 }
 
 TEST_F(LangTexts, EveryRowIsCompleteWithTheSamePlaceholders) {
-  for (int i = 0; i < CLang::kUiTexts; ++i) {
+  // Every index, named or not: an unnamed one must be empty in all three.
+  for (int n = 0; n < CLang::kUiTexts; ++n) {
+    UiText i = static_cast<UiText>(n);
     std::wstring en = g_lang.GetText(i, kLangEnglish);
     std::wstring sc = g_lang.GetText(i, kLangSimplified);
     std::wstring tc = g_lang.GetText(i, kLangTraditional);
@@ -68,42 +70,44 @@ TEST_F(LangTexts, EveryRowIsCompleteWithTheSamePlaceholders) {
     EXPECT_EQ(std::count(sc.begin(), sc.end(), L'\n'), std::count(tc.begin(), tc.end(), L'\n')) << i;
   }
   for (int empty : {34, 49, 96, 117, 118, 136, 137, 138, 139, 144, 147, 150, 156, 299})
-    for (int lang = 0; lang < kLangCount; ++lang) EXPECT_EQ(g_lang.GetText(empty, lang), L"") << empty;
+    for (int lang = 0; lang < kLangCount; ++lang) EXPECT_EQ(g_lang.GetText(static_cast<UiText>(empty), lang), L"") << empty;
 }
 
 TEST_F(LangTexts, OutOfRangeGivesEmptyText) {
-  for (int lang = 0; lang < kLangCount; ++lang) EXPECT_EQ(g_lang.GetText(300, lang), L"");
-  EXPECT_EQ(g_lang.GetText(-1, kLangEnglish), L"");
-  EXPECT_EQ(g_lang.GetText(0, 3), L"");
-  EXPECT_EQ(g_lang.GetText(0, -1), L"");
+  const UiText pastTheEnd = static_cast<UiText>(CLang::kUiTexts);
+  for (int lang = 0; lang < kLangCount; ++lang) EXPECT_EQ(g_lang.GetText(pastTheEnd, lang), L"");
+  EXPECT_EQ(g_lang.GetText(kTextNone, kLangEnglish), L"");
+  EXPECT_EQ(g_lang.GetText(kTextTitle, 3), L"");
+  EXPECT_EQ(g_lang.GetText(kTextTitle, -1), L"");
 }
 
 TEST_F(LangTexts, EmptyTraditionalEntryFallsBackToSimplified) {
   g_lang.SetIndex(kLangTraditional);
-  g_lang.SetText(23, L"");
-  EXPECT_EQ(g_lang.GetText(23), L"需要重启交易软件");
+  g_lang.SetText(kTextNeedRestart, L"");
+  EXPECT_EQ(g_lang.GetText(kTextNeedRestart), L"需要重启交易软件");
   g_lang.SetIndex(kLangEnglish);
-  EXPECT_EQ(g_lang.GetText(34), L"");  // an empty English entry stays empty
+  EXPECT_EQ(g_lang.GetText(static_cast<UiText>(34)), L"");  // an empty English entry stays empty
 }
 
 TEST_F(LangTexts, SetTextChangesOnlyTheCurrentLanguage) {
-  g_lang.SetText(10, L"交易");
-  EXPECT_EQ(g_lang.GetText(10), L"交易");
-  EXPECT_EQ(g_lang.GetText(10, kLangEnglish), L"Receiver");
-  EXPECT_EQ(g_lang.GetText(10, kLangTraditional), L"跟單");
-  g_lang.SetText(300, L"ignored");
-  EXPECT_EQ(g_lang.GetText(300), L"");
+  g_lang.SetText(kTextReceiver, L"交易");
+  EXPECT_EQ(g_lang.GetText(kTextReceiver), L"交易");
+  EXPECT_EQ(g_lang.GetText(kTextReceiver, kLangEnglish), L"Receiver");
+  EXPECT_EQ(g_lang.GetText(kTextReceiver, kLangTraditional), L"跟單");
+  const UiText pastTheEnd = static_cast<UiText>(CLang::kUiTexts);
+  g_lang.SetText(pastTheEnd, L"ignored");
+  EXPECT_EQ(g_lang.GetText(pastTheEnd), L"");
 }
 
 TEST_F(LangTexts, ProductTextsAreUnscrambledPerLanguage) {
-  EXPECT_EQ(g_lang.GetProductText(0), L"Tavrel跟单系统");
+  EXPECT_EQ(g_lang.GetProductText(kProductTitle), L"Tavrel跟单系统");
   g_lang.SetIndex(kLangEnglish);
-  EXPECT_EQ(g_lang.GetProductText(0), L"Tavrel Trade Copier");
-  EXPECT_EQ(g_lang.GetProductText(31), L"OK");
+  EXPECT_EQ(g_lang.GetProductText(kProductTitle), L"Tavrel Trade Copier");
+  EXPECT_EQ(g_lang.GetProductText(kProductOk), L"OK");
   g_lang.SetIndex(kLangTraditional);
-  EXPECT_EQ(g_lang.GetProductText(1), L"多終端安裝工具");
-  EXPECT_EQ(g_lang.GetProductText(120), L"");
-  EXPECT_EQ(g_lang.GetProductText(5), L"");
+  EXPECT_EQ(g_lang.GetProductText(kProductToolName), L"多終端安裝工具");
+  EXPECT_EQ(g_lang.GetProductText(static_cast<ProductText>(120)), L"");
+  EXPECT_EQ(g_lang.GetProductText(static_cast<ProductText>(5)), L"");
 }
 
 TEST(LangPlaceholders, EveryOccurrenceIsReplaced) {

@@ -951,7 +951,8 @@ namespace {
 // The Unix path Wine gives a Windows path; empty when it has none.
 std::string UnixPath(const std::wstring& path) {
   typedef char*(CDECL * ToUnix)(LPCWSTR);
-  ToUnix toUnix = reinterpret_cast<ToUnix>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+  ToUnix toUnix = reinterpret_cast<ToUnix>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
   char* unix = toUnix ? toUnix(path.c_str()) : nullptr;
   std::string text = unix ? unix : "";
   if (unix) HeapFree(GetProcessHeap(), 0, unix);
@@ -1088,7 +1089,9 @@ TEST_F(Console, WhatTheAttackToolLeavesInFilesChangesNothingAndStaysOnItsLine) {
   ASSERT_GT(lines.size(), logLines);
   for (size_t i = logLines - 1; i < lines.size(); ++i) {
     EXPECT_EQ(lines[i].find_first_of(L"\x1b\x07"), std::wstring::npos) << lines[i];
-    if (Contains(lines[i], L"t.dll")) EXPECT_NE(lines[i].find(L"m    t.dll"), std::wstring::npos) << lines[i];
+    if (Contains(lines[i], L"t.dll")) {
+      EXPECT_NE(lines[i].find(L"m    t.dll"), std::wstring::npos) << lines[i];
+    }
   }
   g_file.RemoveFolderTree(copy);
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-std::wstring T(int index) { return g_lang.GetText(index); }
+std::wstring T(UiText index) { return g_lang.GetText(index); }
 
 std::wstring WindowText(HWND wnd) {
   wchar_t text[512] = L"";
@@ -86,12 +86,12 @@ TEST_F(MainWindow, AboutBoxTextsPicturesAndLinksByLanguageAndEdition) {
     CDlgAbout about;
     ASSERT_TRUE(about.Create());
     HWND box = about.Handle();
-    EXPECT_EQ(WindowText(box), main ? AppInfo.m_Title : g_lang.GetProductText(1));
-    EXPECT_EQ(WindowText(about.Item(IDC_ABOUT_TITLE)), main ? AppInfo.m_TitleVer : T(40));
+    EXPECT_EQ(WindowText(box), main ? AppInfo.m_Title : g_lang.GetProductText(kProductToolName));
+    EXPECT_EQ(WindowText(about.Item(IDC_ABOUT_TITLE)), main ? AppInfo.m_TitleVer : T(kTextToolTitle));
     EXPECT_EQ(WindowText(about.Item(IDC_ABOUT_LINE)), AppInfo.m_AboutLine);
     EXPECT_EQ(WindowText(about.Item(IDC_ABOUT_EMAIL)), L"Email: " + AppInfo.m_Email);
-    EXPECT_EQ(WindowText(about.Item(IDC_ABOUT_CHAT)), L"QQ/" + T(149) + L": " + AppInfo.m_ChatId);
-    EXPECT_EQ(WindowText(about.Item(IDOK)), g_lang.GetProductText(31));
+    EXPECT_EQ(WindowText(about.Item(IDC_ABOUT_CHAT)), L"QQ/" + T(kTextWeiXin) + L": " + AppInfo.m_ChatId);
+    EXPECT_EQ(WindowText(about.Item(IDOK)), g_lang.GetProductText(kProductOk));
     EXPECT_EQ(IsWindowVisible(about.Item(IDC_ABOUT_CHAT)) != FALSE, !english);
     EXPECT_EQ(IsWindowVisible(about.Item(IDC_ABOUT_PICTURE_ZH)) != FALSE, !english);
     EXPECT_EQ(IsWindowVisible(about.Item(IDC_ABOUT_PICTURE_EN)) != FALSE, english);
@@ -265,7 +265,7 @@ TEST_F(MainWindow, HelpAndContactByEdition) {
   Open();
   std::wstring caption;
   UINT_PTR timer = SetTimer(nullptr, 0, 50, [](HWND, UINT, UINT_PTR id, DWORD) {
-    HWND box = FindWindowW(L"#32770", g_lang.GetProductText(1).c_str());
+    HWND box = FindWindowW(L"#32770", g_lang.GetProductText(kProductToolName).c_str());
     if (!box || !IsWindowVisible(box)) return;
     KillTimer(nullptr, id);
     PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -273,7 +273,7 @@ TEST_F(MainWindow, HelpAndContactByEdition) {
   window->OnContact();
   KillTimer(nullptr, timer);
   EXPECT_TRUE(IsWindowEnabled(window->Handle()));
-  EXPECT_EQ(FindWindowW(L"#32770", g_lang.GetProductText(1).c_str()), nullptr);
+  EXPECT_EQ(FindWindowW(L"#32770", g_lang.GetProductText(kProductToolName).c_str()), nullptr);
   Discard();
 
   // The main edition: Help opens the help page.

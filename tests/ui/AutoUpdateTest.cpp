@@ -18,7 +18,7 @@
 
 namespace {
 
-std::wstring T(int index) { return g_lang.GetText(index); }
+std::wstring T(UiText index) { return g_lang.GetText(index); }
 
 const wchar_t kShipped[] = L"5.2.0.18";
 const wchar_t kRule[] = L"-------------------------";
@@ -119,15 +119,15 @@ TEST_F(AutoUpdate, AnOlderCopierIsUpdatedAfterOneYes) {
   prompt.answers = {IDYES, IDOK};
   OpenAndUpdate();
 
-  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{T(37), T(38)}));
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{T(kTextAskUpdate), T(kTextUpdateCompleted)}));
   for (const DemoTerminal* t : {&mt4, &mt5}) {
-    EXPECT_EQ(Cell(Row(*t), kColMemo), T(151)) << t->installDir;
+    EXPECT_EQ(Cell(Row(*t), kColMemo), T(kTextUpdateDone)) << t->installDir;
     EXPECT_TRUE(ReadBytes(LoadedDll(*t)) == ShippedDll(t->kind)) << t->installDir;
   }
   for (const DemoTerminal* t : {&current, &none}) EXPECT_EQ(Cell(Row(*t), kColMemo), L"") << t->installDir;
   EXPECT_EQ(LogLines(), (std::vector<std::string>{
                             Line(L" Start" + std::wstring(kRule) + L"->" + kShipped),
-                            Line(L" " + T(10) + L"@" + Shown(mt4) + L"#SUCC"),
+                            Line(L" " + T(kTextReceiver) + L"@" + Shown(mt4) + L"#SUCC"),
                             Line(L" EA@" + Shown(mt5) + L"#SUCC"),
                             Line(L" Skip" + std::wstring(kRule) + Shown(current) + L"#" + kShipped),
                             Line(L" Done" + std::wstring(kRule)),
@@ -157,8 +157,8 @@ TEST_F(AutoUpdate, OnlyTheOldSharedDllNameCountsAsOutdated) {
   StoreList({{&shared, L"2"}, {&both, L"2"}});
   OpenAndUpdate();
 
-  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{T(37), T(38)}));
-  EXPECT_EQ(Cell(Row(shared), kColMemo), T(151));
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{T(kTextAskUpdate), T(kTextUpdateCompleted)}));
+  EXPECT_EQ(Cell(Row(shared), kColMemo), T(kTextUpdateDone));
   EXPECT_TRUE(ReadBytes(LoadedDll(shared)) == ShippedDll(4));
   EXPECT_EQ(Cell(Row(both), kColMemo), L"");
   std::vector<std::string> lines = LogLines();
@@ -176,16 +176,16 @@ TEST_F(AutoUpdate, UpdateOneReinstallsEveryRowWithARole) {
   Store(L"V", L"5.1.0.7");
   OpenAndUpdate();
 
-  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{T(37), T(38)}));
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{T(kTextAskUpdate), T(kTextUpdateCompleted)}));
   for (const DemoTerminal* t : {&provider, &receiver}) {
-    EXPECT_EQ(Cell(Row(*t), kColStatus), T(153));
-    EXPECT_EQ(Cell(Row(*t), kColMemo), T(151));
+    EXPECT_EQ(Cell(Row(*t), kColStatus), T(kTextUpdated));
+    EXPECT_EQ(Cell(Row(*t), kColMemo), T(kTextUpdateDone));
   }
   EXPECT_EQ(Cell(Row(none), kColStatus), L"");
   std::vector<std::string> lines = LogLines();
   ASSERT_EQ(lines.size(), 4u);
   EXPECT_EQ(lines[0], Line(L" Start" + std::wstring(kRule) + L"5.1.0.7->" + kShipped));
-  EXPECT_EQ(lines[1], Line(L" " + T(9) + L"@" + Shown(provider) + L"#SUCC"));
+  EXPECT_EQ(lines[1], Line(L" " + T(kTextProvider) + L"@" + Shown(provider) + L"#SUCC"));
   EXPECT_EQ(Stored(L"V"), kShipped);
 }
 
@@ -197,7 +197,7 @@ TEST_F(AutoUpdate, NoChangesNothingAndTheNextStartAsksAgain) {
   prompt.answersTo[kAskUpdate] = IDNO;
   OpenAndUpdate();
 
-  EXPECT_EQ(prompt.Texts(), std::vector<std::wstring>{T(37)});
+  EXPECT_EQ(prompt.Texts(), std::vector<std::wstring>{T(kTextAskUpdate)});
   EXPECT_EQ(prompt.Questions(), std::vector<PromptId>{kAskUpdate});
   EXPECT_EQ(LogLines(), (std::vector<std::string>{Line(L" Start" + std::wstring(kRule) + L"->" + kShipped),
                                                   Line(L" Cancel" + std::wstring(kRule))}));
@@ -207,7 +207,7 @@ TEST_F(AutoUpdate, NoChangesNothingAndTheNextStartAsksAgain) {
 
   Discard();
   OpenAndUpdate();
-  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{T(37), T(37)}));
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{T(kTextAskUpdate), T(kTextAskUpdate)}));
 }
 
 TEST_F(AutoUpdate, AFailedRowKeepsTheVersionAndTheOthersGoOn) {
@@ -226,19 +226,19 @@ TEST_F(AutoUpdate, AFailedRowKeepsTheVersionAndTheOthersGoOn) {
   OpenAndUpdate();
   CloseHandle(file);
 
-  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{T(37), T(152)}));
-  EXPECT_EQ(Cell(Row(held), kColMemo), T(152));
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{T(kTextAskUpdate), T(kTextUpdateFailedManual)}));
+  EXPECT_EQ(Cell(Row(held), kColMemo), T(kTextUpdateFailedManual));
   EXPECT_TRUE(Files(held) == before);  // nothing of the new copier half in place
   for (const DemoTerminal* t : {&running, &idle}) {
-    EXPECT_EQ(Cell(Row(*t), kColMemo), T(151)) << t->installDir;
+    EXPECT_EQ(Cell(Row(*t), kColMemo), T(kTextUpdateDone)) << t->installDir;
     EXPECT_TRUE(ReadBytes(LoadedDll(*t)) == ShippedDll(4)) << t->installDir;
   }
   // The running terminal takes the new DLL at its next start.
   EXPECT_TRUE(ReadBytes(LoadedDll(running) + L".held~") == runningOld);
   std::vector<std::string> lines = LogLines();
   ASSERT_EQ(lines.size(), 5u) << ::testing::PrintToString(lines);
-  EXPECT_EQ(lines[1], Line(L" " + T(10) + L"@" + Shown(held) + L"#" + g_lang.GetText(kTextDllHeld)));
-  EXPECT_EQ(lines[2], Line(L" " + T(10) + L"@" + Shown(running) + L"#SUCC - RERUN"));
+  EXPECT_EQ(lines[1], Line(L" " + T(kTextReceiver) + L"@" + Shown(held) + L"#" + g_lang.GetText(kTextDllHeld)));
+  EXPECT_EQ(lines[2], Line(L" " + T(kTextReceiver) + L"@" + Shown(running) + L"#SUCC - RERUN"));
   EXPECT_EQ(Stored(L"V"), L"5.1.0.7");
 }
 

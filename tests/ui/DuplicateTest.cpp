@@ -14,7 +14,7 @@
 
 namespace {
 
-std::wstring T(int index) { return g_lang.GetText(index); }
+std::wstring T(UiText index) { return g_lang.GetText(index); }
 
 class Duplication : public MainWindow {
  protected:
@@ -90,8 +90,8 @@ TEST_F(Duplication, CopyMakesNumberedSiblingsListsSavesAndStartsThem) {
   int rows = window->List().RowCount();
   CopyRow(L"D:\\MetaTrader 4");
   ASSERT_EQ(prompt.shown.size(), 2u);
-  EXPECT_EQ(prompt.shown[0].text, T(72) + L"\nD:\\MetaTrader 4");
-  EXPECT_EQ(prompt.shown[1].text, T(74) + L"\nD:\\MetaTrader 4_C01");
+  EXPECT_EQ(prompt.shown[0].text, T(kTextAskDuplicate) + L"\nD:\\MetaTrader 4");
+  EXPECT_EQ(prompt.shown[1].text, T(kTextDuplicateDone) + L"\nD:\\MetaTrader 4_C01");
   std::wstring copy = L"D:\\MetaTrader 4_C01";
   for (const wchar_t* part : {L"\\terminal.exe", L"\\config", L"\\profiles", L"\\Sounds\\alert.wav"})
     EXPECT_NE(g_file.GetPathType(copy + part), kPathNone) << part;
@@ -115,7 +115,7 @@ TEST_F(Duplication, WhatIsRefusedCopiesNothing) {
   Open();
   int rows = window->List().RowCount();
   Click(IDC_DUPLICATE);  // nothing selected
-  EXPECT_EQ(prompt.Texts().back(), T(71));
+  EXPECT_EQ(prompt.Texts().back(), T(kTextChooseTerminalToDuplicate));
   TerminalRecord root;
   root.m_InstallDir = L"D:\\";
   window->List().AddRow(root);
@@ -185,7 +185,7 @@ TEST_F(Duplication, AddOnAListedFolderOffersACopy) {
   prompt.folders = {t.installDir};
   prompt.answers = {IDYES};
   Click(IDC_ADD);
-  EXPECT_EQ(prompt.shown.front().text, T(70));
+  EXPECT_EQ(prompt.shown.front().text, T(kTextAskDuplicateListed));
   EXPECT_EQ(g_file.GetPathType(Shown(t) + L"_C01"), kPathFolder);
   EXPECT_GE(RowOf(Shown(t) + L"_C01"), 0);
 }

@@ -26,8 +26,12 @@ TEST_F(MainWindow, KeyIndexMapsRowsToKeys) {
   EXPECT_EQ(list.RowOfKey(L""), -1);
 
   // Rows without a usable folder leave the list when the index is rebuilt.
-  list.SetCell(3, kColInstallDir, L"");
-  list.SetCell(4, kColInstallDir, L"");
+  list.DeleteAllRows();
+  for (int i = 0; i < 105; ++i) {
+    TerminalRecord r;
+    if (i != 3 && i != 4) r.m_InstallDir = Format(L"D:\\Many\\MT4 %03d", i);
+    list.AddRow(r);
+  }
   list.RebuildKeyIndex();
   EXPECT_EQ(list.RowCount(), 103);
   EXPECT_EQ(list.RowOfKey(TerminalKey(L"D:\\Many\\MT4 005")), 3);

@@ -33,7 +33,7 @@
 
 namespace {
 
-std::wstring T(int index) { return g_lang.GetText(index); }
+std::wstring T(UiText index) { return g_lang.GetText(index); }
 
 int g_probeTicks = 0;
 
@@ -132,13 +132,13 @@ TEST_F(MainEdition, AcinfoFillsTheCellsByTheFieldRules) {
       // 11 fields: ignored.
       {L"0*0*2*51234567*Demo*3/0*0.10/0.00*1100*100", L"", L"", L"", L"", L"", L"", L"", L"", L"", L""},
       // 12 fields: no history cell.
-      {L"0*0*2*51234567*Demo*3/0*0.10/0.00*1100*100*250*1.5", L"online", T(10), L"Demo", L"3", L"0.10", L"1100",
+      {L"0*0*2*51234567*Demo*3/0*0.10/0.00*1100*100*250*1.5", L"online", T(kTextReceiver), L"Demo", L"3", L"0.10", L"1100",
        L"100 (10.0%)", L"", L"250%", L""},
       // 13 fields: still none.
-      {L"0*1*1*5123*张三*2/1*1.00/0.50*900*-50*80.5*2*7", L"paused", T(9), L"张三", L"2/1", L"1.00/0.5", L"900",
+      {L"0*1*1*5123*张三*2/1*1.00/0.50*900*-50*80.5*2*7", L"paused", T(kTextProvider), L"张三", L"2/1", L"1.00/0.5", L"900",
        L"-50 (-5.3%)", L"", L"80.5%", L" /"},
       // 14 fields: history profit / lots / number.
-      {L"0*2*3*8812*Both*0/0*0.00/0.00*500*0*0*1.5*3*20", L"closed", T(9) + L"+" + T(10), L"Both", L"0", L"0",
+      {L"0*2*3*8812*Both*0/0*0.00/0.00*500*0*0*1.5*3*20", L"closed", T(kTextProvider) + L"+" + T(kTextReceiver), L"Both", L"0", L"0",
        L"500", L"0", L"20 / 1.5 / 3", L"0%", L""},
       {L"0*7*Custom*77*x@y*1/0*0.01/0.00*100*10*5*0*0", L"online", L"Custom", L"x@y", L"1", L"0.01", L"100",
        L"10 (11.1%)", L"", L"5%", L""},
@@ -155,9 +155,9 @@ TEST_F(MainEdition, AcinfoFillsTheCellsByTheFieldRules) {
     const Case& c = cases[i];
     int row = Row(i);
     SCOPED_TRACE(c.fields);
-    std::wstring status = std::wstring(c.status) == L"online"   ? T(63)
-                          : std::wstring(c.status) == L"paused" ? T(65) + L"..."
-                          : std::wstring(c.status) == L"closed" ? T(69)
+    std::wstring status = std::wstring(c.status) == L"online"   ? T(kTextOnline)
+                          : std::wstring(c.status) == L"paused" ? T(kTextPaused) + L"..."
+                          : std::wstring(c.status) == L"closed" ? T(kTextMarketClosed)
                                                                 : L"";
     EXPECT_EQ(Cell(row, kColStatus), status);
     if (status.empty()) continue;
@@ -170,7 +170,7 @@ TEST_F(MainEdition, AcinfoFillsTheCellsByTheFieldRules) {
     EXPECT_EQ(Cell(row, kColHistory), c.history);
     EXPECT_EQ(Cell(row, kColMarginLevel), c.margin);
     EXPECT_EQ(Cell(row, kColSignals), c.signals);
-    EXPECT_EQ(Cell(row, kColMemo), T(111));
+    EXPECT_EQ(Cell(row, kColMemo), T(kTextRunning));
     EXPECT_TRUE(window->List().State(row).m_bReported);
   }
 }
@@ -189,11 +189,11 @@ TEST_F(MainEdition, StatusLogoutAndVersionReports) {
   EXPECT_EQ(Cell(Row(0), kColMemo), L"备注 - 说明");
   for (TerminalColumn c : {kColOrder, kColLots, kColEquity, kColProfit, kColHistory, kColMarginLevel})
     EXPECT_EQ(Cell(Row(0), c), L"") << c;
-  EXPECT_EQ(Cell(Row(0), kColType), T(10));  // what the status record does not name stays
-  EXPECT_EQ(Cell(Row(1), kColStatus), T(68) + L"...");
-  EXPECT_EQ(Cell(Row(2), kColStatus), T(45));
-  EXPECT_EQ(Cell(Row(2), kColMemo), T(47));
-  EXPECT_EQ(Cell(Row(3), kColStatus), T(66));
+  EXPECT_EQ(Cell(Row(0), kColType), T(kTextReceiver));  // what the status record does not name stays
+  EXPECT_EQ(Cell(Row(1), kColStatus), T(kTextAbnormal) + L"...");
+  EXPECT_EQ(Cell(Row(2), kColStatus), T(kTextLowEa));
+  EXPECT_EQ(Cell(Row(2), kColMemo), T(kTextEaTooOld));
+  EXPECT_EQ(Cell(Row(3), kColStatus), T(kTextExited));
   for (TerminalColumn c : {kColSignals, kColOrder, kColLots, kColEquity, kColProfit, kColMemo})
     EXPECT_EQ(Cell(Row(3), c), L"") << c;
 
@@ -202,13 +202,13 @@ TEST_F(MainEdition, StatusLogoutAndVersionReports) {
                    L"eamismatch 99.0.0.1", L"terminal " + Folder(2), L"minappver 9.9.9.9", L"terminal " + Folder(3),
                    L"mineaver"}),
             0);
-  EXPECT_EQ(Cell(Row(0), kColStatus), T(45));
-  EXPECT_EQ(Cell(Row(0), kColMemo), T(47));
-  EXPECT_EQ(Cell(Row(1), kColStatus), T(46));
-  EXPECT_EQ(Cell(Row(1), kColMemo), FillPlaceholders(T(48), L"99.0.0.1"));
-  EXPECT_EQ(Cell(Row(2), kColStatus), T(46));
-  EXPECT_EQ(Cell(Row(2), kColMemo), FillPlaceholders(T(50), L"9.9.9.9"));
-  EXPECT_EQ(Cell(Row(3), kColStatus), T(45));
+  EXPECT_EQ(Cell(Row(0), kColStatus), T(kTextLowEa));
+  EXPECT_EQ(Cell(Row(0), kColMemo), T(kTextEaTooOld));
+  EXPECT_EQ(Cell(Row(1), kColStatus), T(kTextLowProgram));
+  EXPECT_EQ(Cell(Row(1), kColMemo), FillPlaceholders(T(kTextProgramTooOld), L"99.0.0.1"));
+  EXPECT_EQ(Cell(Row(2), kColStatus), T(kTextLowProgram));
+  EXPECT_EQ(Cell(Row(2), kColMemo), FillPlaceholders(T(kTextProgramBelowMinimum), L"9.9.9.9"));
+  EXPECT_EQ(Cell(Row(3), kColStatus), T(kTextLowEa));
 }
 
 TEST_F(MainEdition, SignalReports) {
@@ -218,7 +218,7 @@ TEST_F(MainEdition, SignalReports) {
                    L"acinfo 0*0*1*8812*P*0/0*0*1*0*0*0*0", L"terminal " + Folder(2),
                    L"acinfo 0*0*2*7001*R*0/0*0*1*0*0*0*0", L"signal 1|*"}),
             0);
-  EXPECT_EQ(Cell(Row(2), kColSignals), T(97));
+  EXPECT_EQ(Cell(Row(2), kColSignals), T(kTextAllSignals));
   EXPECT_TRUE(prompt.Texts().empty());
   ASSERT_EQ(RunEa({L"terminal " + Folder(2), L"signal 0|5123,12"}), 0);
   EXPECT_EQ(Cell(Row(2), kColSignals), L"5123, 12");
@@ -226,7 +226,7 @@ TEST_F(MainEdition, SignalReports) {
   ASSERT_EQ(RunEa({L"terminal " + Folder(2), L"signal 1|5123,12,8812"}), 0);
   EXPECT_EQ(Cell(Row(2), kColSignals), L"5123, 12, 8812");
   window->Feed().ShowNotes();  // as the window's timer does, after the report
-  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{FillPlaceholders(T(99), L"7001", L"12")}));
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{FillPlaceholders(T(kTextUnknownSignals), L"7001", L"12")}));
   // The same list again, however often, is said once.
   ASSERT_EQ(RunEa({L"terminal " + Folder(2), L"signal 1|5123,12,8812", L"signal 1|5123,12,8812"}), 0);
   window->Feed().ShowNotes();
@@ -234,7 +234,7 @@ TEST_F(MainEdition, SignalReports) {
   // A plain list is checked too.
   ASSERT_EQ(RunEa({L"terminal " + Folder(3), L"acinfo 0*0*2*7002*R*0/0*0*1*0*0*0*0", L"signal 13"}), 0);
   window->Feed().ShowNotes();
-  EXPECT_EQ(prompt.Texts().back(), FillPlaceholders(T(99), L"7002", L"13"));
+  EXPECT_EQ(prompt.Texts().back(), FillPlaceholders(T(kTextUnknownSignals), L"7002", L"13"));
 
   // A list that keeps changing cannot open box after box: one note per terminal in
   // ten minutes, one waiting at a time; the rest are counted in the log.
@@ -284,14 +284,14 @@ TEST_F(MainEdition, OnlineLineSumsItsRowsAndIsPaced) {
                    L"acinfo 0*1*2*3*C*5/0*1.00/0.00*5000*9*0*0*0"}),
             0);
   EXPECT_TRUE(IsWindowVisible(line));
-  EXPECT_EQ(lineText(), Format(L"%ls: 1,  %ls: 3/1,  %ls: 0.30/0.10,  %ls: 1100,  %ls: 100 (10.0%%)", T(129).c_str(),
-                               T(82).c_str(), T(83).c_str(), T(85).c_str(), T(86).c_str()));
+  EXPECT_EQ(lineText(), Format(L"%ls: 1,  %ls: 3/1,  %ls: 0.30/0.10,  %ls: 1100,  %ls: 100 (10.0%%)", T(kTextOnlineAccounts).c_str(),
+                               T(kTextColOrder).c_str(), T(kTextColLots).c_str(), T(kTextColEquity).c_str(), T(kTextColProfit).c_str()));
   EXPECT_EQ(window->Feed().LineColor(), RGB(0, 0, 255));
   // A logout shows at once.
   ASSERT_EQ(RunEa({L"terminal " + Folder(3), L"logout"}), 0);
   // Online and market-closed rows count; the paused one does not.
-  EXPECT_EQ(lineText(), Format(L"%ls: 2,  %ls: 5/1,  %ls: 0.50/0.10,  %ls: 2000,  %ls: -200 (-9.1%%)", T(129).c_str(),
-                               T(82).c_str(), T(83).c_str(), T(85).c_str(), T(86).c_str()));
+  EXPECT_EQ(lineText(), Format(L"%ls: 2,  %ls: 5/1,  %ls: 0.50/0.10,  %ls: 2000,  %ls: -200 (-9.1%%)", T(kTextOnlineAccounts).c_str(),
+                               T(kTextColOrder).c_str(), T(kTextColLots).c_str(), T(kTextColEquity).c_str(), T(kTextColProfit).c_str()));
   EXPECT_EQ(window->Feed().LineColor(), RGB(255, 0, 0));
 }
 
@@ -314,9 +314,9 @@ TEST_F(MainEdition, CellDetailsOnClick) {
       {kStatusLowEa, kMemoDetail, L"", kColStatus, L""},
       {kStatusOnline, kMemoDetail, L"some - reason", kColMemo, head + L"some:\nreason"},
       {kStatusOnline, kMemoDetail, L"why", kColAccount, L""},
-      {kStatusOnline, kMemoRunning, T(111), kColMemo, L""},
-      {kStatusInstalled, kMemoDone, T(21) + L" - " + T(23), kColMemo, L""},
-      {kStatusUninstalled, kMemoDone, T(28), kColMemo, L""},
+      {kStatusOnline, kMemoRunning, T(kTextRunning), kColMemo, L""},
+      {kStatusInstalled, kMemoDone, T(kTextInstallDone) + L" - " + T(kTextNeedRestart), kColMemo, L""},
+      {kStatusUninstalled, kMemoDone, T(kTextUninstallDone), kColMemo, L""},
   };
   for (const auto& c : cases) {
     list.SetStatus(row, c.status);
@@ -325,9 +325,9 @@ TEST_F(MainEdition, CellDetailsOnClick) {
   }
   // The cells show what the row's state says.
   list.SetStatus(row, kStatusLowEa);
-  EXPECT_EQ(Cell(row, kColStatus), T(45));
+  EXPECT_EQ(Cell(row, kColStatus), T(kTextLowEa));
   list.SetStatus(row, kStatusAbnormal);
-  EXPECT_EQ(Cell(row, kColStatus), T(68) + L"...");
+  EXPECT_EQ(Cell(row, kColStatus), T(kTextAbnormal) + L"...");
 }
 
 TEST_F(MainEdition, PostToAccountEscapesReplacesAndWaitsForTheEa) {
@@ -432,22 +432,22 @@ TEST_F(MainEdition, MonitorMarksSilentRowsAndRestartsAfterFiveMinutes) {
 
   CMonitor monitor;
   monitor.Pass(list, at(30));
-  EXPECT_EQ(Cell(restarted, kColStatus), T(63));
+  EXPECT_EQ(Cell(restarted, kColStatus), T(kTextOnline));
   monitor.Pass(list, at(31));
-  EXPECT_EQ(Cell(restarted, kColStatus), T(64));
-  EXPECT_EQ(Cell(gone, kColStatus), T(64));
+  EXPECT_EQ(Cell(restarted, kColStatus), T(kTextProcessing));
+  EXPECT_EQ(Cell(gone, kColStatus), T(kTextProcessing));
   EXPECT_EQ(Cell(restarted, kColOrder), L"");
   EXPECT_EQ(Cell(restarted, kColMemo), L"");
-  EXPECT_EQ(Cell(ahead, kColStatus), T(64));  // a clock set back counts as silence too
+  EXPECT_EQ(Cell(ahead, kColStatus), T(kTextProcessing));  // a clock set back counts as silence too
 
   monitor.Pass(list, at(300));
-  EXPECT_EQ(Cell(restarted, kColStatus), T(64));
+  EXPECT_EQ(Cell(restarted, kColStatus), T(kTextProcessing));
   EXPECT_TRUE(IsWindow(terminal));
 
   std::wstring log = g_log.ResolvePath();
   monitor.Pass(list, at(301));
-  EXPECT_EQ(Cell(gone, kColStatus), T(64));
-  EXPECT_EQ(Cell(restarted, kColStatus), T(67));
+  EXPECT_EQ(Cell(gone, kColStatus), T(kTextProcessing));
+  EXPECT_EQ(Cell(restarted, kColStatus), T(kTextRestarting));
   EXPECT_TRUE(WaitFor([&] { return !IsWindow(terminal); }));
   // Started again: a new window of the same program.
   HWND again = nullptr;
@@ -610,18 +610,18 @@ TEST_F(MainEdition, ForgedReportsCloseNothingAndStoreNoRole) {
   // The report's time says an hour ago: silence counts on the program's own clock.
   Post(AcinfoReport(L"2001-01-01 00:00:00", TerminalKey(Folder(3)), ParseFigures(L"0*0*2*333*C*1/0*0*1*0*0*0*0")));
   int a = Row(0), b = Row(2), c = Row(3);
-  EXPECT_EQ(Cell(a, kColType), T(9));  // shown as it says...
+  EXPECT_EQ(Cell(a, kColType), T(kTextProvider));  // shown as it says...
   EXPECT_EQ(list.State(a).m_Role, kRoleNone);  // ...but not taken for the row's
   EXPECT_EQ(list.State(b).m_Role, kRoleNone);
   CMonitor monitor;
   ULONGLONG now = GetTickCount64();
   monitor.Pass(list, now);
-  EXPECT_EQ(Cell(c, kColStatus), T(63));
+  EXPECT_EQ(Cell(c, kColStatus), T(kTextOnline));
   // Silent long enough to be restarted: neither forged window is closed, and the
   // program stays.
   std::wstring log = g_log.ResolvePath();
   for (long long seconds : {31, 302, 303}) monitor.Pass(list, now + seconds * 1000);
-  EXPECT_EQ(Cell(a, kColStatus), T(64));
+  EXPECT_EQ(Cell(a, kColStatus), T(kTextProcessing));
   EXPECT_TRUE(IsWindow(foreign));
   EXPECT_TRUE(IsWindow(window->Handle()));
   EXPECT_EQ(ReadBytes(log).find("has been closed"), std::string::npos);
@@ -641,7 +641,7 @@ TEST_F(MainEdition, AReportFromTheRowsOwnTerminalSetsItsRole) {
   // The stand-in EA reports the window of the terminal it runs in, as a copier EA does.
   ASSERT_EQ(RunEa({L"terminal " + Folder(0), L"acinfo 0*0*2*111*A*1/0*0*1*0*0*0*0"}), 0);
   EXPECT_EQ(window->List().State(Row(0)).m_Role, kRoleReceiver);
-  EXPECT_EQ(Cell(Row(0), kColType), T(10));
+  EXPECT_EQ(Cell(Row(0), kColType), T(kTextReceiver));
   // Its window then counts for the double-click and the restart.
   EXPECT_EQ(RowTerminalWindow(window->List(), Row(0)), m_Started.back()->Window());
   // A role the protocol does not define is shown, never kept.
