@@ -402,18 +402,34 @@ void ChooseRows(const Options& o, ITerminalList& list, std::vector<int>& rows, s
       if (list.IsChecked(row)) rows.push_back(row);
 }
 
+// The command line's side of a batch: its lines are printed from the outcomes once
+// each terminal is done, and its options answer the batch's questions.
+class CConsoleReport : public IJobReport {
+ public:
+  explicit CConsoleReport(const Options& o) : m_Options(o) {}
+  void TerminalStarted(int, size_t, size_t) override {}
+  void TerminalFinished(int, const CJobOutcome&) override {}
+  bool Ask(PromptId id, const CJobOutcome&) override {
+    return id == kAskCloseRunning ? m_Options.restart : !m_Options.dllMustLoad;
+  }
+
+ private:
+  const Options& m_Options;
+};
+
 // A row's memo as one line of plain text: the row keeps its parts apart with "#".
 std::wstring MemoText(const std::wstring& memo) { return Trim(ReplaceAll(ReplaceAll(memo, L":#", L": "), L"#", L" ")); }
 
-// The line of a terminal the flows worked on.
-JobLine OutcomeLine(const Options& o, const ITerminalList& list, int row, const CJobOutcome& outcome) {
+// The line of a terminal the flows worked on; `memo`: what the job said of it.
+JobLine OutcomeLine(const Options& o, const ITerminalList& list, int row, const CJobOutcome& outcome,
+                    const std::wstring& memo) {
   JobLine line;
   line.folder = list.Folder(row);
   line.ok = outcome.m_bDone;
   line.role = RoleToken(list.State(row).m_Role);
   if (!outcome.m_bDone) {
     line.code = ReasonCode(outcome.m_Reason);
-    line.detail = MemoText(list.State(row).m_Memo);
+    line.detail = MemoText(memo);
     if (line.detail.empty()) line.detail = ResultText(outcome);
     return line;
   }
@@ -427,7 +443,7 @@ JobLine OutcomeLine(const Options& o, const ITerminalList& list, int row, const 
   line.detail = o.dryRun ? ConsoleText(o.command == L"install"     ? kConWouldInstall
                                        : o.command == L"uninstall" ? kConWouldUninstall
                                                                    : kConWouldUpdate)
-                         : MemoText(list.State(row).m_Memo);
+                         : MemoText(memo);
   return line;
 }
 
@@ -446,7 +462,8 @@ JobLine UpdateLine(const Options& o, ITerminalList& list, const CInstallSet& set
     line.detail = ConsoleText(check == kCopierAbsent ? kConNotInstalled : kConUpToDate);
     return line;
   }
-  return OutcomeLine(o, list, row, UpdateRow(list, set, batch, row, role).m_Outcome);
+  CJobOutcome outcome = UpdateRow(list, set, batch, row, role).m_Outcome;
+  return OutcomeLine(o, list, row, outcome, list.State(row).m_Memo);
 }
 
 int RunJob(const Options& o, ITerminalList& list, const CInstallSet& set, const CDryRun* dry, IConsoleOut& out) {
@@ -466,14 +483,20 @@ int RunJob(const Options& o, ITerminalList& list, const CInstallSet& set, const 
   batch.m_bRestartRunning = o.restart;
   batch.m_RestartDelayMs = static_cast<DWORD>(o.restartDelaySeconds) * 1000;
   if (o.dllMustLoad) batch.m_IfDllCannotLoad = CInstallBatch::kDllSkip;
+  CConsoleReport report(o);
   // One reading of the data folders serves the whole job.
   CDataFolderScope scope;
   bool updateFailed = false;
   for (int row : rows) {
     size_t first = dry ? dry->Steps().size() : 0;
     JobLine line;
-    if (o.command == L"install") line = OutcomeLine(o, list, row, InstallRows(list, set, o.role, {row}, batch)[0].m_Outcome);
-    else if (o.command == L"uninstall") line = OutcomeLine(o, list, row, UninstallRows(list, set, {row})[0].m_Outcome);
+    if (o.command == L"install") {
+      CJobOutcome outcome = InstallRows(list, set, o.role, {row}, batch, report)[0].m_Outcome;
+      line = OutcomeLine(o, list, row, outcome, outcome.m_bDone ? InstallMemo(outcome) : OneLine(InstallFailureText(outcome)));
+    } else if (o.command == L"uninstall") {
+      CJobOutcome outcome = UninstallRows(list, set, {row})[0].m_Outcome;
+      line = OutcomeLine(o, list, row, outcome, list.State(row).m_Memo);
+    }
     else line = UpdateLine(o, list, set, batch, row);
     updateFailed = updateFailed || !line.ok;
     line.changes = ChangesOf(dry, first, line.folder);

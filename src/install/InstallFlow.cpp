@@ -133,6 +133,17 @@ const std::wstring& BatchSource(const CInstallSet& set, CInstallBatch& batch, in
 
 }  // namespace
 
+namespace {
+
+// A question of the batch: to its report, else in a message box.
+bool AskBatch(CInstallBatch& batch, PromptId id, const CJobOutcome& about) {
+  if (batch.m_Report) return batch.m_Report->Ask(id, about);
+  if (id == kAskCloseRunning) return AskYesNo(id, g_lang.GetText(kTextAskCloseRunning));
+  return AskYesNo(id, FillPlaceholders(g_lang.GetText(kTextAskInstallDllCannotLoad), DllLoadText(about)));
+}
+
+}  // namespace
+
 CJobOutcome InstallWorker(CInstallContext& context, CInstallBatch& batch, const std::wstring& source,
                           const std::wstring& terminalFolder, const std::wstring& eaName, int role) {
   std::wstring install = WithSlash(terminalFolder);
@@ -146,7 +157,7 @@ CJobOutcome InstallWorker(CInstallContext& context, CInstallBatch& batch, const 
   bool running = FindTerminalProcess(exe, process);
   if (running && (AppInfo.m_bMainMode || batch.m_bRestartRunning)) {
     if (batch.m_bAskOnce) {
-      batch.m_Answer = AskYesNo(kAskCloseRunning, g_lang.GetText(kTextAskCloseRunning)) ? IDYES : IDNO;
+      batch.m_Answer = AskBatch(batch, kAskCloseRunning, CJobOutcome()) ? IDYES : IDNO;
       batch.m_bAskOnce = false;
     }
     // Closed only through its own window: a terminal of another session is never ended blindly.
@@ -222,8 +233,7 @@ CJobOutcome InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, 
   refused.m_bDllNeeds64 = problem.m_b64;
   refused.m_bDllWrongBitness = problem.m_bWrongBitness;
   if (batch.m_IfDllCannotLoad == CInstallBatch::kDllAskOnce) {
-    bool anyway = AskYesNo(kAskInstallDllCannotLoad,
-                           FillPlaceholders(g_lang.GetText(kTextAskInstallDllCannotLoad), DllLoadText(refused)));
+    bool anyway = AskBatch(batch, kAskInstallDllCannotLoad, refused);
     batch.m_IfDllCannotLoad = anyway ? CInstallBatch::kDllInstallAnyway : CInstallBatch::kDllSkip;
   }
   if (batch.m_IfDllCannotLoad == CInstallBatch::kDllSkip) {
@@ -239,16 +249,18 @@ CJobOutcome InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, 
 }
 
 std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set, int role, const std::vector<int>& rows,
-                                    CInstallBatch& batch) {
+                                    CInstallBatch& batch, IJobReport& report) {
   // One reading of the data folders serves the whole batch.
   CDataFolderScope scope;
   CListJob job(list);
   if (job.Refused()) return RefusedRows(rows, job.RefusalReason());
+  IJobReport* before = batch.m_Report;
+  batch.m_Report = &report;
   bool batchProvider = IsPlainProvider(role);
   std::vector<RowOutcome> outcomes;
-  for (int row : rows) {
-    list.SetMemo(row, kMemoProgress, g_lang.GetText(kTextInstalling));
-    PumpMessages();
+  for (size_t i = 0; i < rows.size() && !report.Cancelled(); ++i) {
+    int row = rows[i];
+    report.TerminalStarted(row, i, rows.size());
     std::wstring account = list.Account(row), folder = list.Folder(row);
     CJobOutcome outcome = InstallRole(set, batch, role, folder);
     if (outcome.m_bDone) {
@@ -260,20 +272,20 @@ std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set,
                            account.c_str(), folder.c_str()));
         list.SetStatus(row, kStatusInstalled);
       }
-      list.SetMemo(row, kMemoDone, InstallMemo(outcome));
       list.SetChecked(row, false);
       // The journals' lines from before a change of the copier no longer tell its health.
       if (!CDryRun::Active() && (outcome.m_bChanged || InstallTimeOf(folder).empty())) RecordInstallTime(folder);
-    } else {
-      if (!batchProvider) list.SetStatus(row, kStatusInstallFailed);
-      list.SetMemo(row, kMemoDetail, OneLine(InstallFailureText(outcome)));
+    } else if (!batchProvider) {
+      list.SetStatus(row, kStatusInstallFailed);
     }
+    report.TerminalFinished(row, outcome);
     outcomes.push_back({row, outcome});
   }
+  batch.m_Report = before;
   return outcomes;
 }
 
-void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&)) {
+void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&), IJobReport& report) {
   if (RefuseWhileBusy(list)) return;
   if (set.EaName(role, 4).empty() && set.EaName(role, 5).empty()) {
     ShowMessage(g_lang.GetText(kTextNoInstallFiles), list.OwnerWindow());
@@ -293,7 +305,7 @@ void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onA
   CInstallBatch batch;
   batch.m_IfDllCannotLoad = CInstallBatch::kDllAskOnce;
   std::wstring summary;
-  for (const RowOutcome& outcome : InstallRows(list, set, role, rows, batch))
+  for (const RowOutcome& outcome : InstallRows(list, set, role, rows, batch, report))
     if (!outcome.m_Outcome.m_bDone)
       summary += list.Folder(outcome.m_Row) + L"\n" + InstallFailureText(outcome.m_Outcome) + L"\n\n";
   ShowMessage(summary.empty() ? g_lang.GetText(kTextCompleted) : Trim(summary), list.OwnerWindow());

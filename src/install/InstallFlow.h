@@ -7,6 +7,7 @@
 
 #include "install/CopyFolder.h"
 #include "install/InstallSet.h"
+#include "install/JobReport.h"
 #include "terminal/TerminalRows.h"
 
 // One batch: the running-terminal question is asked once (main-program mode).
@@ -25,6 +26,9 @@ struct CInstallBatch {
   // outcome), skipped, or the user asked once for the batch.
   enum DllPolicy { kDllInstallAnyway, kDllSkip, kDllAskOnce };
   DllPolicy m_IfDllCannotLoad = kDllInstallAnyway;
+  // Where the batch's questions go (InstallRows sets it); without one they are
+  // asked in message boxes.
+  IJobReport* m_Report = nullptr;
 };
 
 // Installs the copier of `role` into one terminal. A failed install leaves the
@@ -41,11 +45,13 @@ bool IsPlainProvider(int role);
 // Installs the role into one terminal as the install buttons do.
 CJobOutcome InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder);
 
-// Installs the role into each of `rows` as the install buttons do, each outcome
-// shown in its row (a done row is unticked) and logged.
+// Installs the role into each of `rows` as the install buttons do: each row's facts
+// set (a done row gets its role and is unticked), logged, and told to `report`,
+// which the batch's questions go to. Stops before the next terminal when the
+// report says so; the outcomes of the terminals it came to.
 std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set, int role, const std::vector<int>& rows,
-                                    CInstallBatch& batch);
+                                    CInstallBatch& batch, IJobReport& report);
 
-// The Install Signal Provider / Install Signal Receiver buttons. `onAdd` runs the
-// Add command when the user agrees to choose a terminal first.
-void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&));
+// The Install Signal Provider / Install Signal Receiver buttons, reporting to
+// `report`. `onAdd` runs the Add command when the user agrees to choose a terminal first.
+void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&), IJobReport& report);

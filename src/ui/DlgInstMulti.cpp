@@ -1,5 +1,7 @@
 #include "ui/DlgInstMulti.h"
 
+#include "ui/InstallReport.h"
+
 #include <shellapi.h>
 
 #include <algorithm>
@@ -23,6 +25,7 @@
 #include "ui/DlgAbout.h"
 #include "ui/DlgLogin.h"
 #include "ui/HyperLink.h"
+#include "ui/InstallReport.h"
 #include "ui/MTData.h"
 #include "ui/Monitor.h"
 #include "util/DateTime.h"
@@ -360,10 +363,12 @@ bool CDlgInstMulti::OnCommand(int id, int code) {
       CloseTerminals(m_ListView);
       return true;
     case IDC_INSTALL_PROVIDER:
-    case IDC_INSTALL_RECEIVER:
-      OnInstall(m_ListView, m_InstallSet, id == IDC_INSTALL_PROVIDER ? kRoleProvider : kRoleReceiver, AddOrDuplicate);
+    case IDC_INSTALL_RECEIVER: {
+      CWindowInstallReport report(m_ListView);
+      OnInstall(m_ListView, m_InstallSet, id == IDC_INSTALL_PROVIDER ? kRoleProvider : kRoleReceiver, AddOrDuplicate, report);
       FollowHealth();
       return true;
+    }
     case IDC_UNINSTALL:
       OnUninstall(m_ListView, m_InstallSet);
       return true;

@@ -13,6 +13,7 @@
 
 #include "DemoMachine.h"
 #include "FakeProcess.h"
+#include "RecordingReport.h"
 #include "TestFolder.h"
 #include "app/AppInfo.h"
 #include "console/MemoryList.h"
@@ -274,7 +275,9 @@ TEST_F(Console, ADryRunWritesNothingAndTheInstallDoesWhatItSaid) {
     set.DiscoverEAs(kRoleReceiver);
     set.ChooseHelperDll();
     CInstallBatch batch;
-    for (const auto& outcome : InstallRows(list, set, kRoleReceiver, rows, batch)) EXPECT_TRUE(outcome.m_Outcome.m_bDone);
+    CRecordingReport report;
+    for (const auto& outcome : InstallRows(list, set, kRoleReceiver, rows, batch, report))
+      EXPECT_TRUE(outcome.m_Outcome.m_bDone);
   }
   EXPECT_EQ(Changed(fresh, Files()), planned);
 
