@@ -410,7 +410,8 @@ class CConsoleReport : public IJobReport {
   void TerminalStarted(int, size_t, size_t) override {}
   void TerminalFinished(int, const CJobOutcome&) override {}
   bool Ask(PromptId id, const CJobOutcome&) override {
-    return id == kAskCloseRunning ? m_Options.restart : !m_Options.dllMustLoad;
+    if (id == kAskCloseRunning) return m_Options.restart;
+    return id == kAskInstallDllCannotLoad && !m_Options.dllMustLoad;
   }
 
  private:
@@ -449,7 +450,8 @@ JobLine OutcomeLine(const Options& o, const ITerminalList& list, int row, const 
 
 // One terminal of an update: brought up to date only when its copier is older
 // than the set's (or with --force); one without the copier is left alone.
-JobLine UpdateLine(const Options& o, ITerminalList& list, const CInstallSet& set, CInstallBatch& batch, int row) {
+JobLine UpdateLine(const Options& o, ITerminalList& list, const CInstallSet& set, CInstallBatch& batch,
+                   IJobReport& report, int row) {
   std::wstring folder = list.Folder(row);
   int role = RoleToUpdate(list.State(row).m_Role);
   if (role == 0) role = InstalledRole(set, folder);
@@ -462,8 +464,8 @@ JobLine UpdateLine(const Options& o, ITerminalList& list, const CInstallSet& set
     line.detail = ConsoleText(check == kCopierAbsent ? kConNotInstalled : kConUpToDate);
     return line;
   }
-  CJobOutcome outcome = UpdateRow(list, set, batch, row, role).m_Outcome;
-  return OutcomeLine(o, list, row, outcome, list.State(row).m_Memo);
+  CJobOutcome outcome = UpdateRow(list, set, batch, row, role, report).m_Outcome;
+  return OutcomeLine(o, list, row, outcome, g_lang.GetText(outcome.m_bDone ? kTextUpdateDone : kTextUpdateFailedManual));
 }
 
 int RunJob(const Options& o, ITerminalList& list, const CInstallSet& set, const CDryRun* dry, IConsoleOut& out) {
@@ -494,10 +496,10 @@ int RunJob(const Options& o, ITerminalList& list, const CInstallSet& set, const 
       CJobOutcome outcome = InstallRows(list, set, o.role, {row}, batch, report)[0].m_Outcome;
       line = OutcomeLine(o, list, row, outcome, outcome.m_bDone ? InstallMemo(outcome) : OneLine(InstallFailureText(outcome)));
     } else if (o.command == L"uninstall") {
-      CJobOutcome outcome = UninstallRows(list, set, {row})[0].m_Outcome;
-      line = OutcomeLine(o, list, row, outcome, list.State(row).m_Memo);
+      CJobOutcome outcome = UninstallRows(list, set, {row}, report)[0].m_Outcome;
+      line = OutcomeLine(o, list, row, outcome, g_lang.GetText(UninstallText(outcome)));
     }
-    else line = UpdateLine(o, list, set, batch, row);
+    else line = UpdateLine(o, list, set, batch, report, row);
     updateFailed = updateFailed || !line.ok;
     line.changes = ChangesOf(dry, first, line.folder);
     if (PendingIn(pending, line.folder)) {

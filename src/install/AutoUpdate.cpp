@@ -96,17 +96,19 @@ int RoleToUpdate(TerminalRole role) {
   return 0;
 }
 
-RowOutcome UpdateRow(ITerminalList& list, const CInstallSet& set, CInstallBatch& batch, int row, int role) {
+RowOutcome UpdateRow(ITerminalList& list, const CInstallSet& set, CInstallBatch& batch, int row, int role,
+                     IJobReport& report, size_t index, size_t count) {
   std::wstring folder = list.Folder(row);
   list.SetStatus(row, kStatusUpdating);
-  PumpMessagesFor(100);
+  report.TerminalStarted(row, index, count);
+  IJobReport* before = batch.m_Report;
+  batch.m_Report = &report;
   CJobOutcome outcome = InstallRole(set, batch, role, folder);
-  bool done = outcome.m_bDone;
-  list.SetStatus(row, done ? kStatusUpdated : kStatusUpdateFailed);
-  list.SetMemo(row, done ? kMemoDone : kMemoDetail, g_lang.GetText(done ? kTextUpdateDone : kTextUpdateFailedManual));
+  batch.m_Report = before;
+  list.SetStatus(row, outcome.m_bDone ? kStatusUpdated : kStatusUpdateFailed);
   const CRowState& state = list.State(row);
   LogLine(L" " + RoleWord(state.m_Role, state.m_RoleText) + L"@" + folder + L"#" + ResultText(outcome));
-  PumpMessagesFor(100);
+  report.TerminalFinished(row, outcome);
   return {row, outcome};
 }
 
@@ -134,8 +136,8 @@ std::wstring InstalledDllVersion(const CInstallSet& set, const std::wstring& ins
 
 std::wstring AutoUpdateLogPath() { return WithSlash(AppInfo.m_TempDir) + L"kvor_autoupdate.log"; }
 
-std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& set, bool force, CInstallBatch* given,
-                                      const std::vector<int>* rows) {
+std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& set, IJobReport& report, bool force,
+                                      CInstallBatch* given, const std::vector<int>* rows) {
   std::vector<RowOutcome> outcomes;
   std::wstring shipped = set.m_DllVersion, recorded = g_config.Read(L"V");
   if (shipped.empty()) return outcomes;
@@ -174,12 +176,12 @@ std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& se
     }
     if (!asked) {
       asked = true;
-      if (!AskYesNo(kAskUpdate, g_lang.GetText(kTextAskUpdate), L"", list.OwnerWindow())) {
+      if (!report.Ask(kAskUpdate, CJobOutcome())) {
         LogLine(L" Cancel" + std::wstring(kRule));
         return outcomes;
       }
     }
-    outcomes.push_back(UpdateRow(list, set, batch, row, role));
+    outcomes.push_back(UpdateRow(list, set, batch, row, role, report, outcomes.size(), rows->size()));
     (outcomes.back().m_Outcome.m_bDone ? succeeded : failed)++;
   }
   if (failed > 0) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "install/InstallSet.h"
+#include "install/JobReport.h"
 #include "terminal/TerminalRows.h"
 
 // The update's own log, in the user's temporary folder.
@@ -30,8 +31,11 @@ CopierCheck CheckCopier(const CInstallSet& set, const std::wstring& installDir, 
 // The role whose EA of the set lies in the terminal (a receiver's first); 0 for none.
 int InstalledRole(const CInstallSet& set, const std::wstring& installDir);
 
-// Installs the row's role again, shows how it went in the row and the update's log.
-RowOutcome UpdateRow(ITerminalList& list, const CInstallSet& set, CInstallBatch& batch, int row, int role);
+// Installs the row's role again: the row's status and the update's log say how it
+// went, and `report` is told (the `index`-th terminal of `count`) and asked the
+// batch's questions.
+RowOutcome UpdateRow(ITerminalList& list, const CInstallSet& set, CInstallBatch& batch, int row, int role,
+                     IJobReport& report, size_t index = 0, size_t count = 1);
 
 // The FileVersion of the copier's helper DLL installed in the terminal (the data
 // folder's, else the installation folder's); empty when it has none.
@@ -43,5 +47,6 @@ std::wstring InstalledDllVersion(const CInstallSet& set, const std::wstring& ins
 // again. `force` reinstalls every row with a role whatever the versions (as
 // "UPDATE"=1 does); `batch` carries answers given beforehand (the command line's);
 // `rows`, when given, are the only rows looked at.
-std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& set, bool force = false,
-                                      CInstallBatch* batch = nullptr, const std::vector<int>* rows = nullptr);
+std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& set, IJobReport& report,
+                                      bool force = false, CInstallBatch* batch = nullptr,
+                                      const std::vector<int>* rows = nullptr);

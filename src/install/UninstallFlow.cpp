@@ -141,28 +141,30 @@ CJobOutcome UninstallWorker(const CInstallSet& set, const std::wstring& terminal
   return outcome;
 }
 
-std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& set, const std::vector<int>& rows) {
+std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& set, const std::vector<int>& rows,
+                                      IJobReport& report) {
   CListJob job(list);
   if (job.Refused()) return RefusedRows(rows, job.RefusalReason());
   std::vector<RowOutcome> outcomes;
-  for (int row : rows) {
-    std::wstring account = list.Account(row), folder = list.Folder(row);
+  for (size_t i = 0; i < rows.size() && !report.Cancelled(); ++i) {
+    int row = rows[i];
+    // The copier reports from the terminal (main-program mode): it must be closed
+    // first, and the row goes on saying that it runs.
     if (list.State(row).m_MemoKind == kMemoRunning) {
       outcomes.push_back({row, FailedOutcome(kReasonTerminalRunning)});
       continue;
     }
-    list.SetMemo(row, kMemoProgress, g_lang.GetText(kTextUninstalling));
-    PumpMessages();
+    std::wstring account = list.Account(row), folder = list.Folder(row);
+    report.TerminalStarted(row, i, rows.size());
     CJobOutcome outcome = UninstallWorker(set, folder);
-    UiText text = UninstallText(outcome);
     // A terminal that had nothing to remove or lost it shows no role any more.
     if (outcome.m_bDone) list.SetRole(row, kRoleNone);
     list.SetStatus(row, outcome.m_bDone ? (outcome.m_bChanged ? kStatusUninstalled : kStatusNothingToUninstall)
                                         : outcome.m_Reason == kReasonTerminalRunning ? kStatusCloseFirst
                                                                                      : kStatusUninstallFailed);
-    list.SetMemo(row, outcome.m_bDone ? kMemoDone : kMemoDetail, g_lang.GetText(text));
     list.SetChecked(row, false);
     g_log.Write(Format(L"------#%ls uninstalled @%ls------", account.c_str(), folder.c_str()));
+    report.TerminalFinished(row, outcome);
     outcomes.push_back({row, outcome});
   }
   return outcomes;
@@ -196,14 +198,14 @@ std::wstring UninstallSummary(const ITerminalList& list, const std::vector<RowOu
 
 }  // namespace
 
-void OnUninstall(ITerminalList& list, const CInstallSet& set) {
+void OnUninstall(ITerminalList& list, const CInstallSet& set, IJobReport& report) {
   if (RefuseWhileBusy(list)) return;
   std::vector<int> rows = CheckedOrSelectedRows(list);
   if (rows.empty()) {
     ShowMessage(g_lang.GetText(kTextTickTerminalToUninstall), list.OwnerWindow());
     return;
   }
-  std::wstring summary = UninstallSummary(list, UninstallRows(list, set, rows));
+  std::wstring summary = UninstallSummary(list, UninstallRows(list, set, rows, report));
   if (!summary.empty()) ShowMessage(summary, list.OwnerWindow());
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "install/InstallSet.h"
+#include "install/JobReport.h"
 #include "terminal/TerminalRows.h"
 
 // The names the uninstaller looks for.
@@ -27,11 +28,14 @@ RemoveResult RemoveCopierFiles(const std::wstring& folder, const UninstallLists&
 // which); failed when a delete failed, or (main-program mode) when the terminal
 // runs (kReasonTerminalRunning).
 CJobOutcome UninstallWorker(const CInstallSet& set, const std::wstring& terminalFolder);
-// Uninstalls each of `rows` as the Uninstall button does, each outcome shown in its
-// row and logged.
-std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& set, const std::vector<int>& rows);
-// The Uninstall button.
-void OnUninstall(ITerminalList& list, const CInstallSet& set);
+// Uninstalls each of `rows` as the Uninstall button does: each row's facts set,
+// logged and told to `report`. A row whose copier reports from its terminal is
+// refused (kReasonTerminalRunning) and left as it is. Stops before the next
+// terminal when the report says so.
+std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& set, const std::vector<int>& rows,
+                                      IJobReport& report);
+// The Uninstall button, reporting to `report`.
+void OnUninstall(ITerminalList& list, const CInstallSet& set, IJobReport& report);
 
 // Start-up in main-program mode: runs the uninstallers of older editions, unless
 // they hold a "dravo*.lib" (those are never removed).

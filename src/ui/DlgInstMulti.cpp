@@ -1,6 +1,6 @@
 #include "ui/DlgInstMulti.h"
 
-#include "ui/InstallReport.h"
+#include "ui/WindowJobReport.h"
 
 #include <shellapi.h>
 
@@ -25,7 +25,7 @@
 #include "ui/DlgAbout.h"
 #include "ui/DlgLogin.h"
 #include "ui/HyperLink.h"
-#include "ui/InstallReport.h"
+#include "ui/WindowJobReport.h"
 #include "ui/MTData.h"
 #include "ui/Monitor.h"
 #include "util/DateTime.h"
@@ -364,14 +364,16 @@ bool CDlgInstMulti::OnCommand(int id, int code) {
       return true;
     case IDC_INSTALL_PROVIDER:
     case IDC_INSTALL_RECEIVER: {
-      CWindowInstallReport report(m_ListView);
+      CWindowJobReport report(m_ListView, CWindowJobReport::kInstall);
       OnInstall(m_ListView, m_InstallSet, id == IDC_INSTALL_PROVIDER ? kRoleProvider : kRoleReceiver, AddOrDuplicate, report);
       FollowHealth();
       return true;
     }
-    case IDC_UNINSTALL:
-      OnUninstall(m_ListView, m_InstallSet);
+    case IDC_UNINSTALL: {
+      CWindowJobReport report(m_ListView, CWindowJobReport::kUninstall);
+      OnUninstall(m_ListView, m_InstallSet, report);
       return true;
+    }
   }
   return false;
 }
@@ -424,7 +426,10 @@ void CDlgInstMulti::OnTimer(UINT_PTR id) {
       // The first search fills the list first; the update waits for it.
       if (m_bSearchPending || m_ListView.IsBusy()) return;
       KillTimer(m_Wnd, kUpdateTimer);
-      RunAutoUpdate(m_ListView, m_InstallSet);
+      {
+        CWindowJobReport report(m_ListView, CWindowJobReport::kUpdate);
+        RunAutoUpdate(m_ListView, m_InstallSet, report);
+      }
       m_bUpdateDone = true;
       FollowHealth();
       return;

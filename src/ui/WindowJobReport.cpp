@@ -1,0 +1,36 @@
+#include "ui/WindowJobReport.h"
+
+#include "app/Lang.h"
+#include "install/OutcomeText.h"
+#include "util/MessagePump.h"
+#include "util/Prompt.h"
+
+void CWindowJobReport::TerminalStarted(int row, size_t, size_t) {
+  // An update says so in the row's status; the row is shown a moment before it starts.
+  if (m_Job == kUpdate) {
+    PumpMessagesFor(100);
+    return;
+  }
+  m_List.SetMemo(row, kMemoProgress, g_lang.GetText(m_Job == kInstall ? kTextInstalling : kTextUninstalling));
+  // The row's word shows, and the window answers, while the terminal is worked on.
+  PumpMessages();
+}
+
+void CWindowJobReport::TerminalFinished(int row, const CJobOutcome& outcome) {
+  MemoKind kind = outcome.m_bDone ? kMemoDone : kMemoDetail;
+  if (m_Job == kUninstall) {
+    m_List.SetMemo(row, kind, g_lang.GetText(UninstallText(outcome)));
+  } else if (m_Job == kUpdate) {
+    m_List.SetMemo(row, kind, g_lang.GetText(outcome.m_bDone ? kTextUpdateDone : kTextUpdateFailedManual));
+    PumpMessagesFor(100);
+  } else {
+    m_List.SetMemo(row, kind, outcome.m_bDone ? InstallMemo(outcome) : OneLine(InstallFailureText(outcome)));
+  }
+}
+
+bool CWindowJobReport::Ask(PromptId id, const CJobOutcome& about) {
+  if (id == kAskUpdate) return AskYesNo(id, g_lang.GetText(kTextAskUpdate), L"", m_List.OwnerWindow());
+  if (id == kAskCloseRunning) return AskYesNo(id, g_lang.GetText(kTextAskCloseRunning), L"", m_List.OwnerWindow());
+  return AskYesNo(id, FillPlaceholders(g_lang.GetText(kTextAskInstallDllCannotLoad), DllLoadText(about)), L"",
+                  m_List.OwnerWindow());
+}

@@ -1,0 +1,19 @@
+// The window's side of a batch (an install, an uninstall, an update): each
+// terminal's row says the job is under way, then what it came to; the batch's
+// questions are asked in message boxes over the window.
+#pragma once
+#include "install/JobReport.h"
+#include "terminal/TerminalRows.h"
+
+class CWindowJobReport : public IJobReport {
+ public:
+  enum Job { kInstall, kUninstall, kUpdate };
+  CWindowJobReport(ITerminalList& list, Job job) : m_List(list), m_Job(job) {}
+  void TerminalStarted(int row, size_t index, size_t count) override;
+  void TerminalFinished(int row, const CJobOutcome& outcome) override;
+  bool Ask(PromptId id, const CJobOutcome& about) override;
+
+ private:
+  ITerminalList& m_List;
+  Job m_Job;
+};
