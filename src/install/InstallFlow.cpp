@@ -135,11 +135,11 @@ const std::wstring& BatchSource(const CInstallSet& set, CInstallBatch& batch, in
 
 namespace {
 
-// A question of the batch: to its report, else in a message box.
+// A question of the batch: to its report; without one nobody is there to answer,
+// and the careful answer is No (a running terminal stays as it is, a terminal where
+// the DLL will not load is left alone).
 bool AskBatch(CInstallBatch& batch, PromptId id, const CJobOutcome& about) {
-  if (batch.m_Report) return batch.m_Report->Ask(id, about);
-  if (id == kAskCloseRunning) return AskYesNo(id, g_lang.GetText(kTextAskCloseRunning));
-  return AskYesNo(id, FillPlaceholders(g_lang.GetText(kTextAskInstallDllCannotLoad), DllLoadText(about)));
+  return batch.m_Report && batch.m_Report->Ask(id, about);
 }
 
 }  // namespace
@@ -283,30 +283,4 @@ std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set,
   }
   batch.m_Report = before;
   return outcomes;
-}
-
-void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&), IJobReport& report) {
-  if (RefuseWhileBusy(list)) return;
-  if (set.EaName(role, 4).empty() && set.EaName(role, 5).empty()) {
-    ShowMessage(g_lang.GetText(kTextNoInstallFiles), list.OwnerWindow());
-    return;
-  }
-  std::vector<int> rows = CheckedOrSelectedRows(list);
-  if (rows.empty()) {
-    if (list.RowCount() == 0) {
-      if (Prompt().Message(list.OwnerWindow(), kAskChooseTerminalFirst, g_lang.GetText(kTextChooseTerminalFolder),
-                         MessageTitle(), MB_OKCANCEL) == IDOK && onAdd)
-        onAdd(list);
-    } else {
-      ShowMessage(g_lang.GetText(kTextTickTerminalToInstall), list.OwnerWindow());
-    }
-    return;
-  }
-  CInstallBatch batch;
-  batch.m_IfDllCannotLoad = CInstallBatch::kDllAskOnce;
-  std::wstring summary;
-  for (const RowOutcome& outcome : InstallRows(list, set, role, rows, batch, report))
-    if (!outcome.m_Outcome.m_bDone)
-      summary += list.Folder(outcome.m_Row) + L"\n" + InstallFailureText(outcome.m_Outcome) + L"\n\n";
-  ShowMessage(summary.empty() ? g_lang.GetText(kTextCompleted) : Trim(summary), list.OwnerWindow());
 }

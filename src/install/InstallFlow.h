@@ -26,8 +26,8 @@ struct CInstallBatch {
   // outcome), skipped, or the user asked once for the batch.
   enum DllPolicy { kDllInstallAnyway, kDllSkip, kDllAskOnce };
   DllPolicy m_IfDllCannotLoad = kDllInstallAnyway;
-  // Where the batch's questions go (InstallRows sets it); without one they are
-  // asked in message boxes.
+  // Where the batch's questions go (InstallRows and UpdateRow set it); without one
+  // each is answered No.
   IJobReport* m_Report = nullptr;
 };
 
@@ -52,6 +52,3 @@ CJobOutcome InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, 
 std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set, int role, const std::vector<int>& rows,
                                     CInstallBatch& batch, IJobReport& report);
 
-// The Install Signal Provider / Install Signal Receiver buttons, reporting to
-// `report`. `onAdd` runs the Add command when the user agrees to choose a terminal first.
-void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&), IJobReport& report);

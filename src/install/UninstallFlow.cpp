@@ -170,45 +170,6 @@ std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& se
   return outcomes;
 }
 
-namespace {
-
-// What the user hears when the uninstall ends: nothing when every terminal lost the
-// copier; one terminal's message alone; for several, each message once with the
-// terminals it concerns, in one box instead of a box per row.
-std::wstring UninstallSummary(const ITerminalList& list, const std::vector<RowOutcome>& outcomes) {
-  std::vector<std::pair<UiText, std::wstring>> groups;
-  for (const RowOutcome& o : outcomes) {
-    if (o.m_Outcome.m_bDone && o.m_Outcome.m_bChanged) continue;
-    UiText text = UninstallText(o.m_Outcome);
-    std::wstring folder = list.Folder(o.m_Row);
-    auto group = std::find_if(groups.begin(), groups.end(), [text](const auto& g) { return g.first == text; });
-    if (group == groups.end()) groups.push_back({text, folder});
-    else group->second += L"\n" + folder;
-  }
-  if (groups.empty()) return std::wstring();
-  if (outcomes.size() == 1) {
-    std::wstring message = g_lang.GetText(groups[0].first);
-    return groups[0].first == kTextCloseTerminalFirst ? list.Account(outcomes[0].m_Row) + L"::" + message
-                                                      : message;
-  }
-  std::wstring summary;
-  for (const auto& group : groups) summary += g_lang.GetText(group.first) + L"\n" + group.second + L"\n\n";
-  return Trim(summary);
-}
-
-}  // namespace
-
-void OnUninstall(ITerminalList& list, const CInstallSet& set, IJobReport& report) {
-  if (RefuseWhileBusy(list)) return;
-  std::vector<int> rows = CheckedOrSelectedRows(list);
-  if (rows.empty()) {
-    ShowMessage(g_lang.GetText(kTextTickTerminalToUninstall), list.OwnerWindow());
-    return;
-  }
-  std::wstring summary = UninstallSummary(list, UninstallRows(list, set, rows, report));
-  if (!summary.empty()) ShowMessage(summary, list.OwnerWindow());
-}
-
 void RunOldUninstaller(std::wstring path) {
   if (!AppInfo.m_bMainMode) return;
   if (!g_file.IsFileExist(path)) path = WithSlash(path) + L"unins000.exe";

@@ -34,8 +34,6 @@ CJobOutcome UninstallWorker(const CInstallSet& set, const std::wstring& terminal
 // terminal when the report says so.
 std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& set, const std::vector<int>& rows,
                                       IJobReport& report);
-// The Uninstall button, reporting to `report`.
-void OnUninstall(ITerminalList& list, const CInstallSet& set, IJobReport& report);
 
 // Start-up in main-program mode: runs the uninstallers of older editions, unless
 // they hold a "dravo*.lib" (those are never removed).

@@ -25,6 +25,7 @@
 #include "ui/DlgAbout.h"
 #include "ui/DlgLogin.h"
 #include "ui/HyperLink.h"
+#include "ui/InstallCommands.h"
 #include "ui/WindowJobReport.h"
 #include "ui/MTData.h"
 #include "ui/Monitor.h"
@@ -363,17 +364,13 @@ bool CDlgInstMulti::OnCommand(int id, int code) {
       CloseTerminals(m_ListView);
       return true;
     case IDC_INSTALL_PROVIDER:
-    case IDC_INSTALL_RECEIVER: {
-      CWindowJobReport report(m_ListView, CWindowJobReport::kInstall);
-      OnInstall(m_ListView, m_InstallSet, id == IDC_INSTALL_PROVIDER ? kRoleProvider : kRoleReceiver, AddOrDuplicate, report);
+    case IDC_INSTALL_RECEIVER:
+      OnInstall(m_ListView, m_InstallSet, id == IDC_INSTALL_PROVIDER ? kRoleProvider : kRoleReceiver, AddOrDuplicate);
       FollowHealth();
       return true;
-    }
-    case IDC_UNINSTALL: {
-      CWindowJobReport report(m_ListView, CWindowJobReport::kUninstall);
-      OnUninstall(m_ListView, m_InstallSet, report);
+    case IDC_UNINSTALL:
+      OnUninstall(m_ListView, m_InstallSet);
       return true;
-    }
   }
   return false;
 }

@@ -6,7 +6,7 @@
 
 #include "DemoFixture.h"
 #include "FakeProcess.h"
-#include "ScriptedPrompt.h"
+#include "RecordingReport.h"
 #include "app/ErrorText.h"
 #include "app/Lang.h"
 #include "install/ChartProfile.h"
@@ -248,10 +248,11 @@ TEST_F(Worker, ATerminalWhereTheDllWillNotLoadCanBeSkipped) {
   auto before = files();
   for (int answer : {IDNO, IDYES}) {
     SCOPED_TRACE(answer == IDNO ? "No: skipped" : "Yes: installed anyway");
-    CScriptedPrompt prompt;
-    prompt.answersTo[kAskInstallDllCannotLoad] = answer;
+    CRecordingReport report;
+    report.m_Answers[kAskInstallDllCannotLoad] = answer == IDYES;
     CInstallBatch batch;
     batch.m_IfDllCannotLoad = CInstallBatch::kDllAskOnce;
+    batch.m_Report = &report;
     for (const auto& folder : folders) {
       CJobOutcome outcome = InstallRole(set, batch, kRoleReceiver, folder);
       EXPECT_EQ(outcome.m_bDone, answer == IDYES);
@@ -261,9 +262,10 @@ TEST_F(Worker, ATerminalWhereTheDllWillNotLoadCanBeSkipped) {
         EXPECT_EQ(InstallFailureText(outcome), L"未安装: 缺少运行库 msvcrx.dll (64 位): 跟单系统的DLL将无法加载");
       }
     }
-    EXPECT_EQ(prompt.Questions(), std::vector<PromptId>{kAskInstallDllCannotLoad}) << "asked once for the batch";
-    ASSERT_FALSE(prompt.Texts().empty());
-    EXPECT_NE(prompt.Texts()[0].find(L"msvcrx.dll (64 位)"), std::wstring::npos) << prompt.Texts()[0];
+    ASSERT_EQ(report.m_Events.size(), 1u) << "asked once for the batch";
+    EXPECT_EQ(report.m_Events[0].question, kAskInstallDllCannotLoad);
+    EXPECT_EQ(report.m_Events[0].outcome.m_DllCannotLoad, L"msvcrx.dll");
+    EXPECT_NE(DllLoadText(report.m_Events[0].outcome).find(L"msvcrx.dll (64 位)"), std::wstring::npos);
     if (answer == IDNO) {
       EXPECT_EQ(files(), before) << "a skipped terminal is left as it was";
     }

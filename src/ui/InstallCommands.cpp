@@ -1,0 +1,79 @@
+#include "ui/InstallCommands.h"
+
+#include <algorithm>
+
+#include "app/Lang.h"
+#include "install/InstallFlow.h"
+#include "install/OutcomeText.h"
+#include "install/UninstallFlow.h"
+#include "terminal/TerminalStore.h"
+#include "ui/WindowJobReport.h"
+#include "util/Prompt.h"
+#include "util/Text.h"
+
+void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&)) {
+  if (RefuseWhileBusy(list)) return;
+  if (set.EaName(role, 4).empty() && set.EaName(role, 5).empty()) {
+    ShowMessage(g_lang.GetText(kTextNoInstallFiles), list.OwnerWindow());
+    return;
+  }
+  std::vector<int> rows = CheckedOrSelectedRows(list);
+  if (rows.empty()) {
+    if (list.RowCount() == 0) {
+      if (Prompt().Message(list.OwnerWindow(), kAskChooseTerminalFirst, g_lang.GetText(kTextChooseTerminalFolder),
+                         MessageTitle(), MB_OKCANCEL) == IDOK && onAdd)
+        onAdd(list);
+    } else {
+      ShowMessage(g_lang.GetText(kTextTickTerminalToInstall), list.OwnerWindow());
+    }
+    return;
+  }
+  CInstallBatch batch;
+  batch.m_IfDllCannotLoad = CInstallBatch::kDllAskOnce;
+  CWindowJobReport report(list, CWindowJobReport::kInstall);
+  std::wstring summary;
+  for (const RowOutcome& outcome : InstallRows(list, set, role, rows, batch, report))
+    if (!outcome.m_Outcome.m_bDone)
+      summary += list.Folder(outcome.m_Row) + L"\n" + InstallFailureText(outcome.m_Outcome) + L"\n\n";
+  ShowMessage(summary.empty() ? g_lang.GetText(kTextCompleted) : Trim(summary), list.OwnerWindow());
+}
+
+namespace {
+
+// What the user hears when the uninstall ends: nothing when every terminal lost the
+// copier; one terminal's message alone; for several, each message once with the
+// terminals it concerns, in one box instead of a box per row.
+std::wstring UninstallSummary(const ITerminalList& list, const std::vector<RowOutcome>& outcomes) {
+  std::vector<std::pair<UiText, std::wstring>> groups;
+  for (const RowOutcome& o : outcomes) {
+    if (o.m_Outcome.m_bDone && o.m_Outcome.m_bChanged) continue;
+    UiText text = UninstallText(o.m_Outcome);
+    std::wstring folder = list.Folder(o.m_Row);
+    auto group = std::find_if(groups.begin(), groups.end(), [text](const auto& g) { return g.first == text; });
+    if (group == groups.end()) groups.push_back({text, folder});
+    else group->second += L"\n" + folder;
+  }
+  if (groups.empty()) return std::wstring();
+  if (outcomes.size() == 1) {
+    std::wstring message = g_lang.GetText(groups[0].first);
+    return groups[0].first == kTextCloseTerminalFirst ? list.Account(outcomes[0].m_Row) + L"::" + message
+                                                      : message;
+  }
+  std::wstring summary;
+  for (const auto& group : groups) summary += g_lang.GetText(group.first) + L"\n" + group.second + L"\n\n";
+  return Trim(summary);
+}
+
+}  // namespace
+
+void OnUninstall(ITerminalList& list, const CInstallSet& set) {
+  if (RefuseWhileBusy(list)) return;
+  std::vector<int> rows = CheckedOrSelectedRows(list);
+  if (rows.empty()) {
+    ShowMessage(g_lang.GetText(kTextTickTerminalToUninstall), list.OwnerWindow());
+    return;
+  }
+  CWindowJobReport report(list, CWindowJobReport::kUninstall);
+  std::wstring summary = UninstallSummary(list, UninstallRows(list, set, rows, report));
+  if (!summary.empty()) ShowMessage(summary, list.OwnerWindow());
+}

@@ -1,0 +1,11 @@
+// The window's install and uninstall buttons: which rows, the job through the
+// window's report, and the box that says how the batch went.
+#pragma once
+#include "install/InstallSet.h"
+#include "terminal/TerminalRows.h"
+
+// The Install Signal Provider / Install Signal Receiver buttons. `onAdd` runs the
+// Add command when the user agrees to choose a terminal first.
+void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&));
+// The Uninstall button.
+void OnUninstall(ITerminalList& list, const CInstallSet& set);
