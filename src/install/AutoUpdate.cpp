@@ -136,15 +136,16 @@ std::wstring InstalledDllVersion(const CInstallSet& set, const std::wstring& ins
 
 std::wstring AutoUpdateLogPath() { return WithSlash(AppInfo.m_TempDir) + L"kvor_autoupdate.log"; }
 
-std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& set, IJobReport& report, bool force,
-                                      CInstallBatch* given, const std::vector<int>* rows) {
-  std::vector<RowOutcome> outcomes;
+UpdateRun RunAutoUpdate(ITerminalList& list, const CInstallSet& set, IJobReport& report, bool force, CInstallBatch* given,
+                        const std::vector<int>* rows) {
+  UpdateRun run;
+  std::vector<RowOutcome>& outcomes = run.m_Outcomes;
   std::wstring shipped = set.m_DllVersion, recorded = g_config.Read(L"V");
-  if (shipped.empty()) return outcomes;
-  if (!force && !recorded.empty() && g_file.CompareVersion(recorded, shipped) != 1) return outcomes;
+  if (shipped.empty()) return run;
+  if (!force && !recorded.empty() && g_file.CompareVersion(recorded, shipped) != 1) return run;
   LogLine(L" Start" + std::wstring(kRule) + recorded + L"->" + shipped);
   bool noEas = set.m_Provider4.empty() && set.m_Provider5.empty() && set.m_Receiver4.empty() && set.m_Receiver5.empty();
-  if (set.m_DllPath.empty() || noEas || !ShipsEas(set)) return outcomes;
+  if (set.m_DllPath.empty() || noEas || !ShipsEas(set)) return run;
 
   bool updateAll = force || g_config.Read(L"UPDATE") == L"1";
   CDataFolderScope scope;
@@ -154,11 +155,11 @@ std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& se
   if (job.Refused()) {
     // Another program of ours works on the terminals: the update waits for the next start.
     LogLine(L" Busy" + std::wstring(kRule) + g_jobLock.Path());
-    ShowMessage(InstallFailureText(FailedOutcome(job.RefusalReason())), list.OwnerWindow());
-    return outcomes;
+    run.m_Refused = job.RefusalReason();
+    return run;
   }
   bool asked = false;
-  int succeeded = 0, failed = 0;
+  int failed = 0;
   std::vector<int> all;
   if (!rows) {
     for (int row = 0; row < list.RowCount(); ++row) all.push_back(row);
@@ -178,20 +179,17 @@ std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& se
       asked = true;
       if (!report.Ask(kAskUpdate, CJobOutcome())) {
         LogLine(L" Cancel" + std::wstring(kRule));
-        return outcomes;
+        return run;
       }
     }
     outcomes.push_back(UpdateRow(list, set, batch, row, role, report, outcomes.size(), rows->size()));
-    (outcomes.back().m_Outcome.m_bDone ? succeeded : failed)++;
+    if (!outcomes.back().m_Outcome.m_bDone) ++failed;
   }
-  if (failed > 0) {
-    ShowMessage(g_lang.GetText(kTextUpdateFailedManual), list.OwnerWindow());
-  } else {
-    if (succeeded > 0) ShowMessage(g_lang.GetText(kTextUpdateCompleted), list.OwnerWindow());
+  if (failed == 0) {
     g_config.Write(L"V", shipped);
     g_config.Write(L"DIR", set.m_AppFolder);
   }
   if (g_file.GetFileSize(AutoUpdateLogPath()) > kMaxUpdateLogBytes) g_file.RemoveFile(AutoUpdateLogPath());
   LogLine(L" Done" + std::wstring(kRule));
-  return outcomes;
+  return run;
 }

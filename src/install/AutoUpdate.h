@@ -41,12 +41,18 @@ RowOutcome UpdateRow(ITerminalList& list, const CInstallSet& set, CInstallBatch&
 // folder's, else the installation folder's); empty when it has none.
 std::wstring InstalledDllVersion(const CInstallSet& set, const std::wstring& installDir);
 
+// What an update run came to: the rows it reinstalled and how, or why it did not
+// run at all (another program of ours holds the job lock).
+struct UpdateRun {
+  std::vector<RowOutcome> m_Outcomes;
+  JobReason m_Refused = kReasonNone;
+};
+
 // Runs the update over the list's rows; the rows it reinstalled and how. "V" and
 // "DIR" of the settings record the shipped version only after a run without a
 // failure; a declined or failed run leaves them, so that the next start offers it
 // again. `force` reinstalls every row with a role whatever the versions (as
 // "UPDATE"=1 does); `batch` carries answers given beforehand (the command line's);
 // `rows`, when given, are the only rows looked at.
-std::vector<RowOutcome> RunAutoUpdate(ITerminalList& list, const CInstallSet& set, IJobReport& report,
-                                      bool force = false, CInstallBatch* batch = nullptr,
-                                      const std::vector<int>* rows = nullptr);
+UpdateRun RunAutoUpdate(ITerminalList& list, const CInstallSet& set, IJobReport& report, bool force = false,
+                        CInstallBatch* batch = nullptr, const std::vector<int>* rows = nullptr);

@@ -1,7 +1,5 @@
 #include "ui/DlgInstMulti.h"
 
-#include "ui/WindowJobReport.h"
-
 #include <shellapi.h>
 
 #include <algorithm>
@@ -26,7 +24,6 @@
 #include "ui/DlgLogin.h"
 #include "ui/HyperLink.h"
 #include "ui/InstallCommands.h"
-#include "ui/WindowJobReport.h"
 #include "ui/MTData.h"
 #include "ui/Monitor.h"
 #include "util/DateTime.h"
@@ -423,10 +420,7 @@ void CDlgInstMulti::OnTimer(UINT_PTR id) {
       // The first search fills the list first; the update waits for it.
       if (m_bSearchPending || m_ListView.IsBusy()) return;
       KillTimer(m_Wnd, kUpdateTimer);
-      {
-        CWindowJobReport report(m_ListView, CWindowJobReport::kUpdate);
-        RunAutoUpdate(m_ListView, m_InstallSet, report);
-      }
+      OnStartupUpdate(m_ListView, m_InstallSet);
       m_bUpdateDone = true;
       FollowHealth();
       return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/Lang.h"
+#include "install/AutoUpdate.h"
 #include "install/InstallFlow.h"
 #include "install/OutcomeText.h"
 #include "install/UninstallFlow.h"
@@ -76,4 +77,17 @@ void OnUninstall(ITerminalList& list, const CInstallSet& set) {
   CWindowJobReport report(list, CWindowJobReport::kUninstall);
   std::wstring summary = UninstallSummary(list, UninstallRows(list, set, rows, report));
   if (!summary.empty()) ShowMessage(summary, list.OwnerWindow());
+}
+
+void OnStartupUpdate(ITerminalList& list, const CInstallSet& set) {
+  CWindowJobReport report(list, CWindowJobReport::kUpdate);
+  UpdateRun run = RunAutoUpdate(list, set, report);
+  if (run.m_Refused != kReasonNone) {
+    ShowMessage(InstallFailureText(FailedOutcome(run.m_Refused)), list.OwnerWindow());
+    return;
+  }
+  bool failed = std::any_of(run.m_Outcomes.begin(), run.m_Outcomes.end(),
+                            [](const RowOutcome& o) { return !o.m_Outcome.m_bDone; });
+  if (failed) ShowMessage(g_lang.GetText(kTextUpdateFailedManual), list.OwnerWindow());
+  else if (!run.m_Outcomes.empty()) ShowMessage(g_lang.GetText(kTextUpdateCompleted), list.OwnerWindow());
 }

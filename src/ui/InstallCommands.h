@@ -1,5 +1,5 @@
-// The window's install and uninstall buttons: which rows, the job through the
-// window's report, and the box that says how the batch went.
+// The window's install and uninstall buttons and its update at start-up: which
+// rows, the job through the window's report, and the box that says how it went.
 #pragma once
 #include "install/InstallSet.h"
 #include "terminal/TerminalRows.h"
@@ -9,3 +9,5 @@
 void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&));
 // The Uninstall button.
 void OnUninstall(ITerminalList& list, const CInstallSet& set);
+// The update at start-up: asks once, updates the outdated rows and says how it went.
+void OnStartupUpdate(ITerminalList& list, const CInstallSet& set);
