@@ -597,7 +597,7 @@ int RunConsoleJob(const std::vector<std::wstring>& args, IConsoleOut& out) {
   CMemoryList list;
   list.ApplyColumnWidths(g_config.Read(L"COLW"));
   // As the window: a first search when nothing is stored yet.
-  if (!LoadTerminalList(list) || o.search) RefreshTerminalList(list, false);
+  if (!LoadTerminalList(list) || o.search) RefreshTerminalList(list);
   if (o.command == L"list" || o.command == L"check") return PrintList(o, list, set, out);
   std::wstring failure = InstallStampFile(set.m_AppFolder);
   if (!failure.empty()) return Refuse(o, out, kExitFailed, L"no-installation-files", failure);

@@ -1,7 +1,6 @@
 #include "install/AutoUpdate.h"
 
 #include "app/AppInfo.h"
-#include "app/Lang.h"
 #include "install/CopyFolder.h"
 #include "install/InstallFlow.h"
 #include "install/OutcomeText.h"
@@ -10,7 +9,6 @@
 #include "terminal/TerminalLayout.h"
 #include "util/DateTime.h"
 #include "util/JobLock.h"
-#include "util/MessagePump.h"
 #include "util/Prompt.h"
 #include "util/Text.h"
 

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "app/AppInfo.h"
-#include "app/Lang.h"
 #include "app/Log.h"
 #include "install/ChartProfile.h"
 #include "install/DllLoadCheck.h"
@@ -17,7 +16,6 @@
 #include "util/DateTime.h"
 #include "util/DryRun.h"
 #include "util/Encrypt.h"
-#include "util/MessagePump.h"
 #include "util/Prompt.h"
 #include "util/Text.h"
 #include "util/UndoScope.h"

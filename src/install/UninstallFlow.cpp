@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "app/AppInfo.h"
-#include "app/Lang.h"
 #include "app/Log.h"
 #include "install/ChartProfile.h"
 #include "install/CopyFolder.h"
@@ -13,8 +12,6 @@
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalLayout.h"
 #include "util/Checksum.h"
-#include "util/MessagePump.h"
-#include "util/Prompt.h"
 #include "util/RegCtrl.h"
 #include "util/Text.h"
 #include "util/UndoScope.h"

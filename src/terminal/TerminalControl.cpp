@@ -2,14 +2,11 @@
 
 #include <vector>
 
-#include "app/Lang.h"
 #include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalLayout.h"
 #include "util/DryRun.h"
 #include "util/FileCtrl.h"
-#include "util/MessagePump.h"
-#include "util/Prompt.h"
 #include "util/ScopedWin.h"
 #include "util/Text.h"
 
@@ -70,13 +67,6 @@ std::vector<HWND> WindowsIn(const std::wstring& folder) {
   return windows;
 }
 
-void PumpFor(int passes) {
-  for (int i = 0; i < passes; ++i) {
-    Sleep(1);
-    PumpMessages();
-  }
-  PumpMessages();
-}
 
 }  // namespace
 
@@ -132,55 +122,6 @@ bool StartTerminal(const std::wstring& exePath, const std::wstring& extraArgs) {
   return g_file.RunProgram(exePath, Trim(GetLaunchArgs(exePath) + extraArgs), SW_SHOWNORMAL);
 }
 
-void LaunchTerminals(ITerminalList& list) {
-  if (RefuseWhileBusy(list)) return;
-  CDataFolderScope scope;  // each start looks for its data folder
-  int mark = list.SelectedRow();
-  bool any = false;
-  for (int row = 0; row < list.RowCount(); ++row) {
-    if (!list.IsChecked(row) && row != mark) continue;
-    any = true;
-    list.SetChecked(row, false);
-    std::wstring exe = FindTerminalExe(WithSlash(list.Folder(row)));
-    if (!g_file.IsFileExist(exe)) {
-      ShowMessage(g_lang.GetText(kTextTerminalNotFound) + L"\n" + exe, list.OwnerWindow());
-      continue;
-    }
-    HWND running = FindTerminalWindow(exe);
-    if (running) RaiseWindow(running);
-    else StartTerminal(exe);
-    PumpFor(g_controlTiming.launchPasses);
-  }
-  if (!any) ShowMessage(g_lang.GetText(kTextChooseTerminalFolder), list.OwnerWindow());
-}
-
-void OpenTerminalFolder(ITerminalList& list) {
-  if (RefuseWhileBusy(list)) return;
-  int row = list.SelectedRow();
-  for (int r = 0; row < 0 && r < list.RowCount(); ++r)
-    if (list.IsChecked(r)) row = r;
-  if (row < 0) {
-    ShowMessage(g_lang.GetText(kTextChooseTerminalFolder), list.OwnerWindow());
-    return;
-  }
-  OpenInShell(list.Folder(row), SW_SHOWMAXIMIZED);
-}
-
-void LaunchOrRaiseRow(ITerminalList& list, int row) {
-  if (row < 0 || row >= list.RowCount()) return;
-  std::wstring exe = FindTerminalExe(WithSlash(list.Folder(row)));
-  HWND window = RowTerminalWindow(list, row);
-  if (window) {
-    RaiseWindow(window);
-    return;
-  }
-  if (!g_file.IsFileExist(exe)) {
-    ShowMessage(exe + g_lang.GetText(kTextProgramNotFound), list.OwnerWindow());
-    return;
-  }
-  StartTerminal(exe);
-}
-
 void ShowTerminals(ITerminalList& list, bool hide) {
   g_mtAssist.SnapshotTerminalWindows(false, true);
   for (int row = 0; row < list.RowCount(); ++row) {
@@ -190,14 +131,7 @@ void ShowTerminals(ITerminalList& list, bool hide) {
   }
 }
 
-void CloseTerminals(ITerminalList& list) {
-  bool anyChecked = false;
-  for (int row = 0; row < list.RowCount(); ++row) anyChecked = anyChecked || list.IsChecked(row);
-  if (!anyChecked) {
-    if (AskYesNo(kAskCloseAll, g_lang.GetText(kTextAskCloseAll), L"", list.OwnerWindow())) CloseAllTerminals();
-    return;
-  }
-  if (!AskYesNo(kAskCloseSelected, g_lang.GetText(kTextAskCloseSelected), L"", list.OwnerWindow())) return;
+void CloseCheckedTerminals(ITerminalList& list) {
   g_mtAssist.SnapshotTerminalWindows(false, true);
   for (int row = 0; row < list.RowCount(); ++row) {
     if (!list.IsChecked(row)) continue;

@@ -33,9 +33,8 @@ void CloseAllTerminals();
 // Starts a terminal's program with its launch arguments (and `extraArgs`); true when it started.
 bool StartTerminal(const std::wstring& exePath, const std::wstring& extraArgs = L"");
 
-// The buttons.
-void LaunchTerminals(ITerminalList& list);
-void OpenTerminalFolder(ITerminalList& list);
-void LaunchOrRaiseRow(ITerminalList& list, int row);
+// Hides or shows every window of the ticked rows' terminals, and unticks them.
 void ShowTerminals(ITerminalList& list, bool hide);
-void CloseTerminals(ITerminalList& list);
+// Closes every window of the ticked rows' terminals (ends them when they will not
+// close), unticks them, and waits a moment for them to go.
+void CloseCheckedTerminals(ITerminalList& list);

@@ -2,14 +2,12 @@
 
 #include <cwctype>
 
-#include "app/Lang.h"
 #include "terminal/DataFolders.h"
 #include "terminal/TerminalLayout.h"
 #include "terminal/TerminalSearch.h"
 #include "terminal/TerminalStore.h"
 #include "util/DateTime.h"
 #include "util/FileCtrl.h"
-#include "util/Prompt.h"
 #include "util/Text.h"
 
 namespace {
@@ -19,8 +17,6 @@ const wchar_t* const kCopiedFolders[] = {L"\\config",           L"\\profiles",  
                                          L"\\MQL4\\Indicators", L"\\MQL4\\Libraries", L"\\Sounds",
                                          L"\\templates"};
 const wchar_t kProgramFiles[] = L"*.exe,*.dll,*.ico";
-
-bool IsDriveRoot(const std::wstring& folder) { return TrimRightChars(Trim(folder), L"\\/").size() <= 2; }
 
 CJobOutcome Done() {
   CJobOutcome done;
@@ -72,20 +68,6 @@ CJobOutcome CopyTerminalFiles(const std::wstring& source, const std::wstring& ta
   return CopyDataSettings(source, target);
 }
 
-std::wstring DuplicateFailureText(const CJobOutcome& outcome) {
-  const StringList& f = outcome.m_Files;
-  std::wstring first = f.empty() ? L"" : f[0], second = f.size() < 2 ? L"" : f[1];
-  switch (outcome.m_Reason) {
-    case kReasonNotTerminal: return g_lang.GetText(kTextInvalidMt4Folder) + L"\n" + first;
-    case kReasonNamesTaken: return g_lang.GetText(kTextDuplicateNamesTaken) + L"\n" + first;
-    case kReasonCopyFailed:
-      return g_lang.GetText(kTextRunAsAdministrator) +
-             Format(L"#%d\n%ls\n%ls", outcome.m_CopyCode, first.c_str(), second.c_str());
-    default:
-      return g_lang.GetText(kTextFolderCopyFailed) + Format(L"#%d\n%ls\n%ls", outcome.m_CopyCode, first.c_str(), second.c_str());
-  }
-}
-
 namespace {
 
 CJobOutcome Duplicate(ITerminalList& list, const std::wstring& folder) {
@@ -102,8 +84,6 @@ CJobOutcome Duplicate(ITerminalList& list, const std::wstring& folder) {
   }
   outcome.m_bChanged = true;
   outcome.m_Target = target;
-  list.SetBusy(false);  // not "copying" under the box that says it is done
-  ShowMessage(g_lang.GetText(kTextDuplicateDone) + L"\n" + target, list.OwnerWindow());
   TerminalRecord record;
   record.m_InstallDir = ListFolderText(target);
   list.AddRow(record);
@@ -129,31 +109,11 @@ std::wstring DuplicateFolderName(const std::wstring& source) {
   return std::wstring();
 }
 
-void DuplicateSelectedTerminal(ITerminalList& list) {
-  if (RefuseWhileBusy(list)) return;
-  int row = list.SelectedRow();
-  if (row < 0) {
-    ShowMessage(g_lang.GetText(kTextChooseTerminalToDuplicate), list.OwnerWindow());
-    return;
-  }
-  std::wstring folder = list.Folder(row);
-  if (IsDriveRoot(folder)) {
-    ShowMessage(g_lang.GetText(kTextCopyFromDiskRoot), list.OwnerWindow());
-    return;
-  }
-  if (AskYesNo(kAskDuplicate, g_lang.GetText(kTextAskDuplicate) + L"\n" + folder, L"", list.OwnerWindow())) DuplicateTerminal(list, folder);
-}
-
 CJobOutcome DuplicateTerminal(ITerminalList& list, const std::wstring& folder) {
   // A drive's root is never copied, whichever command asks.
-  if (IsDriveRoot(folder)) {
-    ShowMessage(g_lang.GetText(kTextCopyFromDiskRoot), list.OwnerWindow());
-    return FailedOutcome(kReasonNotTerminal, {folder});
-  }
-  list.SetBusy(true, g_lang.GetText(kTextDuplicating));
+  if (IsDriveRoot(folder)) return FailedOutcome(kReasonNotTerminal, {folder});
   CDataFolderScope scope;
-  CJobOutcome outcome = Duplicate(list, folder);
-  list.SetBusy(false);
-  if (!outcome.m_bDone) ShowMessage(DuplicateFailureText(outcome), list.OwnerWindow());
-  return outcome;
+  return Duplicate(list, folder);
 }
+
+bool IsDriveRoot(const std::wstring& folder) { return TrimRightChars(Trim(folder), L"\\/").size() <= 2; }

@@ -19,12 +19,10 @@ std::wstring DuplicateFolderName(const std::wstring& source);
 // what was copied stays).
 CJobOutcome CopyTerminalFiles(const std::wstring& source, const std::wstring& target);
 
-// The Copy button: asks, then duplicates the selected terminal.
-void DuplicateSelectedTerminal(ITerminalList& list);
-
-// Duplicates the terminal in `folder`, saying how it went in a message box (a
-// folder without "config" and "profiles" is kReasonNotTerminal). A duplication that
-// fails part way leaves no new folder and no new row; the source is never touched.
+// Duplicates the terminal in `folder`: the copy is listed, saved and started once (a
+// drive's root, or a folder without "config" and "profiles", is kReasonNotTerminal).
+// A duplication that fails part way leaves no new folder and no new row; the source
+// is never touched.
 CJobOutcome DuplicateTerminal(ITerminalList& list, const std::wstring& folder);
-// What the message box says of a failed duplication.
-std::wstring DuplicateFailureText(const CJobOutcome& outcome);
+// Whether a folder text names a drive's root ("C:", "C:\"), which is never copied.
+bool IsDriveRoot(const std::wstring& folder);

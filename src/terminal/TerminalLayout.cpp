@@ -3,11 +3,9 @@
 #include <unordered_set>
 
 #include "app/AppInfo.h"
-#include "app/Lang.h"
 #include "terminal/DataFolders.h"
 #include "util/DateTime.h"
 #include "util/FileCtrl.h"
-#include "util/Prompt.h"
 #include "util/ScopedWin.h"
 #include "util/Text.h"
 
@@ -139,10 +137,7 @@ std::wstring LocateTerminalExe(const std::wstring& pathOrExe) {
 std::wstring FindTerminalExe(std::wstring pathOrExe) { return ToLower(LocateTerminalExe(pathOrExe)); }
 
 std::wstring GetProfilePath(const std::wstring& folder, int kind) {
-  if (folder.empty()) {
-    ShowMessage(g_lang.GetText(kTextProfileInvalidPath));
-    return std::wstring();
-  }
+  if (folder.empty()) return std::wstring();
   if (kind == 0) kind = GetTerminalKind(folder);
   const wchar_t* tail = kind == 5 ? L"MQL5\\profiles\\Charts\\" : L"profiles\\";
   std::wstring profiles = folder + tail;

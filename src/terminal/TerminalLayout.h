@@ -35,9 +35,9 @@ std::wstring LocateTerminalExe(const std::wstring& pathOrExe);
 std::wstring GetMqlRoot(const std::wstring& folder);
 // The MQL4 (else MQL5) folder inside the installation's data folder; empty when none.
 std::wstring FindDataMqlFolder(const std::wstring& installDir);
-// The folder of the current chart profile (no trailing backslash); empty, after the
-// message "Profile::Invalid MTPath" (in the user's language), for an empty argument. `kind` (4 or 5) is the
-// terminal's when the caller knows it; 0 decides from the folder.
+// The folder of the current chart profile (no trailing backslash); empty for an
+// empty argument. `kind` (4 or 5) is the terminal's when the caller knows it; 0
+// decides from the folder.
 std::wstring GetProfilePath(const std::wstring& folder, int kind = 0);
 // The program's own command-line arguments that are passed on to terminals: all
 // but the word "clear", which is the program's own.

@@ -157,10 +157,6 @@ inline std::vector<RowOutcome> RefusedRows(const std::vector<int>& rows, JobReas
   return outcomes;
 }
 
-// While a search or a job runs, says so ("Searching, please wait...") and returns
-// true: the caller's action waits for it to end.
-bool RefuseWhileBusy(ITerminalList& list);
-
 // The rows a button acts on: the checked rows, else the selected one; empty when neither.
 inline std::vector<int> CheckedOrSelectedRows(const ITerminalList& list) {
   std::vector<int> rows;

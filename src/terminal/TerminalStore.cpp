@@ -13,8 +13,6 @@
 #include "terminal/TerminalSearch.h"
 #include "util/FileCtrl.h"
 #include "util/JobLock.h"
-#include "util/MessagePump.h"
-#include "util/Prompt.h"
 #include "util/Text.h"
 
 namespace {
@@ -125,17 +123,16 @@ void FillAccounts(ITerminalList& list, const CRunningAccounts& running) {
     list.SetAccount(row, running.AccountOf(list.Folder(row)));
 }
 
-// Sends a terminal's folder and its data folder (when it has one) to the Recycle
-// Bin; false when either stays. A drive root never goes, whatever the row says.
-bool RecycleTerminal(const std::wstring& folder) {
+
+}  // namespace
+
+bool RecycleTerminalFolders(const std::wstring& folder) {
   std::wstring install = TrimRightChars(folder, L"\\"), data = TrimRightChars(FindDataFolder(folder), L"\\");
   if (install.size() <= 2) return false;
   bool gone = g_file.GetPathType(install) == kPathNone || g_file.RecycleFile(install);
   if (gone && data.size() > 2 && g_file.GetPathType(data) != kPathNone) gone = g_file.RecycleFile(data);
   return gone;
 }
-
-}  // namespace
 
 std::wstring FolderKey(const std::wstring& folder) {
   const wchar_t* trim = L"\\/";
@@ -144,13 +141,11 @@ std::wstring FolderKey(const std::wstring& folder) {
 
 bool SameFolder(const std::wstring& a, const std::wstring& b) { return FolderKey(a) == FolderKey(b); }
 
-bool RefuseWhileBusy(ITerminalList& list) {
-  UiText text = list.IsBusy() ? kTextSearching : list.InJob() ? kTextJobRunning : kTextNone;
+ListBusy BusyState(const ITerminalList& list) {
+  if (list.IsBusy()) return kListSearching;
+  if (list.InJob()) return kListInJob;
   // A command line's job on the same terminals: the window's batch would undo its work.
-  if (text == kTextNone && g_jobLock.HeldElsewhere(CJobLock::kJob)) text = kTextOtherJobRunning;
-  if (text == kTextNone) return false;
-  ShowMessage(g_lang.GetText(text), list.OwnerWindow());
-  return true;
+  return g_jobLock.HeldElsewhere(CJobLock::kJob) ? kListOtherProgram : kListFree;
 }
 
 std::wstring AccountOfTerminal(const std::wstring& installDir) {
@@ -158,7 +153,7 @@ std::wstring AccountOfTerminal(const std::wstring& installDir) {
   return CRunningAccounts().AccountOf(installDir);
 }
 
-void RefreshTerminalList(ITerminalList& list, bool showCompleted) {
+void RefreshTerminalList(ITerminalList& list) {
   CDataFolderScope scope;
   list.SetBusy(true);
   std::unordered_set<std::wstring> listed;
@@ -174,34 +169,12 @@ void RefreshTerminalList(ITerminalList& list, bool showCompleted) {
   }
   FillAccounts(list, CRunningAccounts());
   SaveTerminalList(list);
-  // The busy text goes before the closing box: "done" under "searching" misleads.
   list.SetBusy(false);
-  if (showCompleted) ShowMessage(g_lang.GetText(kTextCompleted), list.OwnerWindow());
 }
 
 void PruneMissingRows(ITerminalList& list) {
   for (int row = list.RowCount() - 1; row >= 0; --row)
     if (!g_file.IsFolderExist(list.Folder(row))) list.DeleteRow(row);
-}
-
-void AddTerminal(ITerminalList& list, ListedTerminalStep onListed) {
-  if (RefuseWhileBusy(list)) return;
-  CDataFolderScope scope;
-  std::wstring folder = g_file.BrowseFolder(list.OwnerWindow(), g_lang.GetText(kTextChooseTerminalFolder), L"");
-  if (folder.empty()) return;
-  if (!IsTerminalFolder(folder)) {
-    ShowMessage(g_lang.GetText(kTextInvalidTerminalFolder) + L"\n" + folder, list.OwnerWindow());
-    return;
-  }
-  int listed = FindTerminalRow(list, folder);
-  if (listed >= 0) {
-    // Listed already: another account of the same broker needs a copy of its own.
-    if (AskYesNo(kAskDuplicateListed, g_lang.GetText(kTextAskDuplicateListed), L"", list.OwnerWindow()) && onListed)
-      onListed(list, list.Folder(listed));
-    return;
-  }
-  AddTerminalRow(list, folder);
-  SaveTerminalList(list);
 }
 
 int FindTerminalRow(const ITerminalList& list, const std::wstring& folder) {
@@ -215,39 +188,6 @@ int AddTerminalRow(ITerminalList& list, const std::wstring& folder) {
   record.m_InstallDir = ListFolderText(folder);
   record.m_Account = AccountOfTerminal(record.m_InstallDir);
   return list.AddRow(record);
-}
-
-void RemoveTerminals(ITerminalList& list) {
-  if (RefuseWhileBusy(list)) return;
-  std::vector<int> rows = CheckedOrSelectedRows(list);
-  if (rows.empty()) {
-    ShowMessage(g_lang.GetText(kTextTickTerminalToRemove), list.OwnerWindow());
-    return;
-  }
-  std::wstring question = g_lang.GetText(kTextAskDelete) + L"\n";
-  for (int row : rows) question += L"\n" + list.Folder(row);
-  int answer = AskYesNoCancel(kAskRecycleFolders, question + L"\n\n" + g_lang.GetText(kTextAskDeleteAnswers), list.OwnerWindow());
-  if (answer == IDCANCEL) return;
-  bool deleteFolders = answer == IDYES;
-  CListJob job(list);
-  if (job.Refused()) {
-    ShowMessage(g_lang.GetText(job.RefusalReason() == kReasonBusy ? kTextOtherJobRunning : kTextLockUnavailable),
-                list.OwnerWindow());
-    return;
-  }
-  CDataFolderScope scope;
-  std::wstring kept;
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-    std::wstring folder = list.Folder(*it);
-    // A terminal whose folder could not go keeps its row, and the user hears of it.
-    if (deleteFolders && !RecycleTerminal(folder)) {
-      kept = L"\n" + folder + kept;
-      continue;
-    }
-    list.DeleteRow(*it);
-  }
-  SaveTerminalList(list);
-  ShowMessage(kept.empty() ? g_lang.GetText(kTextCompleted) : g_lang.GetText(kTextFoldersNotDeleted) + kept, list.OwnerWindow());
 }
 
 FileFault SaveTerminalList(ITerminalList& list) {

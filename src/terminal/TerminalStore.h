@@ -8,16 +8,10 @@
 #include "util/FileCtrl.h"
 
 // Searches the machine and adds the terminals not yet listed; refreshes every
-// row's account; saves. With showCompleted, says "Completed" at the end.
-void RefreshTerminalList(ITerminalList& list, bool showCompleted);
+// row's account; saves.
+void RefreshTerminalList(ITerminalList& list);
 // Removes every row whose installation folder no longer exists.
 void PruneMissingRows(ITerminalList& list);
-// What Add does with a terminal that is listed already (the Copy button's
-// duplication, for another account of the same broker), handed in by the window.
-using ListedTerminalStep = void (*)(ITerminalList& list, const std::wstring& folder);
-// The Add button: a folder from the picker, checked and added; a listed one is
-// offered to `onListed` after the user agrees.
-void AddTerminal(ITerminalList& list, ListedTerminalStep onListed);
 // The row that lists the terminal in `folder` (in any spelling), or -1.
 int FindTerminalRow(const ITerminalList& list, const std::wstring& folder);
 // Two folder texts name the same folder (case and surrounding slashes aside).
@@ -26,9 +20,13 @@ bool SameFolder(const std::wstring& a, const std::wstring& b);
 std::wstring FolderKey(const std::wstring& folder);
 // Adds an unticked row for the terminal in `folder`, with its account; its index.
 int AddTerminalRow(ITerminalList& list, const std::wstring& folder);
-// The Remove button: the checked rows (else the selected one) are removed, and
-// with the user's Yes their folders go to the Recycle Bin.
-void RemoveTerminals(ITerminalList& list);
+// Sends a terminal's folder and its data folder (when it has one) to the Recycle
+// Bin; false when either stays. A drive root never goes, whatever the row says.
+bool RecycleTerminalFolders(const std::wstring& folder);
+// Why the list's terminals may not be worked on now: a search or a job of this
+// window, or another program of ours holding the job lock.
+enum ListBusy { kListFree, kListSearching, kListInJob, kListOtherProgram };
+ListBusy BusyState(const ITerminalList& list);
 // Writes "PATH" (providers, receivers, "EA" rows, the rest) and "COLW"; the
 // settings file and the reason when it could not be written.
 FileFault SaveTerminalList(ITerminalList& list);

@@ -24,6 +24,7 @@
 #include "ui/DlgLogin.h"
 #include "ui/HyperLink.h"
 #include "ui/InstallCommands.h"
+#include "ui/ListCommands.h"
 #include "ui/MTData.h"
 #include "ui/Monitor.h"
 #include "util/DateTime.h"
@@ -38,7 +39,7 @@ namespace {
 
 const wchar_t kTraditionalDownload[] = L"https://www.tavrel.example/tw/download.html";
 
-void DuplicateListed(ITerminalList& list, const std::wstring& folder) { DuplicateTerminal(list, folder); }
+void DuplicateListed(ITerminalList& list, const std::wstring& folder) { DuplicateWithNotice(list, folder); }
 
 // The program at `path` is one of this product's editions, and its own version is
 // `claimed` (which the caller has found newer than this program's). A name and a
@@ -263,7 +264,7 @@ BOOL CDlgInstMulti::OnInitDialog() {
 void CDlgInstMulti::OnRefresh() {
   if (RefuseWhileBusy(m_ListView)) return;
   PruneMissingRows(m_ListView);
-  RefreshTerminalList(m_ListView, true);
+  RefreshWithNotice(m_ListView);
   m_Health.Start(m_ListView, m_InstallSet, false, m_Wnd, kHealthReadMessage);
 }
 
@@ -433,7 +434,7 @@ void CDlgInstMulti::OnTimer(UINT_PTR id) {
     case kSearchTimer:
       KillTimer(m_Wnd, kSearchTimer);
       m_bSearchPending = false;
-      RefreshTerminalList(m_ListView, false);
+      RefreshTerminalList(m_ListView);
       return;
   }
 }

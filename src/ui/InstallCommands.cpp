@@ -8,6 +8,7 @@
 #include "install/OutcomeText.h"
 #include "install/UninstallFlow.h"
 #include "terminal/TerminalStore.h"
+#include "ui/ListCommands.h"
 #include "ui/WindowJobReport.h"
 #include "util/Prompt.h"
 #include "util/Text.h"

@@ -201,7 +201,7 @@ TEST_F(Layout, ProfilePath) {
   EXPECT_EQ(GetProfilePath(mt4.dataDir), mt4.dataDir + L"profiles\\绿色");
   EXPECT_TRUE(prompt.shown.empty());
   EXPECT_EQ(GetProfilePath(L""), L"");
-  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(kTextProfileInvalidPath)}));
+  EXPECT_TRUE(prompt.shown.empty()) << "no folder: no profile, and no box from below the window";
 }
 
 TEST_F(Layout, LaunchArguments) {

@@ -23,6 +23,7 @@
 #include "ui/CellDetails.h"
 #include "ui/MTData.h"
 #include "ui/Monitor.h"
+#include "ui/ListCommands.h"
 #include "ui/StatusFeed.h"
 #include "ui/TerminalListView.h"
 #include "util/DateTime.h"

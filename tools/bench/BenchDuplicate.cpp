@@ -12,6 +12,7 @@
 #include "DemoMachine.h"
 #include "terminal/DataFolders.h"
 #include "terminal/TerminalDuplicate.h"
+#include "ui/ListCommands.h"
 #include "util/FileCtrl.h"
 #include "util/Text.h"
 
