@@ -9,6 +9,7 @@
 #include "terminal/DataFolders.h"
 #include "terminal/TerminalLayout.h"
 #include "util/DateTime.h"
+#include "util/StepClock.h"
 #include "util/System.h"
 #include "util/Text.h"
 #include "util/UndoScope.h"
@@ -513,6 +514,7 @@ InjectOutcome InjectChartInto(int role, const std::wstring& folder, const std::w
 }
 
 InjectOutcome InjectChart(int role, const std::wstring& terminalFolder, const std::wstring& eaName, int kind) {
+  CStepTime clock(kStepCharts);
   InjectOutcome outcome;
   outcome.m_Result = kInjectDone;
   if (role < 1 || eaName.empty()) return outcome;

@@ -2,6 +2,7 @@
 
 #include "app/Log.h"
 #include "util/Checksum.h"
+#include "util/StepClock.h"
 #include "util/Text.h"
 
 namespace {
@@ -142,6 +143,7 @@ std::wstring TemplatesFolder(const std::wstring& mqlRoot) {
 
 int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const std::wstring& targetRoot,
                const std::wstring& folder) {
+  CStepTime clock(kStepChoosing);
   std::wstring name = ToLower(folder);
   std::wstring mask = L"*";
   if (name == L"experts") mask = context.m_ExpertsMask;

@@ -7,6 +7,7 @@
 
 #include "util/FileCtrl.h"
 #include "util/PeImage.h"
+#include "util/StepClock.h"
 #include "util/Text.h"
 
 namespace {
@@ -97,6 +98,7 @@ class CLoadCheck {
 }  // namespace
 
 DllLoadProblem CheckDllLoads(const std::wstring& dll, const std::wstring& terminalFolder) {
+  CStepTime clock(kStepDllCheck);
   PeImage image;
   if (!ReadPeImage(dll, image)) return DllLoadProblem();
   return CLoadCheck(dll, terminalFolder, image.m_b64).Check(image);

@@ -17,6 +17,7 @@
 #include "util/DryRun.h"
 #include "util/Encrypt.h"
 #include "util/Prompt.h"
+#include "util/StepClock.h"
 #include "util/Text.h"
 #include "util/UndoScope.h"
 
@@ -258,7 +259,10 @@ std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set,
   std::vector<RowOutcome> outcomes;
   for (size_t i = 0; i < rows.size() && !report.Cancelled(); ++i) {
     int row = rows[i];
-    report.TerminalStarted(row, i, rows.size());
+    {
+      CStepTime clock(kStepRows);
+      report.TerminalStarted(row, i, rows.size());
+    }
     std::wstring account = list.Account(row), folder = list.Folder(row);
     CJobOutcome outcome = InstallRole(set, batch, role, folder);
     if (outcome.m_bDone) {
@@ -270,13 +274,19 @@ std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set,
                            account.c_str(), folder.c_str()));
         list.SetStatus(row, kStatusInstalled);
       }
-      list.SetChecked(row, false);
+      {
+        CStepTime clock(kStepRows);
+        list.SetChecked(row, false);
+      }
       // The journals' lines from before a change of the copier no longer tell its health.
       if (!CDryRun::Active() && (outcome.m_bChanged || InstallTimeOf(folder).empty())) RecordInstallTime(folder);
     } else if (!batchProvider) {
       list.SetStatus(row, kStatusInstallFailed);
     }
-    report.TerminalFinished(row, outcome);
+    {
+      CStepTime clock(kStepRows);
+      report.TerminalFinished(row, outcome);
+    }
     outcomes.push_back({row, outcome});
   }
   batch.m_Report = before;

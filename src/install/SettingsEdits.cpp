@@ -3,6 +3,7 @@
 #include "terminal/Config.h"
 #include "terminal/TerminalLayout.h"
 #include "util/FileCtrl.h"
+#include "util/StepClock.h"
 #include "util/Text.h"
 #include "util/TextDocument.h"
 
@@ -69,6 +70,7 @@ std::string NewExpertsIni() {
 }
 
 void EnableExperts(const std::wstring& folder, FileFault& fault, int kind) {
+  CStepTime clock(kStepSettings);
   std::wstring base = WithSlash(folder);
   std::wstring config = g_file.GetParentFolder(base) + L"config\\";
   if (!g_file.IsFolderExist(config)) config = base + L"config\\";

@@ -5,6 +5,7 @@
 #include "app/AppInfo.h"
 #include "util/FileCtrl.h"
 #include "util/ReadCache.h"
+#include "util/StepClock.h"
 #include "util/Text.h"
 
 namespace {
@@ -74,6 +75,7 @@ void ForgetOriginsSeen() { g_originsSeen.Clear(); }
 std::wstring GetDataFolderRoot() { return AppInfo.m_AppDataDir + L"MetaQuotes\\Terminal\\"; }
 
 std::wstring FindDataFolder(const std::wstring& installDir) {
+  CStepTime clock(kStepLookups);
   // An empty folder would match every empty "origin.txt".
   if (Trim(installDir).empty()) return std::wstring();
   std::wstring root = GetDataFolderRoot(), target = MatchKey(installDir);

@@ -9,6 +9,7 @@
 #include "terminal/Config.h"
 #include "terminal/TerminalStore.h"
 #include "util/FileCtrl.h"
+#include "util/StepClock.h"
 #include "util/Text.h"
 
 namespace {
@@ -107,6 +108,7 @@ std::wstring JournalTimeNow() {
 }
 
 bool RecordInstallTime(const std::wstring& folder) {
+  CStepTime clock(kStepInstallTimes);
   std::wstring path = RecordPath();
   if (path.empty()) return false;
   const Seen& seen = ReadRecords(path);
@@ -131,6 +133,7 @@ bool RecordInstallTime(const std::wstring& folder) {
 }
 
 std::wstring InstallTimeOf(const std::wstring& folder) {
+  CStepTime clock(kStepInstallTimes);
   std::wstring path = RecordPath();
   if (path.empty()) return std::wstring();
   const Seen& seen = ReadRecords(path);

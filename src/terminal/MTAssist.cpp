@@ -9,6 +9,7 @@
 #include "terminal/TerminalLayout.h"
 #include "util/FileCtrl.h"
 #include "util/ScopedWin.h"
+#include "util/StepClock.h"
 #include "util/Text.h"
 
 CMTAssist g_mtAssist;
@@ -141,6 +142,7 @@ bool IsWindowOfProgram(HWND window, const std::wstring& exePath) {
 }
 
 bool FindTerminalProcess(const std::wstring& exePath, TerminalProcess& found) {
+  CStepTime clock(kStepProcesses);
   found = TerminalProcess();
   if (exePath.empty() || g_file.GetPathType(exePath) == kPathNone) return false;
   std::wstring wanted = ToLower(exePath), name = ToLower(g_file.GetFileName(exePath));

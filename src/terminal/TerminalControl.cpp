@@ -8,6 +8,7 @@
 #include "util/DryRun.h"
 #include "util/FileCtrl.h"
 #include "util/ScopedWin.h"
+#include "util/StepClock.h"
 #include "util/Text.h"
 
 ControlTiming g_controlTiming;
@@ -93,6 +94,7 @@ HWND RowTerminalWindow(const ITerminalList& list, int row) {
 }
 
 std::wstring CloseTerminalByPath(const std::wstring& text) {
+  CStepTime clock(kStepProcesses);
   g_mtAssist.SnapshotTerminalWindows(false, true);
   std::wstring wanted = ToLower(text);
   std::vector<std::wstring> paths = g_mtAssist.m_ExePaths, handles = g_mtAssist.m_Handles;
@@ -115,6 +117,7 @@ void CloseAllTerminals() {
 }
 
 bool StartTerminal(const std::wstring& exePath, const std::wstring& extraArgs) {
+  CStepTime clock(kStepProcesses);
   if (CDryRun* dry = CDryRun::Active()) {
     dry->Record(L"start", exePath);
     return true;

@@ -7,6 +7,7 @@
 #include "util/DateTime.h"
 #include "util/FileCtrl.h"
 #include "util/ScopedWin.h"
+#include "util/StepClock.h"
 #include "util/Text.h"
 
 namespace {
@@ -57,6 +58,7 @@ bool IsDataFolderName(const std::wstring& name) {
 }  // namespace
 
 bool IsProgramFolder(const std::wstring& path) {
+  CStepTime clock(kStepLookups);
   std::wstring own = ToLower(WithSlash(g_file.NormalizePath(AppInfo.m_ProgramDir)));
   return !own.empty() && StartsWith(ToLower(WithSlash(g_file.NormalizePath(path))), own);
 }
@@ -111,6 +113,7 @@ bool IsMT5Terminal(std::wstring path) {
 int GetTerminalKind(const std::wstring& path) { return IsMT5Terminal(path) ? 5 : 4; }
 
 std::wstring LocateTerminalExe(const std::wstring& pathOrExe) {
+  CStepTime clock(kStepLookups);
   if (EndsWith(ToLower(pathOrExe), L".exe")) return pathOrExe;
   std::wstring path = WithoutExpertFolders(pathOrExe);
   if (path.empty() || path.back() != L'\\') path += L'\\';
@@ -188,6 +191,7 @@ std::wstring GetMqlRoot(const std::wstring& folder) {
 }
 
 std::wstring FindDataMqlFolder(const std::wstring& installDir) {
+  CStepTime clock(kStepLookups);
   std::wstring data = FindDataFolder(installDir);
   if (data.empty()) return std::wstring();
   // The data folder itself is no MQL folder.

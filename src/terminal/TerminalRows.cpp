@@ -1,5 +1,7 @@
 #include "terminal/TerminalRows.h"
 
+#include "util/StepClock.h"
+
 namespace {
 const CRowState kNoState;
 const TerminalColumn kFigureColumns[] = {kColOrder, kColLots, kColEquity, kColProfit, kColHistory, kColMarginLevel};
@@ -14,6 +16,7 @@ CRowState* ITerminalList::ReportState(int row) {
 }
 
 void ITerminalList::SetRole(int row, TerminalRole role, const std::wstring& text) {
+  CStepTime clock(kStepRows);
   CRowState* state = ReportState(row);
   if (!state) return;
   state->m_Role = role;
@@ -26,6 +29,7 @@ void ITerminalList::ShowRole(int row, TerminalRole role, const std::wstring& tex
 }
 
 void ITerminalList::SetStatus(int row, RowStatus status, const std::wstring& text) {
+  CStepTime clock(kStepRows);
   CRowState* state = ReportState(row);
   if (!state) return;
   state->m_Status = status;
@@ -34,6 +38,7 @@ void ITerminalList::SetStatus(int row, RowStatus status, const std::wstring& tex
 }
 
 void ITerminalList::SetMemo(int row, MemoKind kind, const std::wstring& text) {
+  CStepTime clock(kStepRows);
   CRowState* state = ReportState(row);
   if (!state) return;
   state->m_MemoKind = kind;

@@ -13,6 +13,7 @@
 #include "terminal/TerminalSearch.h"
 #include "util/FileCtrl.h"
 #include "util/JobLock.h"
+#include "util/StepClock.h"
 #include "util/Text.h"
 
 namespace {
@@ -191,6 +192,7 @@ int AddTerminalRow(ITerminalList& list, const std::wstring& folder) {
 }
 
 FileFault SaveTerminalList(ITerminalList& list) {
+  CStepTime clock(kStepListSave);
   bool withExtras = AppInfo.m_bMainMode && AppInfo.m_bMainExtras;
   std::wstring busyText = g_lang.GetText(kTextSearching);
   std::vector<StoredTerminal> ours;

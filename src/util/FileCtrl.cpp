@@ -6,6 +6,7 @@
 
 #include "util/DryRun.h"
 #include "util/ScopedWin.h"
+#include "util/StepClock.h"
 #include "util/System.h"
 #include "util/Text.h"
 #include "util/UndoScope.h"
@@ -180,6 +181,7 @@ bool CFileCtrl::CreateFolder(const std::wstring& path) const {
 // file stands whole, as a written file that replaces another was flushed before it
 // was moved in.
 bool CFileCtrl::MoveIntoPlace(const std::wstring& temp, const std::wstring& path, const std::string* current) const {
+  CStepTime clock(kStepFileCopies);
   if (RefuseLink(path)) return false;
   CUndoScope* undo = CUndoScope::Active();
   bool keepBytes = undo && current && current->size() <= CUndoScope::kKeptBytesMax;
@@ -225,6 +227,7 @@ bool CFileCtrl::IsFileHeld(const std::wstring& path) const {
 }
 
 int CFileCtrl::CopyFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const {
+  CStepTime clock(kStepFileCopies);
   if (ToLower(source) == ToLower(dest)) return kCopySamePath;
   if (IsDeviceName(source) || IsDeviceName(dest)) return kCopyFailed;
   int type = GetPathType(dest);
@@ -268,6 +271,7 @@ int CFileCtrl::CopyFileToFree(const std::wstring& source, const std::wstring& de
 }
 
 int CFileCtrl::MoveFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const {
+  CStepTime clock(kStepFileCopies);
   if (ToLower(source) == ToLower(dest)) return kCopySamePath;
   if (IsDeviceName(source) || IsDeviceName(dest)) return kCopyFailed;
   if (!overwrite && IsFileExist(dest)) return kCopyDone;

@@ -5,6 +5,7 @@
 #include "util/DryRun.h"
 #include "util/FileCtrl.h"
 #include "util/ScopedWin.h"
+#include "util/StepClock.h"
 #include "util/Text.h"
 #include "util/TextDocument.h"
 #include "util/UndoScope.h"
@@ -202,6 +203,7 @@ std::wstring CFileCtrl::WriteBeside(const std::wstring& path, const std::string&
 }
 
 bool CFileCtrl::WriteBinaryFile(const std::wstring& path, const std::string& bytes, const std::string* current) const {
+  CStepTime clock(kStepFileCopies);
   return !path.empty() && ReplaceFileWith(path, bytes, current);
 }
 

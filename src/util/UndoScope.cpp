@@ -8,6 +8,7 @@
 #include "util/DryRun.h"
 #include "util/FileCtrl.h"
 #include "util/ScopedWin.h"
+#include "util/StepClock.h"
 #include "util/Text.h"
 
 namespace {
@@ -253,6 +254,7 @@ std::wstring CUndoScope::AsideName(const std::wstring& path) {
 void CUndoScope::SetJournalFolder(const std::wstring& folder) { g_journalFolder = folder.empty() ? folder : WithSlash(folder); }
 
 bool CUndoScope::OpenJournal() {
+  CStepTime clock(kStepJournal);
   CUndoScope* root = Root();
   if (g_journalFolder.empty()) return false;
   if (root->m_Journal == INVALID_HANDLE_VALUE) {
@@ -272,6 +274,7 @@ bool CUndoScope::OpenJournal() {
 }
 
 size_t CUndoScope::WriteLine(const wchar_t* kind, const std::wstring& path, const std::wstring& other) {
+  CStepTime clock(kStepJournal);
   CUndoScope* root = Root();
   if (root->m_Journal != INVALID_HANDLE_VALUE) {
     std::string line = ToBytes(std::wstring(kind) + L"\t" + path + L"\t" + other + L"\n", CP_UTF8);
@@ -304,6 +307,7 @@ void CUndoScope::NotCreated(size_t mark) { Note(L"U", Format(L"%zu", mark)); }
 void CUndoScope::Created(const std::wstring& path) { m_Steps.push_back({kCreated, path, L""}); }
 void CUndoScope::Kept(const std::wstring& path, const std::wstring& aside) { m_Steps.push_back({kKept, path, aside}); }
 void CUndoScope::KeptBytes(const std::wstring& path, const std::string& bytes) {
+  CStepTime clock(kStepJournal);
   // The old bytes go beside the journal whole before their line is noted, and the
   // line before the file is replaced: a blob without its line is never put back.
   CUndoScope* root = Root();

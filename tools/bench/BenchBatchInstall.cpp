@@ -13,13 +13,17 @@
 
 #include "DemoMachine.h"
 #include "app/AppInfo.h"
+#include "console/MemoryList.h"
 #include "install/InstallFlow.h"
 #include "install/SettingsEdits.h"
-#include "terminal/DataFolders.h"
 #include "terminal/Config.h"
+#include "terminal/DataFolders.h"
+#include "terminal/TerminalStore.h"
+#include "ui/WindowJobReport.h"
 #include "util/FileCtrl.h"
-#include "util/System.h"
 #include "util/Prompt.h"
+#include "util/StepClock.h"
+#include "util/System.h"
 #include "util/Text.h"
 
 namespace {
@@ -141,6 +145,37 @@ Round RunRound(const std::wstring& work, int count) {
   return round;
 }
 
+// Where the time of one batch goes: 100 terminals installed through the rows as the
+// window's button runs them (its report writing each row's memo), step by step.
+void PrintProfile(const std::wstring& work) {
+  const int kCount = 100;
+  AppInfo.m_DataDir = work + L"data\\";
+  g_config.SetPath(AppInfo.m_DataDir + L"tcinst.cfg");
+  DemoMachine machine = BenchTerminals(work, work + L"P\\", kCount);
+  CInstallSet set;
+  set.DiscoverEAs(kRoleReceiver);
+  set.ChooseHelperDll();
+  CMemoryList list;
+  std::vector<int> rows;
+  for (const auto& t : machine.terminals) rows.push_back(AddTerminalRow(list, t.installDir));
+  CWindowJobReport report(list, CWindowJobReport::kInstall);
+  CInstallBatch batch;
+  CStepClock::Enable(true);
+  double start = Seconds();
+  InstallRows(list, set, kRoleReceiver, rows, batch, report);
+  SaveTerminalList(list);
+  double total = Seconds() - start;
+  printf("profile of one batch into %d terminals through the rows: %.3f s (%.1f ms each)\n", kCount, total,
+         total * 1000 / kCount);
+  for (int step = 0; step < kStepCount; ++step) {
+    double seconds = CStepClock::Seconds(static_cast<ClockStep>(step));
+    printf("  %-32ls %7.1f ms  %5.2f ms each  %4.1f%%\n", CStepClock::Name(static_cast<ClockStep>(step)), seconds * 1000,
+           seconds * 1000 / kCount, total > 0 ? seconds * 100 / total : 0.0);
+  }
+  CStepClock::Enable(false);
+  g_file.RemoveFolderTree(work + L"P\\");
+}
+
 }  // namespace
 
 int wmain() {
@@ -170,6 +205,7 @@ int wmain() {
     printf("%3d terminals: command line %.3f s (%.1f ms each, exit code %lu), ratio to the floor %.2f\n", count,
            Median(commands), Median(commands) * 1000 / count, static_cast<unsigned long>(exit), Median(commandRatios));
   }
+  PrintProfile(work);
   g_file.RemoveFolderTree(work);
   return 0;
 }
