@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -44,8 +46,8 @@ bool IsApiSet(const std::wstring& lower) { return StartsWith(lower, L"api-ms-win
 
 class CLoadCheck {
  public:
-  CLoadCheck(const std::wstring& dll, const std::wstring& terminalFolder, bool b64)
-      : m_b64(b64), m_System(SystemFolder(b64)) {
+  CLoadCheck(const std::wstring& dll, const std::wstring& terminalFolder, bool b64, CDllCheckCache* cache)
+      : m_b64(b64), m_System(SystemFolder(b64)), m_Terminal(terminalFolder), m_Cache(cache) {
     for (const std::wstring& folder : {g_file.GetParentFolder(dll), terminalFolder, m_System, WindowsFolder()})
       if (!folder.empty()) m_Folders.push_back(folder);
     for (const auto& folder : PathFolders()) m_Folders.push_back(folder);
@@ -69,17 +71,22 @@ class CLoadCheck {
     bool otherBitness = false;
     for (const auto& folder : m_Folders) {
       std::wstring path = WithSlash(folder) + name;
-      if (!g_file.IsFileExist(path)) continue;
-      PeImage found;
       if (m_Read >= kMaxFilesRead) return DllLoadProblem();  // a chain this long is not ours to judge
+      PeImage own;
+      const PeImage* found = nullptr;
+      if (m_Cache && !EqualsNoCase(folder, m_Terminal)) {
+        found = m_Cache->Read(path);
+      } else if (g_file.IsFileExist(path) && ReadPeImage(path, own)) {
+        found = &own;
+      }
+      if (!found) continue;
       ++m_Read;
-      if (!ReadPeImage(path, found)) continue;
-      if (found.m_b64 != m_b64) {
+      if (found->m_b64 != m_b64) {
         otherBitness = true;
         continue;
       }
       if (!m_System.empty() && EqualsNoCase(folder, m_System)) return DllLoadProblem();
-      return Check(found);
+      return Check(*found);
     }
     DllLoadProblem problem;
     problem.m_Dll = SafeText(name, MAX_PATH);  // a name from the file: shown, logged and printed
@@ -89,7 +96,8 @@ class CLoadCheck {
   }
 
   bool m_b64;
-  std::wstring m_System;
+  std::wstring m_System, m_Terminal;
+  CDllCheckCache* m_Cache;
   std::vector<std::wstring> m_Folders;
   std::set<std::wstring> m_Seen;
   size_t m_Read = 0;
@@ -97,9 +105,21 @@ class CLoadCheck {
 
 }  // namespace
 
-DllLoadProblem CheckDllLoads(const std::wstring& dll, const std::wstring& terminalFolder) {
+CDllCheckCache::CDllCheckCache() = default;
+CDllCheckCache::~CDllCheckCache() = default;
+
+const PeImage* CDllCheckCache::Read(const std::wstring& path) {
+  auto known = m_Files.find(ToLower(path));
+  if (known != m_Files.end()) return known->second.get();
+  std::unique_ptr<PeImage> image(new PeImage);
+  if (!g_file.IsFileExist(path) || !ReadPeImage(path, *image)) image.reset();
+  return (m_Files[ToLower(path)] = std::move(image)).get();
+}
+
+DllLoadProblem CheckDllLoads(const std::wstring& dll, const std::wstring& terminalFolder, CDllCheckCache* cache) {
   CStepTime clock(kStepDllCheck);
-  PeImage image;
-  if (!ReadPeImage(dll, image)) return DllLoadProblem();
-  return CLoadCheck(dll, terminalFolder, image.m_b64).Check(image);
+  PeImage own;
+  const PeImage* image = cache ? cache->Read(dll) : ReadPeImage(dll, own) ? &own : nullptr;
+  if (!image) return DllLoadProblem();
+  return CLoadCheck(dll, terminalFolder, image->m_b64, cache).Check(*image);
 }

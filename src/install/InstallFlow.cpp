@@ -203,10 +203,10 @@ namespace {
 
 // Whether the set's helper DLL can load in the terminal, asked before anything is
 // copied; the install goes on either way, and the outcome carries the answer.
-DllLoadProblem CheckHelperDll(const CInstallSet& set, const std::wstring& folder) {
+DllLoadProblem CheckHelperDll(const CInstallSet& set, CInstallBatch& batch, const std::wstring& folder) {
   std::wstring dll = GetTerminalKind(WithSlash(folder)) == 5 ? set.m_Dll5Path : set.m_Dll4Path;
   if (dll.empty()) dll = set.m_DllPath;
-  return dll.empty() ? DllLoadProblem() : CheckDllLoads(dll, folder);
+  return dll.empty() ? DllLoadProblem() : CheckDllLoads(dll, folder, &batch.m_DllChecks);
 }
 
 CJobOutcome InstallWithoutDllCheck(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder) {
@@ -225,7 +225,7 @@ CJobOutcome InstallWithoutDllCheck(const CInstallSet& set, CInstallBatch& batch,
 }  // namespace
 
 CJobOutcome InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder) {
-  DllLoadProblem problem = CheckHelperDll(set, folder);
+  DllLoadProblem problem = CheckHelperDll(set, batch, folder);
   if (problem.Loads()) return InstallWithoutDllCheck(set, batch, role, folder);
   CJobOutcome refused = FailedOutcome(kReasonDllCannotLoad);
   refused.m_DllCannotLoad = problem.m_Dll;

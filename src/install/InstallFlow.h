@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "install/CopyFolder.h"
+#include "install/DllLoadCheck.h"
 #include "install/InstallSet.h"
 #include "install/JobReport.h"
 #include "terminal/TerminalRows.h"
@@ -26,6 +27,7 @@ struct CInstallBatch {
   // outcome), skipped, or the user asked once for the batch.
   enum DllPolicy { kDllInstallAnyway, kDllSkip, kDllAskOnce };
   DllPolicy m_IfDllCannotLoad = kDllInstallAnyway;
+  CDllCheckCache m_DllChecks;  // the DLLs found outside the terminals, read once per batch
   // Where the batch's questions go (InstallRows and UpdateRow set it); without one
   // each is answered No.
   IJobReport* m_Report = nullptr;

@@ -93,3 +93,20 @@ TEST_F(DllLoads, AMalformedImageIsRefusedWhole) {
   ASSERT_TRUE(WriteBytes(dll, "not a DLL"));
   EXPECT_TRUE(CheckDllLoads(dll, terminal).Loads());
 }
+
+// A batch reads the DLLs outside the terminals once, but each terminal's own folder
+// afresh: a terminal that carries the DLL loads it, the next one without does not.
+TEST_F(DllLoads, ABatchLooksIntoEachTerminalsOwnFolder) {
+  ASSERT_TRUE(WriteBytes(dll, Importing(shipped, "rtpelo.dll")));
+  std::wstring other = terminal.substr(0, terminal.size() - 1) + L"2\\";
+  ASSERT_TRUE(g_file.CreateFolder(other));
+  ASSERT_TRUE(WriteBytes(terminal + L"rtpelo.dll", shipped));
+  g_file.RemoveFile(other + L"rtpelo.dll");
+  CDllCheckCache batch;
+  for (int round = 0; round < 2; ++round) {
+    EXPECT_TRUE(CheckDllLoads(dll, terminal, &batch).Loads()) << round;
+    EXPECT_EQ(CheckDllLoads(dll, other, &batch).m_Dll, L"rtpelo.dll") << round;
+  }
+  g_file.RemoveFile(terminal + L"rtpelo.dll");
+  EXPECT_EQ(CheckDllLoads(dll, terminal, &batch).m_Dll, L"rtpelo.dll") << "the terminal's folder is looked at afresh";
+}
