@@ -262,6 +262,7 @@ int CFileCtrl::CopyFileTo(const std::wstring& source, const std::wstring& dest, 
 }
 
 int CFileCtrl::CopyFileToFree(const std::wstring& source, const std::wstring& dest) const {
+  CStepTime clock(kStepFileCopies);
   if (CDryRun::Active() && GetPathType(dest) != kPathNone) return kCopyTaken;
   if (CDryRun::Active() || ToLower(source) == ToLower(dest) || IsDeviceName(source) || IsDeviceName(dest))
     return CopyFileTo(source, dest, true);
