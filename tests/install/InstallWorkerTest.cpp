@@ -52,6 +52,14 @@ class Worker : public DemoFixture {
     }
     return files;
   }
+  // A copy of the set's helper DLL at `path` that imports a runtime no machine has:
+  // it will not load anywhere.
+  std::wstring UnloadableDll(const std::wstring& path) {
+    std::string bytes = ReadBytes(set.m_Dll4Path);
+    bytes.replace(bytes.find("msvcrt.dll"), 10, "msvcrx.dll");
+    EXPECT_TRUE(WriteBytes(path, bytes));
+    return path;
+  }
   // The set's helper DLL with a few more bytes: an older build that still loads.
   std::string OlderDll() { return ReadBytes(set.SourceFolder(kRoleReceiver) + L"libraries\\dravo4.dll") + "older"; }
 
@@ -236,11 +244,7 @@ TEST_F(Worker, AHelperDllThatCannotLoadIsSaidSo) {
 // the DLL will not load is skipped before anything is copied.
 TEST_F(Worker, ATerminalWhereTheDllWillNotLoadCanBeSkipped) {
   set.ChooseHelperDll();
-  std::string bytes = ReadBytes(set.m_Dll4Path);
-  bytes.replace(bytes.find("msvcrt.dll"), 10, "msvcrx.dll");
-  set.m_Dll4Path = dir / L"dravo4.dll";
-  ASSERT_TRUE(WriteBytes(set.m_Dll4Path, bytes));
-  set.m_Dll5Path = set.m_Dll4Path;
+  set.m_Dll4Path = set.m_Dll5Path = UnloadableDll(dir / L"dravo4.dll");
   const DemoTerminal& mt4 = Terminal(4);
   const DemoTerminal& mt5 = Terminal(5);
   std::vector<std::wstring> folders = {mt4.installDir, mt5.installDir};
@@ -280,11 +284,7 @@ TEST_F(Worker, ATerminalWhereTheDllWillNotLoadCanBeSkipped) {
 // the batch's questions by their id (once each), and what each terminal came to.
 TEST_F(Worker, AnInstallOfThreeTerminalsTellsEachInTurnAndAsksByIdOnce) {
   set.ChooseHelperDll();
-  // The MT5 helper DLL imports a runtime that no machine has: it will not load there.
-  std::string bytes = ReadBytes(set.m_Dll4Path);
-  bytes.replace(bytes.find("msvcrt.dll"), 10, "msvcrx.dll");
-  set.m_Dll5Path = dir / L"dravo64.dll";
-  ASSERT_TRUE(WriteBytes(set.m_Dll5Path, bytes));
+  set.m_Dll5Path = UnloadableDll(dir / L"dravo64.dll");
   // An MT4 terminal, the portable one running, and an MT5 terminal where the DLL will not load.
   const DemoTerminal& running = Portable();
   std::vector<std::wstring> folders = {Terminal(4).installDir, running.installDir, Terminal(5).installDir};
