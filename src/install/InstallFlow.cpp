@@ -130,10 +130,6 @@ const std::wstring& BatchSource(const CInstallSet& set, CInstallBatch& batch, in
   return folder;
 }
 
-}  // namespace
-
-namespace {
-
 // A question of the batch: to its report; without one nobody is there to answer,
 // and the careful answer is No (a running terminal stays as it is, a terminal where
 // the DLL will not load is left alone).
