@@ -12,7 +12,7 @@ struct ControlTiming {
   DWORD closeWaitMs = 1000;  // between two close requests
   int attempts = 100;        // close requests, then process ends, per window
   DWORD afterCloseMs = 1000; // after the selected terminals were closed
-  int launchPasses = 1000;   // 1 ms passes with the messages processed, after each launch
+  int launchPasses = 1000;   // ms with the messages processed, after each launch
 };
 extern ControlTiming g_controlTiming;
 

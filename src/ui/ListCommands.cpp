@@ -13,19 +13,6 @@
 #include "util/Prompt.h"
 #include "util/Text.h"
 
-namespace {
-
-// Lets the window answer for a while after a terminal was started.
-void PumpFor(int passes) {
-  for (int i = 0; i < passes; ++i) {
-    Sleep(1);
-    PumpMessages();
-  }
-  PumpMessages();
-}
-
-}  // namespace
-
 bool RefuseWhileBusy(ITerminalList& list) {
   ListBusy busy = BusyState(list);
   if (busy == kListFree) return false;
@@ -152,7 +139,8 @@ void LaunchTerminals(ITerminalList& list) {
     HWND running = FindTerminalWindow(exe);
     if (running) RaiseWindow(running);
     else StartTerminal(exe);
-    PumpFor(g_controlTiming.launchPasses);
+    // The window answers while the terminal starts.
+    PumpMessagesFor(static_cast<unsigned long>(g_controlTiming.launchPasses));
   }
   if (!any) ShowMessage(g_lang.GetText(kTextChooseTerminalFolder), list.OwnerWindow());
 }

@@ -69,13 +69,21 @@ grep -q '"done": 7, "failed": 0}' "$work/install.json" || { cat "$work/install.j
 
 # The window opens (its title carries the version); waits up to a minute.
 window_shows() {
-  (cd "$WINEPREFIX/drive_c" && "$WINE_BIN" "$release\\Installer.exe" >/dev/null 2>&1 &)
+  local pid shown=1
+  pushd "$WINEPREFIX/drive_c" >/dev/null
+  "$WINE_BIN" "$release\\Installer.exe" </dev/null >/dev/null 2>&1 &
+  pid=$!
+  popd >/dev/null
   for _ in $(seq 1 300); do
-    if xwininfo -root -tree 2>/dev/null | grep -q "V$version"; then "$WINESERVER_BIN" -k >/dev/null 2>&1; return 0; fi
+    if xwininfo -root -tree 2>/dev/null | grep -q "V$version"; then shown=0; break; fi
     sleep 0.2
   done
   "$WINESERVER_BIN" -k >/dev/null 2>&1
-  return 1
+  # A program whose server ended under it can hang on the server's pipe, holding the
+  # test's output open: it is ended here, by its own process id.
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+  return $shown
 }
 window_shows || fail "Installer.exe showed no window"
 
