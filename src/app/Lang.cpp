@@ -35,6 +35,11 @@ void CLang::Init() {
 
 std::wstring CLang::GetText(UiText index, int language) const { return Pick(m_Ui, index, language, false); }
 
+std::wstring CLang::RoleName(RoleNameId id, int language) const {
+  static const UiText kTexts[] = {kTextProvider, kTextReceiver, kTextSignalProvider, kTextSignalReceiver};
+  return GetText(kTexts[id], language);
+}
+
 void CLang::SetText(UiText index, const std::wstring& text) {
   if (m_Index < 0 || m_Index >= kLangCount || index < 0 || index >= kUiTexts) return;
   m_Ui[m_Index][index] = text;

@@ -5,6 +5,8 @@
 
 #include "app/TextIds.h"
 
+enum RoleNameId { kNameProvider, kNameReceiver, kNameProviderFolder, kNameReceiverFolder };
+
 enum UiLanguage { kLangEnglish = 0, kLangSimplified = 1, kLangTraditional = 2, kLangCount = 3 };
 
 // One index of the interface table: English, Simplified and Traditional Chinese.
@@ -37,6 +39,11 @@ class CLang {
   std::wstring GetText(UiText index, int language) const;
   // Replaces an entry of the current language only.
   void SetText(UiText index, const std::wstring& text);
+  // A name in the copier's files that the text table holds: the role words in the
+  // EAs' file names and in stored roles, and the installation set's role folders.
+  // Names the program looks for, not texts to show.
+  std::wstring RoleName(RoleNameId id) const { return RoleName(id, m_Index); }
+  std::wstring RoleName(RoleNameId id, int language) const;
   // A product text of the current language, unscrambled, with the same rules.
   std::wstring GetProductText(ProductText index) const;
 

@@ -10,10 +10,12 @@
 #include "app/ErrorText.h"
 #include "app/Lang.h"
 #include "app/Log.h"
-#include "console/MemoryList.h"
+#include "terminal/TerminalTable.h"
 #include "install/AutoUpdate.h"
 #include "install/InstallFlow.h"
-#include "install/OutcomeText.h"
+#include "render/OutcomeText.h"
+#include "render/RowText.h"
+#include "render/UpdateLog.h"
 #include "install/UninstallFlow.h"
 #include "terminal/Config.h"
 #include "terminal/DataFolders.h"
@@ -208,7 +210,7 @@ int PrintHealth(const Options& o, const std::vector<TerminalLine>& lines, int ex
   return unhealthy > 0 ? kExitFailed : exitCode;
 }
 
-int PrintList(const Options& o, const ITerminalList& list, const CInstallSet& set, IConsoleOut& out) {
+int PrintList(const Options& o, const CTerminalTable& list, const CInstallSet& set, IConsoleOut& out) {
   std::vector<TerminalLine> lines;
   int exitCode = kExitDone;
   if (o.folders.empty()) {
@@ -323,9 +325,8 @@ class CJobPrinter {
   // A journal of an ended job that was not replayed: said on stderr, and in the JSON
   // summary's "journals".
   void Refused(const JournalRefusal& refused) {
-    std::wstring text = FillPlaceholders(g_lang.GetText(kTextJournalRefused), refused.m_Journal,
-                                         JournalFaultCode(refused.m_Fault));
-    m_Out.Error(L"journal-refused\t" + SafeText(text) + L"\n");
+    std::wstring text = JournalRefusedText(refused.m_Journal, refused.m_Fault);
+    m_Out.Error(L"journal-refused\t" + text + L"\n");
     std::wstring folders;
     for (const auto& folder : refused.m_Folders) folders += (folders.empty() ? L"" : L", ") + Quoted(folder);
     m_Journals += std::wstring(m_Journals.empty() ? L"" : L", ") + L"{\"code\": \"journal-refused\", \"fault\": " +
@@ -375,7 +376,7 @@ std::vector<CDryRun::Step> ChangesOf(const CDryRun* dry, size_t first, const std
 
 // The rows the job works on. Folders that are no terminal become failed lines; a
 // folder not yet listed gets a row (only an install keeps it: `added` says which).
-void ChooseRows(const Options& o, ITerminalList& list, std::vector<int>& rows, std::vector<int>& added,
+void ChooseRows(const Options& o, CTerminalTable& list, std::vector<int>& rows, std::vector<int>& added,
                 CJobPrinter& printer) {
   if (o.all)
     for (int row = 0; row < list.RowCount(); ++row) rows.push_back(row);
@@ -419,10 +420,10 @@ class CConsoleReport : public IJobReport {
 };
 
 // A row's memo as one line of plain text: the row keeps its parts apart with "#".
-std::wstring MemoText(const std::wstring& memo) { return Trim(ReplaceAll(ReplaceAll(memo, L":#", L": "), L"#", L" ")); }
+std::wstring PlainLine(const std::wstring& memo) { return Trim(ReplaceAll(ReplaceAll(memo, L":#", L": "), L"#", L" ")); }
 
 // The line of a terminal the flows worked on; `memo`: what the job said of it.
-JobLine OutcomeLine(const Options& o, const ITerminalList& list, int row, const CJobOutcome& outcome,
+JobLine OutcomeLine(const Options& o, const CTerminalTable& list, int row, const CJobOutcome& outcome,
                     const std::wstring& memo) {
   JobLine line;
   line.folder = list.Folder(row);
@@ -430,7 +431,7 @@ JobLine OutcomeLine(const Options& o, const ITerminalList& list, int row, const 
   line.role = RoleToken(list.State(row).m_Role);
   if (!outcome.m_bDone) {
     line.code = ReasonCode(outcome.m_Reason);
-    line.detail = MemoText(memo);
+    line.detail = PlainLine(memo);
     if (line.detail.empty()) line.detail = ResultText(outcome);
     return line;
   }
@@ -444,13 +445,13 @@ JobLine OutcomeLine(const Options& o, const ITerminalList& list, int row, const 
   line.detail = o.dryRun ? ConsoleText(o.command == L"install"     ? kConWouldInstall
                                        : o.command == L"uninstall" ? kConWouldUninstall
                                                                    : kConWouldUpdate)
-                         : MemoText(memo);
+                         : PlainLine(memo);
   return line;
 }
 
 // One terminal of an update: brought up to date only when its copier is older
 // than the set's (or with --force); one without the copier is left alone.
-JobLine UpdateLine(const Options& o, ITerminalList& list, const CInstallSet& set, CInstallBatch& batch,
+JobLine UpdateLine(const Options& o, CTerminalTable& list, const CInstallSet& set, CInstallBatch& batch,
                    IJobReport& report, int row) {
   std::wstring folder = list.Folder(row);
   int role = RoleToUpdate(list.State(row).m_Role);
@@ -464,11 +465,12 @@ JobLine UpdateLine(const Options& o, ITerminalList& list, const CInstallSet& set
     line.detail = ConsoleText(check == kCopierAbsent ? kConNotInstalled : kConUpToDate);
     return line;
   }
-  CJobOutcome outcome = UpdateRow(list, set, batch, row, role, report).m_Outcome;
+  CUpdateLogReport logged(list, report);
+  CJobOutcome outcome = UpdateRow(list, set, batch, row, role, logged).m_Outcome;
   return OutcomeLine(o, list, row, outcome, g_lang.GetText(outcome.m_bDone ? kTextUpdateDone : kTextUpdateFailedManual));
 }
 
-int RunJob(const Options& o, ITerminalList& list, const CInstallSet& set, const CDryRun* dry, IConsoleOut& out) {
+int RunJob(const Options& o, CTerminalTable& list, const CInstallSet& set, const CDryRun* dry, IConsoleOut& out) {
   CJobPrinter printer(o, out);
   std::vector<int> rows, added;
   ChooseRows(o, list, rows, added, printer);
@@ -594,12 +596,12 @@ int RunConsoleJob(const std::vector<std::wstring>& args, IConsoleOut& out) {
                   ConsoleText(kConCannotLock) + L" " + g_jobLock.Path() + L" " + ErrorReason(error));
   }
 
-  CMemoryList list;
+  CTerminalTable list;
   list.ApplyColumnWidths(g_config.Read(L"COLW"));
   // As the window: a first search when nothing is stored yet.
   if (!LoadTerminalList(list) || o.search) RefreshTerminalList(list);
   if (o.command == L"list" || o.command == L"check") return PrintList(o, list, set, out);
-  std::wstring failure = InstallStampFile(set.m_AppFolder);
+  std::wstring failure = StampFaultText(InstallStampFile(set.m_AppFolder));
   if (!failure.empty()) return Refuse(o, out, kExitFailed, L"no-installation-files", failure);
   if (o.command == L"install" && set.EaName(o.role, 4).empty() && set.EaName(o.role, 5).empty())
     return Refuse(o, out, kExitFailed, L"no-installation-files", g_lang.GetText(kTextNoInstallFiles));

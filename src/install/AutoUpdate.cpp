@@ -3,7 +3,6 @@
 #include "app/AppInfo.h"
 #include "install/CopyFolder.h"
 #include "install/InstallFlow.h"
-#include "install/OutcomeText.h"
 #include "terminal/Config.h"
 #include "terminal/DataFolders.h"
 #include "terminal/TerminalLayout.h"
@@ -17,7 +16,6 @@ namespace {
 const double kMaxUpdateLogBytes = 1024000;
 const wchar_t kRule[] = L"-------------------------";
 
-void LogLine(const std::wstring& text) { g_file.AppendLine(AutoUpdateLogPath(), NowText() + text); }
 
 struct CopierState {
   bool m_bPassedOver = true;  // nothing of this copier to look after in the terminal
@@ -94,7 +92,7 @@ int RoleToUpdate(TerminalRole role) {
   return 0;
 }
 
-RowOutcome UpdateRow(ITerminalList& list, const CInstallSet& set, CInstallBatch& batch, int row, int role,
+RowOutcome UpdateRow(CTerminalTable& list, const CInstallSet& set, CInstallBatch& batch, int row, int role,
                      IJobReport& report, size_t index, size_t count) {
   std::wstring folder = list.Folder(row);
   list.SetStatus(row, kStatusUpdating);
@@ -104,8 +102,6 @@ RowOutcome UpdateRow(ITerminalList& list, const CInstallSet& set, CInstallBatch&
   CJobOutcome outcome = InstallRole(set, batch, role, folder);
   batch.m_Report = before;
   list.SetStatus(row, outcome.m_bDone ? kStatusUpdated : kStatusUpdateFailed);
-  const CRowState& state = list.State(row);
-  LogLine(L" " + RoleWord(state.m_Role, state.m_RoleText) + L"@" + folder + L"#" + ResultText(outcome));
   report.TerminalFinished(row, outcome);
   return {row, outcome};
 }
@@ -134,14 +130,16 @@ std::wstring InstalledDllVersion(const CInstallSet& set, const std::wstring& ins
 
 std::wstring AutoUpdateLogPath() { return WithSlash(AppInfo.m_TempDir) + L"kvor_autoupdate.log"; }
 
-UpdateRun RunAutoUpdate(ITerminalList& list, const CInstallSet& set, IJobReport& report, bool force, CInstallBatch* given,
+void AppendUpdateLog(const std::wstring& text) { g_file.AppendLine(AutoUpdateLogPath(), NowText() + text); }
+
+UpdateRun RunAutoUpdate(CTerminalTable& list, const CInstallSet& set, IJobReport& report, bool force, CInstallBatch* given,
                         const std::vector<int>* rows) {
   UpdateRun run;
   std::vector<RowOutcome>& outcomes = run.m_Outcomes;
   std::wstring shipped = set.m_DllVersion, recorded = g_config.Read(L"V");
   if (shipped.empty()) return run;
   if (!force && !recorded.empty() && g_file.CompareVersion(recorded, shipped) != 1) return run;
-  LogLine(L" Start" + std::wstring(kRule) + recorded + L"->" + shipped);
+  AppendUpdateLog(L" Start" + std::wstring(kRule) + recorded + L"->" + shipped);
   bool noEas = set.m_Provider4.empty() && set.m_Provider5.empty() && set.m_Receiver4.empty() && set.m_Receiver5.empty();
   if (set.m_DllPath.empty() || noEas || !ShipsEas(set)) return run;
 
@@ -152,7 +150,7 @@ UpdateRun RunAutoUpdate(ITerminalList& list, const CInstallSet& set, IJobReport&
   CListJob job(list);
   if (job.Refused()) {
     // Another program of ours works on the terminals: the update waits for the next start.
-    LogLine(L" Busy" + std::wstring(kRule) + g_jobLock.Path());
+    AppendUpdateLog(L" Busy" + std::wstring(kRule) + g_jobLock.Path());
     run.m_Refused = job.RefusalReason();
     return run;
   }
@@ -170,13 +168,13 @@ UpdateRun RunAutoUpdate(ITerminalList& list, const CInstallSet& set, IJobReport&
     CopierState state = CheckTerminal(set, WithSlash(folder), shipped, role);
     if (state.m_bPassedOver) continue;
     if (!updateAll && !state.m_bOutdated) {
-      LogLine(L" Skip" + std::wstring(kRule) + folder + L"#" + state.m_Version);
+      AppendUpdateLog(L" Skip" + std::wstring(kRule) + folder + L"#" + state.m_Version);
       continue;
     }
     if (!asked) {
       asked = true;
       if (!report.Ask(kAskUpdate, CJobOutcome())) {
-        LogLine(L" Cancel" + std::wstring(kRule));
+        AppendUpdateLog(L" Cancel" + std::wstring(kRule));
         return run;
       }
     }
@@ -188,6 +186,6 @@ UpdateRun RunAutoUpdate(ITerminalList& list, const CInstallSet& set, IJobReport&
     g_config.Write(L"DIR", set.m_AppFolder);
   }
   if (g_file.GetFileSize(AutoUpdateLogPath()) > kMaxUpdateLogBytes) g_file.RemoveFile(AutoUpdateLogPath());
-  LogLine(L" Done" + std::wstring(kRule));
+  AppendUpdateLog(L" Done" + std::wstring(kRule));
   return run;
 }

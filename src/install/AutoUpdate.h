@@ -8,10 +8,12 @@
 
 #include "install/InstallSet.h"
 #include "install/JobReport.h"
-#include "terminal/TerminalRows.h"
+#include "terminal/TerminalTable.h"
 
 // The update's own log, in the user's temporary folder.
 std::wstring AutoUpdateLogPath();
+// Appends a line to it after the time.
+void AppendUpdateLog(const std::wstring& text);
 
 struct CInstallBatch;
 
@@ -31,10 +33,10 @@ CopierCheck CheckCopier(const CInstallSet& set, const std::wstring& installDir, 
 // The role whose EA of the set lies in the terminal (a receiver's first); 0 for none.
 int InstalledRole(const CInstallSet& set, const std::wstring& installDir);
 
-// Installs the row's role again: the row's status and the update's log say how it
-// went, and `report` is told (the `index`-th terminal of `count`) and asked the
-// batch's questions.
-RowOutcome UpdateRow(ITerminalList& list, const CInstallSet& set, CInstallBatch& batch, int row, int role,
+// Installs the row's role again: the row's status says how it went, and `report`
+// is told (the `index`-th terminal of `count`) and asked the batch's questions. The
+// update's log keeps each terminal's outcome through CUpdateLogReport.
+RowOutcome UpdateRow(CTerminalTable& list, const CInstallSet& set, CInstallBatch& batch, int row, int role,
                      IJobReport& report, size_t index = 0, size_t count = 1);
 
 // The FileVersion of the copier's helper DLL installed in the terminal (the data
@@ -54,5 +56,5 @@ struct UpdateRun {
 // again. `force` reinstalls every row with a role whatever the versions (as
 // "UPDATE"=1 does); `batch` carries answers given beforehand (the command line's);
 // `rows`, when given, are the only rows looked at.
-UpdateRun RunAutoUpdate(ITerminalList& list, const CInstallSet& set, IJobReport& report, bool force = false,
+UpdateRun RunAutoUpdate(CTerminalTable& list, const CInstallSet& set, IJobReport& report, bool force = false,
                         CInstallBatch* batch = nullptr, const std::vector<int>* rows = nullptr);

@@ -24,11 +24,18 @@ namespace {
 // How long the window waits, as it closes, for a reading told to stop.
 const DWORD kStopWaitMs = 2000;
 
+// What the memo says, to tell whether it changed while the journals were read.
+std::wstring MemoSays(const CRowState& state) {
+  if (state.m_MemoKind != kMemoHealth) return state.m_Memo;
+  return std::wstring(HealthCode(state.m_Health.m_State)) + L"|" + state.m_Health.m_Time + L"|" + state.m_Health.m_Line;
+}
+
 // A job's detail or progress, or an EA's report, says more than the journals.
 bool TakesHealth(const CRowState& state, bool onlyFresh) {
   if (state.m_Role != kRoleProvider && state.m_Role != kRoleReceiver) return false;
-  if (!state.m_Memo.empty() && state.m_MemoKind != kMemoDone && state.m_MemoKind != kMemoHealth) return false;
-  return !(onlyFresh && !state.m_Memo.empty() && state.m_MemoKind != kMemoDone);
+  bool saysSomething = !state.m_Memo.empty() || state.m_MemoKind == kMemoHealth;
+  if (saysSomething && state.m_MemoKind != kMemoDone && state.m_MemoKind != kMemoHealth) return false;
+  return !(onlyFresh && saysSomething && state.m_MemoKind != kMemoDone);
 }
 
 DWORD WINAPI ReadJob(void* param) {
@@ -60,7 +67,7 @@ void CHealthReading::Drop() {
     if (WaitForSingleObject(m_Dropped[i].Get(), 0) == WAIT_OBJECT_0) m_Dropped.erase(m_Dropped.begin() + i);
 }
 
-void CHealthReading::Start(ITerminalList& list, const CInstallSet& set, bool onlyFresh, HWND window, UINT done) {
+void CHealthReading::Start(CTerminalTable& list, const CInstallSet& set, bool onlyFresh, HWND window, UINT done) {
   Drop();
   if (AppInfo.m_bMainMode && AppInfo.m_bMainExtras) return;
   auto job = std::make_shared<Job>();
@@ -75,7 +82,7 @@ void CHealthReading::Start(ITerminalList& list, const CInstallSet& set, bool onl
       HealthRequest request = HealthRequestOf(folder, set.EaName(state.m_Role, kind), set.DllName(kind));
       if (request.m_LogFolders.empty()) continue;
       job->requests.push_back(request);
-      job->memos.push_back({state.m_MemoKind, state.m_Memo});
+      job->memos.push_back({state.m_MemoKind, MemoSays(state)});
     }
   }
   if (job->requests.empty()) return;
@@ -94,7 +101,7 @@ void CHealthReading::Start(ITerminalList& list, const CInstallSet& set, bool onl
   m_Job = job;
 }
 
-bool CHealthReading::Show(ITerminalList& list, LPARAM number) {
+bool CHealthReading::Show(CTerminalTable& list, LPARAM number) {
   // Any program can post the message, with any number: only a reading that has ended is shown.
   if (!m_Job || number != m_Job->number || !m_Job->finished) return false;
   std::shared_ptr<Job> job = m_Job;
@@ -107,9 +114,8 @@ bool CHealthReading::Show(ITerminalList& list, LPARAM number) {
     // said more, and later than these journals.
     int row = FindTerminalRow(list, job->requests[i].m_Folder);
     CRowState* state = row < 0 ? nullptr : list.ReportState(row);
-    if (!state || state->m_MemoKind != job->memos[i].first || state->m_Memo != job->memos[i].second) continue;
-    list.SetMemo(row, kMemoHealth, HealthText(health));
-    state->m_HealthAction = HealthAction(health);
+    if (!state || state->m_MemoKind != job->memos[i].first || MemoSays(*state) != job->memos[i].second) continue;
+    list.SetHealth(row, health);
   }
   return true;
 }

@@ -8,7 +8,7 @@
 
 #include "install/InstallSet.h"
 #include "terminal/JournalHealth.h"
-#include "terminal/TerminalRows.h"
+#include "terminal/TerminalTable.h"
 #include "util/ScopedWin.h"
 
 // Reads the health of the rows that carry the copier on a thread of its own (a
@@ -28,11 +28,11 @@ class CHealthReading {
   // Starts reading; `done` is posted to `window` with the reading's number in LPARAM
   // once it is read. A reading still running is dropped. `onlyFresh`: only the rows
   // a job has just finished (their memo says it was done) or that show nothing yet.
-  void Start(ITerminalList& list, const CInstallSet& set, bool onlyFresh, HWND window, UINT done);
+  void Start(CTerminalTable& list, const CInstallSet& set, bool onlyFresh, HWND window, UINT done);
   // At `done`: shows what the reading `number` found in the rows still listed; false
   // for a reading that was dropped meanwhile or has not ended (a message another
   // program posted).
-  bool Show(ITerminalList& list, LPARAM number);
+  bool Show(CTerminalTable& list, LPARAM number);
   bool Running() const { return m_Job != nullptr; }
 
   struct Job;

@@ -6,7 +6,6 @@
 #include "app/Log.h"
 #include "install/ChartProfile.h"
 #include "install/DllLoadCheck.h"
-#include "install/OutcomeText.h"
 #include "install/SettingsEdits.h"
 #include "terminal/DataFolders.h"
 #include "terminal/InstallTimes.h"
@@ -218,6 +217,12 @@ CJobOutcome InstallWithoutDllCheck(const CInstallSet& set, CInstallBatch& batch,
                        role);
 }
 
+// The install log's line of a helper DLL that will not load in the terminal.
+void LogDllProblem(const std::wstring& folder, const CJobOutcome& outcome) {
+  g_log.Write(L"#" + folder + L"#dll-cannot-load " + outcome.m_DllCannotLoad +
+              (outcome.m_bDllWrongBitness ? L" wrong-bitness" : L"") + (outcome.m_bDllNeeds64 ? L" 64-bit" : L" 32-bit"));
+}
+
 }  // namespace
 
 CJobOutcome InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder) {
@@ -232,18 +237,18 @@ CJobOutcome InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, 
     batch.m_IfDllCannotLoad = anyway ? CInstallBatch::kDllInstallAnyway : CInstallBatch::kDllSkip;
   }
   if (batch.m_IfDllCannotLoad == CInstallBatch::kDllSkip) {
-    g_log.Write(L"#" + folder + L"#" + DllLoadText(refused));
+    LogDllProblem(folder, refused);
     return refused;
   }
   CJobOutcome outcome = InstallWithoutDllCheck(set, batch, role, folder);
   outcome.m_DllCannotLoad = problem.m_Dll;
   outcome.m_bDllNeeds64 = problem.m_b64;
   outcome.m_bDllWrongBitness = problem.m_bWrongBitness;
-  g_log.Write(L"#" + folder + L"#" + DllLoadText(outcome));
+  LogDllProblem(folder, outcome);
   return outcome;
 }
 
-std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set, int role, const std::vector<int>& rows,
+std::vector<RowOutcome> InstallRows(CTerminalTable& list, const CInstallSet& set, int role, const std::vector<int>& rows,
                                     CInstallBatch& batch, IJobReport& report) {
   // One reading of the data folders serves the whole batch.
   CDataFolderScope scope;

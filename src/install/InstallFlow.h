@@ -9,7 +9,7 @@
 #include "install/DllLoadCheck.h"
 #include "install/InstallSet.h"
 #include "install/JobReport.h"
-#include "terminal/TerminalRows.h"
+#include "terminal/TerminalTable.h"
 
 // One batch: the running-terminal question is asked once (main-program mode).
 struct CInstallBatch {
@@ -51,6 +51,6 @@ CJobOutcome InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, 
 // set (a done row gets its role and is unticked), logged, and told to `report`,
 // which the batch's questions go to. Stops before the next terminal when the
 // report says so; the outcomes of the terminals it came to.
-std::vector<RowOutcome> InstallRows(ITerminalList& list, const CInstallSet& set, int role, const std::vector<int>& rows,
+std::vector<RowOutcome> InstallRows(CTerminalTable& list, const CInstallSet& set, int role, const std::vector<int>& rows,
                                     CInstallBatch& batch, IJobReport& report);
 

@@ -69,7 +69,7 @@ StringList KnownCopierEaNames() {
 std::wstring CInstallSet::SourceFolder(int role) const {
   std::wstring folder = WithSlash(m_AppFolder);
   int language = m_SourceLanguage < 0 ? g_lang.GetIndex() : m_SourceLanguage;
-  std::wstring sub = folder + g_lang.GetText(role == kRoleProvider ? kTextSignalProvider : kTextSignalReceiver, language) + L"\\";
+  std::wstring sub = folder + g_lang.RoleName(role == kRoleProvider ? kNameProviderFolder : kNameReceiverFolder, language) + L"\\";
   if (g_file.IsFolderExist(sub)) folder = sub;
   if (role == kRoleReceiver && g_file.IsFolderExist(folder + L"交易系统")) folder += L"交易系统\\";
   return folder;
@@ -79,7 +79,7 @@ std::wstring CInstallSet::EaMasks(int role) const {
   const std::wstring& edition = role == kRoleProvider ? AppInfo.m_ProviderMasks : AppInfo.m_ReceiverMasks;
   if (!edition.empty()) return edition;
   return std::wstring(kBrandMasks) + (role == kRoleProvider ? kFurtherProviderMasks : kFurtherReceiverMasks) + L"*" +
-         g_lang.GetText(role == kRoleProvider ? kTextProvider : kTextReceiver) + L"*.ex*";
+         g_lang.RoleName(role == kRoleProvider ? kNameProvider : kNameReceiver) + L"*.ex*";
 }
 
 void CInstallSet::DiscoverEAs(int role) {
@@ -138,16 +138,16 @@ void CInstallSet::ChooseHelperDll() {
   m_DllVersion = m_DllPath.empty() ? L"" : g_file.GetFileVersion(m_DllPath);
 }
 
-std::wstring InstallStampFile(const std::wstring& appFolder) {
+StampResult InstallStampFile(const std::wstring& appFolder) {
   StringList files = AppFiles(appFolder);
   std::wstring stamp = FindFirstAppFile(files, {L"dravo.sin", L"dravo5.sin"});
   std::wstring dll = FindFirstAppFile(files, {L"dravo.dll", L"dravo4.dll", L"dravo5.dll"});
-  if (stamp.empty()) return dll.empty() ? L"" : g_lang.GetText(kTextSetFilesNotFound);
+  if (stamp.empty()) return {dll.empty() ? kStampDone : kStampSetIncomplete, L""};
   std::wstring tail = AppInfo.m_BrandDir + L"\\" + AppInfo.m_ShortName + L"\\";
   for (const std::wstring& base : {AppInfo.m_TempDir, AppInfo.m_DocDir}) {
     std::wstring folder = WithSlash(base) + tail;
-    if (g_file.GetPathType(TrimRightChars(folder, L"\\")) == kPathFile) return g_lang.GetText(kTextCannotAccess) + L"[" + folder + L"]";
-    if (!g_file.CreateFolder(folder) || !g_file.IsFolderExist(folder)) return g_lang.GetText(kTextCannotCreateFolder) + folder;
+    if (g_file.GetPathType(TrimRightChars(folder, L"\\")) == kPathFile) return {kStampFolderIsFile, folder};
+    if (!g_file.CreateFolder(folder) || !g_file.IsFolderExist(folder)) return {kStampCannotCreate, folder};
     std::wstring target = folder + g_file.GetFileName(stamp);
     // Copied again only when it differs: a repeat install changes nothing.
     std::string shipped, placed;
@@ -155,7 +155,7 @@ std::wstring InstallStampFile(const std::wstring& appFolder) {
                 shipped == placed;
     if (!same) g_file.CopyFileTo(stamp, target, true);
     if (g_file.IsFileExist(target)) continue;
-    return g_lang.GetText(g_file.IsFileExist(stamp) ? kTextStampInstallFailed : kTextStampNotFound);
+    return {g_file.IsFileExist(stamp) ? kStampCopyFailed : kStampMissing, folder};
   }
-  return std::wstring();
+  return {};
 }

@@ -48,5 +48,17 @@ class CInstallSet {
 
 // Copies the stamp file of the set in `appFolder` (the program's folder by default)
 // into the product's folders under the user's temporary and Documents folders.
-// Empty when done, else the message for the user.
-std::wstring InstallStampFile(const std::wstring& appFolder = g_file.GetAppFolder());
+// Says why it could not (and the folder concerned); kStampDone when done.
+enum StampFault {
+  kStampDone,
+  kStampSetIncomplete,  // a helper DLL ships without its stamp file
+  kStampFolderIsFile,   // a file stands where the product's folder belongs
+  kStampCannotCreate,   // the product's folder cannot be made
+  kStampCopyFailed,
+  kStampMissing,        // neither the set nor the product's folder holds it
+};
+struct StampResult {
+  StampFault m_Fault = kStampDone;
+  std::wstring m_Folder;
+};
+StampResult InstallStampFile(const std::wstring& appFolder = g_file.GetAppFolder());

@@ -7,7 +7,6 @@
 #include "app/Log.h"
 #include "install/ChartProfile.h"
 #include "install/CopyFolder.h"
-#include "install/OutcomeText.h"
 #include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalLayout.h"
@@ -138,7 +137,7 @@ CJobOutcome UninstallWorker(const CInstallSet& set, const std::wstring& terminal
   return outcome;
 }
 
-std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& set, const std::vector<int>& rows,
+std::vector<RowOutcome> UninstallRows(CTerminalTable& list, const CInstallSet& set, const std::vector<int>& rows,
                                       IJobReport& report) {
   CListJob job(list);
   if (job.Refused()) return RefusedRows(rows, job.RefusalReason());

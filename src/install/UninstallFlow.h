@@ -6,7 +6,7 @@
 
 #include "install/InstallSet.h"
 #include "install/JobReport.h"
-#include "terminal/TerminalRows.h"
+#include "terminal/TerminalTable.h"
 
 // The names the uninstaller looks for.
 struct UninstallLists {
@@ -32,7 +32,7 @@ CJobOutcome UninstallWorker(const CInstallSet& set, const std::wstring& terminal
 // logged and told to `report`. A row whose copier reports from its terminal is
 // refused (kReasonTerminalRunning) and left as it is. Stops before the next
 // terminal when the report says so.
-std::vector<RowOutcome> UninstallRows(ITerminalList& list, const CInstallSet& set, const std::vector<int>& rows,
+std::vector<RowOutcome> UninstallRows(CTerminalTable& list, const CInstallSet& set, const std::vector<int>& rows,
                                       IJobReport& report);
 
 // Start-up in main-program mode: runs the uninstallers of older editions, unless

@@ -6,7 +6,6 @@
 #include <cstring>
 #include <memory>
 
-#include "app/Lang.h"
 #include "terminal/DataFolders.h"
 #include "terminal/InstallTimes.h"
 #include "terminal/JournalFile.h"
@@ -342,27 +341,3 @@ const wchar_t* HealthCode(HealthState state) {
 }
 
 bool IsUnhealthy(HealthState state) { return state != kHealthNotChecked && state != kHealthRunning; }
-
-std::wstring HealthText(const TerminalHealth& health) {
-  switch (health.m_State) {
-    case kHealthRunning: return g_lang.GetText(kTextHealthRunning);
-    case kHealthNotLoaded: return g_lang.GetText(kTextHealthNotLoaded);
-    case kHealthDllRefused: return g_lang.GetText(kTextHealthDllRefused);
-    case kHealthDllCannotLoad:
-      return FillPlaceholders(g_lang.GetText(kTextHealthDllCannotLoad), Format(L"%d", health.m_Error));
-    case kHealthTradingOff: return g_lang.GetText(kTextHealthTradingOff);
-    default: return g_lang.GetText(kTextHealthNotChecked);
-  }
-}
-
-std::wstring HealthAction(const TerminalHealth& health) {
-  switch (health.m_State) {
-    case kHealthNotChecked: return g_lang.GetText(kTextActionRunTerminal);
-    case kHealthNotLoaded: return g_lang.GetText(kTextActionReloadEa);
-    case kHealthDllRefused: return g_lang.GetText(kTextActionAllowDll);
-    case kHealthDllCannotLoad:
-      return g_lang.GetText(health.m_Error == ERROR_BAD_EXE_FORMAT ? kTextActionOtherBitness : kTextActionInstallRuntime);
-    case kHealthTradingOff: return g_lang.GetText(kTextActionEnableTrading);
-    default: return std::wstring();
-  }
-}

@@ -52,6 +52,3 @@ const wchar_t* HealthCode(HealthState state);
 // The states that need the user: the copier does not run or may not trade.
 bool IsUnhealthy(HealthState state);
 
-// The state in the user's words, and what to do about it (empty when nothing).
-std::wstring HealthText(const TerminalHealth& health);
-std::wstring HealthAction(const TerminalHealth& health);

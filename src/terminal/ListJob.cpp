@@ -4,10 +4,9 @@
 
 #include <unordered_set>
 
-#include "app/Lang.h"
 #include "app/Log.h"
 #include "terminal/DataFolders.h"
-#include "terminal/TerminalRows.h"
+#include "terminal/TerminalTable.h"
 #include "util/FileCtrl.h"
 #include "util/Text.h"
 
@@ -28,7 +27,7 @@ const wchar_t* JournalFaultCode(JournalFault fault) {
   }
 }
 
-CListJob::CListJob(ITerminalList& list) : m_List(list), m_Lock(CJobLock::kJob, kJobLockWaitMs) {
+CListJob::CListJob(CTerminalTable& list) : m_List(list), m_Lock(CJobLock::kJob, kJobLockWaitMs) {
   ++m_List.m_Jobs;
   if (!m_Lock.Held()) {
     m_Refusal = GetLastError() == ERROR_LOCK_VIOLATION ? kReasonBusy : kReasonLockUnavailable;
@@ -37,7 +36,7 @@ CListJob::CListJob(ITerminalList& list) : m_List(list), m_Lock(CJobLock::kJob, k
   m_Recovery = FinishInterruptedJobs(list);
 }
 
-JournalRecovery FinishInterruptedJobs(ITerminalList& list) {
+JournalRecovery FinishInterruptedJobs(CTerminalTable& list) {
   // The folders a journal may name: the rows' terminals and their data folders,
   // gathered only when there is a journal to check.
   std::unordered_set<std::wstring> known;
@@ -64,13 +63,13 @@ JournalRecovery FinishInterruptedJobs(ITerminalList& list) {
     for (const auto& folder : refused.m_Folders) folders += L" @" + folder;
     g_log.Write(SafeText(L"journal refused (" + std::wstring(JournalFaultCode(refused.m_Fault)) + L"): " +
                                  refused.m_Journal + folders));
-    std::wstring memo = FillPlaceholders(g_lang.GetText(kTextJournalRefused), refused.m_Journal,
-                                         JournalFaultCode(refused.m_Fault));
     for (int row = 0; row < list.RowCount(); ++row) {
       std::wstring install = StrictFullPath(list.Folder(row));
       for (const auto& folder : refused.m_Folders)
-        if (!install.empty() && IsPathWithin(folder, install))
-          list.SetMemo(row, kMemoDetail, SafeText(memo));
+        if (!install.empty() && IsPathWithin(folder, install)) {
+          list.SetMemo(row, kMemoJournalRefused, refused.m_Journal);
+          if (CRowState* state = list.ReportState(row)) state->m_JournalFault = refused.m_Fault;
+        }
     }
   }
   return recovery;

@@ -1,14 +1,15 @@
 // The facts a row of the terminal list stands for: the terminal's folder and
 // account, the copier's role, the status, the memo and what the row's EA last
-// reported. The list keeps one per
-// row and its cells only render them (RoleWord, StatusText); nothing reads a
-// cell back to learn a fact.
+// reported. The table keeps one per row; a view's cells only render them
+// (render/RowText.h), and nothing reads a cell back to learn a fact.
 #pragma once
 #include <windows.h>
 
 #include <string>
 
+#include "terminal/JournalHealth.h"
 #include "terminal/TerminalRecord.h"
+#include "util/UndoScope.h"
 
 enum RowStatus {
   kStatusNone,
@@ -40,6 +41,7 @@ enum MemoKind {
   kMemoRunning,   // the copier runs in the terminal ("Running...")
   kMemoDone,      // a job went well
   kMemoHealth,    // what the terminal's journals say of the copier (not a job's result)
+  kMemoJournalRefused,  // an interrupted job's journal naming the terminal was refused
 };
 
 // The figures of the last "acinfo" report that the "Online Accounts" line sums.
@@ -58,8 +60,9 @@ struct CRowState {
   RowStatus m_Status = kStatusNone;
   std::wstring m_StatusText;  // kStatusReported
   MemoKind m_MemoKind = kMemoDetail;
-  std::wstring m_Memo;
-  std::wstring m_HealthAction;  // kMemoHealth: what the user should do about it
+  std::wstring m_Memo;       // kMemoJournalRefused: the journal's path; not kMemoHealth
+  TerminalHealth m_Health;  // kMemoHealth
+  JournalFault m_JournalFault = JournalFault();  // kMemoJournalRefused
   // The last "acinfo" report (main-program mode): when the program received it (its
   // monotonic clock, in ms; m_bReported false until one came), the EA's chart window
   // and the top-level window that holds it, as the report named them, and whether
@@ -71,15 +74,11 @@ struct CRowState {
   CRowFigures m_Figures;
 };
 
-// The type cell's word for a role: UI text 9 or 10, both joined by "+", "EA", or
-// the role's own text.
-std::wstring RoleWord(TerminalRole role, const std::wstring& text = std::wstring());
-// The role as the stored list keeps it: "1", "2", else the word.
+// The role as the stored list keeps it: "1", "2", "EA", the words of both roles
+// joined by "+", or the role's own text.
 std::wstring RoleCode(TerminalRole role, const std::wstring& text);
 // The role a stored code names ("1", "2", "EA", or the current language's word);
 // any other text is kept as kRoleOther with `text` set.
 TerminalRole RoleFromCode(const std::wstring& code, std::wstring& text);
 // The role an EA reports: "1", "2", "3" (both), "EA", else its text.
 TerminalRole RoleFromReport(const std::wstring& code, std::wstring& text);
-// The status cell's text.
-std::wstring StatusText(RowStatus status, const std::wstring& text = std::wstring());

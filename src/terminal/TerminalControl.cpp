@@ -86,7 +86,7 @@ bool CloseTerminalWindow(HWND window, const std::wstring& exePath) {
   return WaitGone(window, g_controlTiming.closeWaitMs);
 }
 
-HWND RowTerminalWindow(const ITerminalList& list, int row) {
+HWND RowTerminalWindow(const CTerminalTable& list, int row) {
   std::wstring exe = FindTerminalExe(WithSlash(list.Folder(row)));
   HWND reported = list.ReportedWindow(row);
   if (reported && IsWindowOfProgram(reported, exe)) return reported;
@@ -125,7 +125,7 @@ bool StartTerminal(const std::wstring& exePath, const std::wstring& extraArgs) {
   return g_file.RunProgram(exePath, Trim(GetLaunchArgs(exePath) + extraArgs), SW_SHOWNORMAL);
 }
 
-void ShowTerminals(ITerminalList& list, bool hide) {
+void ShowTerminals(CTerminalTable& list, bool hide) {
   g_mtAssist.SnapshotTerminalWindows(false, true);
   for (int row = 0; row < list.RowCount(); ++row) {
     if (!list.IsChecked(row)) continue;
@@ -134,7 +134,7 @@ void ShowTerminals(ITerminalList& list, bool hide) {
   }
 }
 
-void CloseCheckedTerminals(ITerminalList& list) {
+void CloseCheckedTerminals(CTerminalTable& list) {
   g_mtAssist.SnapshotTerminalWindows(false, true);
   for (int row = 0; row < list.RowCount(); ++row) {
     if (!list.IsChecked(row)) continue;

@@ -4,7 +4,7 @@
 #include <windows.h>
 #include <string>
 
-#include "terminal/TerminalRows.h"
+#include "terminal/TerminalTable.h"
 
 // The waits of the close loops and after a launch. Tests shorten them; the order
 // and number of attempts never change.
@@ -25,7 +25,7 @@ bool CloseTerminalWindow(HWND window, const std::wstring& exePath);
 // The main window of the row's terminal: the one the row's EA reported while it is
 // still that terminal's, else the one running from the terminal's program; null
 // when the terminal does not run.
-HWND RowTerminalWindow(const ITerminalList& list, int row);
+HWND RowTerminalWindow(const CTerminalTable& list, int row);
 // Closes the first running terminal whose program path contains `text`; that path, or empty.
 std::wstring CloseTerminalByPath(const std::wstring& text);
 // Closes every terminal window on the machine.
@@ -34,7 +34,7 @@ void CloseAllTerminals();
 bool StartTerminal(const std::wstring& exePath, const std::wstring& extraArgs = L"");
 
 // Hides or shows every window of the ticked rows' terminals, and unticks them.
-void ShowTerminals(ITerminalList& list, bool hide);
+void ShowTerminals(CTerminalTable& list, bool hide);
 // Closes every window of the ticked rows' terminals (ends them when they will not
 // close), unticks them, and waits a moment for them to go.
-void CloseCheckedTerminals(ITerminalList& list);
+void CloseCheckedTerminals(CTerminalTable& list);

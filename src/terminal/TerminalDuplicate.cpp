@@ -70,7 +70,7 @@ CJobOutcome CopyTerminalFiles(const std::wstring& source, const std::wstring& ta
 
 namespace {
 
-CJobOutcome Duplicate(ITerminalList& list, const std::wstring& folder) {
+CJobOutcome Duplicate(CTerminalTable& list, const std::wstring& folder) {
   std::wstring source = TrimRightChars(folder, L"\\");
   if (!g_file.IsFolderExist(source + L"\\config") || !g_file.IsFolderExist(source + L"\\profiles"))
     return FailedOutcome(kReasonNotTerminal, {folder});
@@ -109,7 +109,7 @@ std::wstring DuplicateFolderName(const std::wstring& source) {
   return std::wstring();
 }
 
-CJobOutcome DuplicateTerminal(ITerminalList& list, const std::wstring& folder) {
+CJobOutcome DuplicateTerminal(CTerminalTable& list, const std::wstring& folder) {
   // A drive's root is never copied, whichever command asks.
   if (IsDriveRoot(folder)) return FailedOutcome(kReasonNotTerminal, {folder});
   CDataFolderScope scope;

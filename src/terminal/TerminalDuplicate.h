@@ -5,7 +5,7 @@
 #pragma once
 #include <string>
 
-#include "terminal/TerminalRows.h"
+#include "terminal/TerminalTable.h"
 
 // The folder a duplicate of `source` goes to: "<source>_C01", or the next counter
 // after a source that is itself "..._C02"; the first that does not exist. Empty
@@ -23,6 +23,6 @@ CJobOutcome CopyTerminalFiles(const std::wstring& source, const std::wstring& ta
 // drive's root, or a folder without "config" and "profiles", is kReasonNotTerminal).
 // A duplication that fails part way leaves no new folder and no new row; the source
 // is never touched.
-CJobOutcome DuplicateTerminal(ITerminalList& list, const std::wstring& folder);
+CJobOutcome DuplicateTerminal(CTerminalTable& list, const std::wstring& folder);
 // Whether a folder text names a drive's root ("C:", "C:\"), which is never copied.
 bool IsDriveRoot(const std::wstring& folder);

@@ -5,7 +5,6 @@
 #include <unordered_set>
 
 #include "app/AppInfo.h"
-#include "app/Lang.h"
 #include "terminal/Config.h"
 #include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
@@ -87,15 +86,12 @@ TerminalRecord RecordOf(const StoredTerminal& r) {
 
 // Brings the list in step with the merged stored list: rows added elsewhere appear,
 // rows removed elsewhere go, fields changed elsewhere show.
-void ApplyMerged(ITerminalList& list, const std::vector<StoredTerminal>& merged, bool withExtras) {
-  std::wstring busyText = g_lang.GetText(kTextSearching);
+void ApplyMerged(CTerminalTable& list, const std::vector<StoredTerminal>& merged, bool withExtras) {
   std::unordered_map<std::wstring, const StoredTerminal*> byKey;
   for (const auto& r : merged) byKey.emplace(CRunningAccounts::Key(r.folder), &r);
   std::unordered_set<std::wstring> listed;
   for (int row = list.RowCount() - 1; row >= 0; --row) {
-    std::wstring folder = list.Folder(row);
-    if (folder == busyText) continue;
-    std::wstring key = CRunningAccounts::Key(folder);
+    std::wstring key = CRunningAccounts::Key(list.Folder(row));
     auto found = byKey.find(key);
     if (found == byKey.end()) {
       list.DeleteRow(row);
@@ -119,7 +115,7 @@ void ApplyMerged(ITerminalList& list, const std::vector<StoredTerminal>& merged,
   }
 }
 
-void FillAccounts(ITerminalList& list, const CRunningAccounts& running) {
+void FillAccounts(CTerminalTable& list, const CRunningAccounts& running) {
   for (int row = 0; row < list.RowCount(); ++row)
     list.SetAccount(row, running.AccountOf(list.Folder(row)));
 }
@@ -142,7 +138,7 @@ std::wstring FolderKey(const std::wstring& folder) {
 
 bool SameFolder(const std::wstring& a, const std::wstring& b) { return FolderKey(a) == FolderKey(b); }
 
-ListBusy BusyState(const ITerminalList& list) {
+ListBusy BusyState(const CTerminalTable& list) {
   if (list.IsBusy()) return kListSearching;
   if (list.InJob()) return kListInJob;
   // A command line's job on the same terminals: the window's batch would undo its work.
@@ -154,7 +150,7 @@ std::wstring AccountOfTerminal(const std::wstring& installDir) {
   return CRunningAccounts().AccountOf(installDir);
 }
 
-void RefreshTerminalList(ITerminalList& list) {
+void RefreshTerminalList(CTerminalTable& list) {
   CDataFolderScope scope;
   list.SetBusy(true);
   std::unordered_set<std::wstring> listed;
@@ -173,33 +169,31 @@ void RefreshTerminalList(ITerminalList& list) {
   list.SetBusy(false);
 }
 
-void PruneMissingRows(ITerminalList& list) {
+void PruneMissingRows(CTerminalTable& list) {
   for (int row = list.RowCount() - 1; row >= 0; --row)
     if (!g_file.IsFolderExist(list.Folder(row))) list.DeleteRow(row);
 }
 
-int FindTerminalRow(const ITerminalList& list, const std::wstring& folder) {
+int FindTerminalRow(const CTerminalTable& list, const std::wstring& folder) {
   for (int row = 0; row < list.RowCount(); ++row)
     if (SameFolder(list.Folder(row), folder)) return row;
   return -1;
 }
 
-int AddTerminalRow(ITerminalList& list, const std::wstring& folder) {
+int AddTerminalRow(CTerminalTable& list, const std::wstring& folder) {
   TerminalRecord record;
   record.m_InstallDir = ListFolderText(folder);
   record.m_Account = AccountOfTerminal(record.m_InstallDir);
   return list.AddRow(record);
 }
 
-FileFault SaveTerminalList(ITerminalList& list) {
+FileFault SaveTerminalList(CTerminalTable& list) {
   CStepTime clock(kStepListSave);
   bool withExtras = AppInfo.m_bMainMode && AppInfo.m_bMainExtras;
-  std::wstring busyText = g_lang.GetText(kTextSearching);
   std::vector<StoredTerminal> ours;
   for (int row = 0; row < list.RowCount(); ++row) {
     StoredTerminal r;
     r.folder = list.Folder(row);
-    if (r.folder == busyText) continue;
     r.checked = list.IsChecked(row);
     r.role = RoleCode(list.State(row).m_Role, list.State(row).m_RoleText);
     if (withExtras) r.account = list.Account(row), r.name = list.State(row).m_Name;
@@ -300,7 +294,7 @@ std::vector<StoredTerminal> ParseTerminalList(const std::wstring& value) {
   return records;
 }
 
-bool LoadTerminalList(ITerminalList& list) {
+bool LoadTerminalList(CTerminalTable& list) {
   list.AbsentRecords().clear();
   list.StoredBase().clear();
   std::wstring stored = g_config.Read(L"PATH");

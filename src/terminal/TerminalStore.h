@@ -4,35 +4,35 @@
 #pragma once
 #include <string>
 
-#include "terminal/TerminalRows.h"
+#include "terminal/TerminalTable.h"
 #include "util/FileCtrl.h"
 
 // Searches the machine and adds the terminals not yet listed; refreshes every
 // row's account; saves.
-void RefreshTerminalList(ITerminalList& list);
+void RefreshTerminalList(CTerminalTable& list);
 // Removes every row whose installation folder no longer exists.
-void PruneMissingRows(ITerminalList& list);
+void PruneMissingRows(CTerminalTable& list);
 // The row that lists the terminal in `folder` (in any spelling), or -1.
-int FindTerminalRow(const ITerminalList& list, const std::wstring& folder);
+int FindTerminalRow(const CTerminalTable& list, const std::wstring& folder);
 // Two folder texts name the same folder (case and surrounding slashes aside).
 bool SameFolder(const std::wstring& a, const std::wstring& b);
 // A folder as SameFolder compares it: a key for lookups.
 std::wstring FolderKey(const std::wstring& folder);
 // Adds an unticked row for the terminal in `folder`, with its account; its index.
-int AddTerminalRow(ITerminalList& list, const std::wstring& folder);
+int AddTerminalRow(CTerminalTable& list, const std::wstring& folder);
 // Sends a terminal's folder and its data folder (when it has one) to the Recycle
 // Bin; false when either stays. A drive root never goes, whatever the row says.
 bool RecycleTerminalFolders(const std::wstring& folder);
 // Why the list's terminals may not be worked on now: a search or a job of this
 // window, or another program of ours holding the job lock.
 enum ListBusy { kListFree, kListSearching, kListInJob, kListOtherProgram };
-ListBusy BusyState(const ITerminalList& list);
+ListBusy BusyState(const CTerminalTable& list);
 // Writes "PATH" (providers, receivers, "EA" rows, the rest) and "COLW"; the
 // settings file and the reason when it could not be written.
-FileFault SaveTerminalList(ITerminalList& list);
+FileFault SaveTerminalList(CTerminalTable& list);
 // Fills the list from "PATH" and adds running terminals not listed. False when
 // nothing is stored (the caller starts the first search then).
-bool LoadTerminalList(ITerminalList& list);
+bool LoadTerminalList(CTerminalTable& list);
 
 // The account of a terminal: from its running window, else from its journals.
 std::wstring AccountOfTerminal(const std::wstring& installDir);

@@ -1,5 +1,6 @@
 #include "ui/CellDetails.h"
 
+#include "render/RowText.h"
 #include "util/Text.h"
 
 namespace {
@@ -12,9 +13,9 @@ bool StatusWithDetails(RowStatus status) {
 
 }  // namespace
 
-std::wstring CellDetails(const ITerminalList& list, int row, TerminalColumn column) {
+std::wstring CellDetails(const CTerminalTable& list, int row, TerminalColumn column) {
   const CRowState& state = list.State(row);
-  const std::wstring& memo = state.m_Memo;
+  std::wstring memo = MemoText(state);
   if (memo.empty()) return std::wstring();
   if (column == kColStatus) {
     if (!StatusWithDetails(state.m_Status)) return std::wstring();

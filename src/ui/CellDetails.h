@@ -2,8 +2,8 @@
 #pragma once
 #include <string>
 
-#include "terminal/TerminalRows.h"
+#include "terminal/TerminalTable.h"
 
 // The details of a Status or Memo cell, as the click on it shows them; empty when
 // that cell has none worth showing.
-std::wstring CellDetails(const ITerminalList& list, int row, TerminalColumn column);
+std::wstring CellDetails(const CTerminalTable& list, int row, TerminalColumn column);

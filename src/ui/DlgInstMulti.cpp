@@ -9,6 +9,7 @@
 #include "app/DesktopShortcut.h"
 #include "app/Lang.h"
 #include "app/Log.h"
+#include "render/RowText.h"
 #include "resource.h"
 #include "terminal/Config.h"
 #include "install/AutoUpdate.h"
@@ -39,7 +40,7 @@ namespace {
 
 const wchar_t kTraditionalDownload[] = L"https://www.tavrel.example/tw/download.html";
 
-void DuplicateListed(ITerminalList& list, const std::wstring& folder) { DuplicateWithNotice(list, folder); }
+void DuplicateListed(CTerminalTable& list, const std::wstring& folder) { DuplicateWithNotice(list, folder); }
 
 // The program at `path` is one of this product's editions, and its own version is
 // `claimed` (which the caller has found newer than this program's). A name and a
@@ -57,7 +58,7 @@ bool IsNewerEditionOfOurs(const std::wstring& path, const std::wstring& claimed)
 }
 
 // The Add button, also run when an install finds nothing listed.
-void AddOrDuplicate(ITerminalList& list) { AddTerminal(list, DuplicateListed); }
+void AddOrDuplicate(CTerminalTable& list) { AddTerminal(list, DuplicateListed); }
 
 }  // namespace
 
@@ -227,7 +228,7 @@ BOOL CDlgInstMulti::OnInitDialog() {
   g_log.m_LogName = L"installer.log";
   g_log.m_OwnerWnd = m_Wnd;  // its message boxes belong to the main window
   g_config.SetPath(AppInfo.m_DataDir + L"tcinst.cfg");
-  std::wstring failure = InstallStampFile(m_AppFolder);
+  std::wstring failure = StampFaultText(InstallStampFile(m_AppFolder));
   if (!failure.empty()) {
     ShowMessage(failure, m_Wnd);
     Abort();

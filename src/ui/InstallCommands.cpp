@@ -5,15 +5,16 @@
 #include "app/Lang.h"
 #include "install/AutoUpdate.h"
 #include "install/InstallFlow.h"
-#include "install/OutcomeText.h"
 #include "install/UninstallFlow.h"
+#include "render/OutcomeText.h"
+#include "render/UpdateLog.h"
 #include "terminal/TerminalStore.h"
 #include "ui/ListCommands.h"
 #include "ui/WindowJobReport.h"
 #include "util/Prompt.h"
 #include "util/Text.h"
 
-void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&)) {
+void OnInstall(CTerminalTable& list, const CInstallSet& set, int role, void (*onAdd)(CTerminalTable&)) {
   if (RefuseWhileBusy(list)) return;
   if (set.EaName(role, 4).empty() && set.EaName(role, 5).empty()) {
     ShowMessage(g_lang.GetText(kTextNoInstallFiles), list.OwnerWindow());
@@ -45,7 +46,7 @@ namespace {
 // What the user hears when the uninstall ends: nothing when every terminal lost the
 // copier; one terminal's message alone; for several, each message once with the
 // terminals it concerns, in one box instead of a box per row.
-std::wstring UninstallSummary(const ITerminalList& list, const std::vector<RowOutcome>& outcomes) {
+std::wstring UninstallSummary(const CTerminalTable& list, const std::vector<RowOutcome>& outcomes) {
   std::vector<std::pair<UiText, std::wstring>> groups;
   for (const RowOutcome& o : outcomes) {
     if (o.m_Outcome.m_bDone && o.m_Outcome.m_bChanged) continue;
@@ -68,7 +69,7 @@ std::wstring UninstallSummary(const ITerminalList& list, const std::vector<RowOu
 
 }  // namespace
 
-void OnUninstall(ITerminalList& list, const CInstallSet& set) {
+void OnUninstall(CTerminalTable& list, const CInstallSet& set) {
   if (RefuseWhileBusy(list)) return;
   std::vector<int> rows = CheckedOrSelectedRows(list);
   if (rows.empty()) {
@@ -80,8 +81,9 @@ void OnUninstall(ITerminalList& list, const CInstallSet& set) {
   if (!summary.empty()) ShowMessage(summary, list.OwnerWindow());
 }
 
-void OnStartupUpdate(ITerminalList& list, const CInstallSet& set) {
-  CWindowJobReport report(list, CWindowJobReport::kUpdate);
+void OnStartupUpdate(CTerminalTable& list, const CInstallSet& set) {
+  CWindowJobReport shown(list, CWindowJobReport::kUpdate);
+  CUpdateLogReport report(list, shown);
   UpdateRun run = RunAutoUpdate(list, set, report);
   if (run.m_Refused != kReasonNone) {
     ShowMessage(InstallFailureText(FailedOutcome(run.m_Refused)), list.OwnerWindow());

@@ -2,12 +2,12 @@
 // rows, the job through the window's report, and the box that says how it went.
 #pragma once
 #include "install/InstallSet.h"
-#include "terminal/TerminalRows.h"
+#include "terminal/TerminalTable.h"
 
 // The Install Signal Provider / Install Signal Receiver buttons. `onAdd` runs the
 // Add command when the user agrees to choose a terminal first.
-void OnInstall(ITerminalList& list, const CInstallSet& set, int role, void (*onAdd)(ITerminalList&));
+void OnInstall(CTerminalTable& list, const CInstallSet& set, int role, void (*onAdd)(CTerminalTable&));
 // The Uninstall button.
-void OnUninstall(ITerminalList& list, const CInstallSet& set);
+void OnUninstall(CTerminalTable& list, const CInstallSet& set);
 // The update at start-up: asks once, updates the outdated rows and says how it went.
-void OnStartupUpdate(ITerminalList& list, const CInstallSet& set);
+void OnStartupUpdate(CTerminalTable& list, const CInstallSet& set);

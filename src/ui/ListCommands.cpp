@@ -13,7 +13,7 @@
 #include "util/Prompt.h"
 #include "util/Text.h"
 
-bool RefuseWhileBusy(ITerminalList& list) {
+bool RefuseWhileBusy(CTerminalTable& list) {
   ListBusy busy = BusyState(list);
   if (busy == kListFree) return false;
   UiText text = busy == kListSearching ? kTextSearching : busy == kListInJob ? kTextJobRunning : kTextOtherJobRunning;
@@ -21,7 +21,7 @@ bool RefuseWhileBusy(ITerminalList& list) {
   return true;
 }
 
-void AddTerminal(ITerminalList& list, ListedTerminalStep onListed) {
+void AddTerminal(CTerminalTable& list, ListedTerminalStep onListed) {
   if (RefuseWhileBusy(list)) return;
   CDataFolderScope scope;
   std::wstring folder = g_file.BrowseFolder(list.OwnerWindow(), g_lang.GetText(kTextChooseTerminalFolder), L"");
@@ -41,7 +41,7 @@ void AddTerminal(ITerminalList& list, ListedTerminalStep onListed) {
   SaveTerminalList(list);
 }
 
-void RemoveTerminals(ITerminalList& list) {
+void RemoveTerminals(CTerminalTable& list) {
   if (RefuseWhileBusy(list)) return;
   std::vector<int> rows = CheckedOrSelectedRows(list);
   if (rows.empty()) {
@@ -74,12 +74,12 @@ void RemoveTerminals(ITerminalList& list) {
   ShowMessage(kept.empty() ? g_lang.GetText(kTextCompleted) : g_lang.GetText(kTextFoldersNotDeleted) + kept, list.OwnerWindow());
 }
 
-void RefreshWithNotice(ITerminalList& list) {
+void RefreshWithNotice(CTerminalTable& list) {
   RefreshTerminalList(list);
   ShowMessage(g_lang.GetText(kTextCompleted), list.OwnerWindow());
 }
 
-void DuplicateSelectedTerminal(ITerminalList& list) {
+void DuplicateSelectedTerminal(CTerminalTable& list) {
   if (RefuseWhileBusy(list)) return;
   int row = list.SelectedRow();
   if (row < 0) {
@@ -94,7 +94,7 @@ void DuplicateSelectedTerminal(ITerminalList& list) {
   if (AskYesNo(kAskDuplicate, g_lang.GetText(kTextAskDuplicate) + L"\n" + folder, L"", list.OwnerWindow())) DuplicateWithNotice(list, folder);
 }
 
-CJobOutcome DuplicateWithNotice(ITerminalList& list, const std::wstring& folder) {
+CJobOutcome DuplicateWithNotice(CTerminalTable& list, const std::wstring& folder) {
   // A drive's root is never copied, whichever command asks.
   if (IsDriveRoot(folder)) {
     ShowMessage(g_lang.GetText(kTextCopyFromDiskRoot), list.OwnerWindow());
@@ -122,7 +122,7 @@ std::wstring DuplicateFailureText(const CJobOutcome& outcome) {
   }
 }
 
-void LaunchTerminals(ITerminalList& list) {
+void LaunchTerminals(CTerminalTable& list) {
   if (RefuseWhileBusy(list)) return;
   CDataFolderScope scope;  // each start looks for its data folder
   int mark = list.SelectedRow();
@@ -145,7 +145,7 @@ void LaunchTerminals(ITerminalList& list) {
   if (!any) ShowMessage(g_lang.GetText(kTextChooseTerminalFolder), list.OwnerWindow());
 }
 
-void OpenTerminalFolder(ITerminalList& list) {
+void OpenTerminalFolder(CTerminalTable& list) {
   if (RefuseWhileBusy(list)) return;
   int row = list.SelectedRow();
   for (int r = 0; row < 0 && r < list.RowCount(); ++r)
@@ -157,7 +157,7 @@ void OpenTerminalFolder(ITerminalList& list) {
   OpenInShell(list.Folder(row), SW_SHOWMAXIMIZED);
 }
 
-void LaunchOrRaiseRow(ITerminalList& list, int row) {
+void LaunchOrRaiseRow(CTerminalTable& list, int row) {
   if (row < 0 || row >= list.RowCount()) return;
   std::wstring exe = FindTerminalExe(WithSlash(list.Folder(row)));
   HWND window = RowTerminalWindow(list, row);
@@ -172,7 +172,7 @@ void LaunchOrRaiseRow(ITerminalList& list, int row) {
   StartTerminal(exe);
 }
 
-void CloseTerminals(ITerminalList& list) {
+void CloseTerminals(CTerminalTable& list) {
   bool anyChecked = false;
   for (int row = 0; row < list.RowCount(); ++row) anyChecked = anyChecked || list.IsChecked(row);
   if (!anyChecked) {

@@ -4,34 +4,34 @@
 #include <string>
 
 #include "terminal/JobOutcome.h"
-#include "terminal/TerminalRows.h"
+#include "terminal/TerminalTable.h"
 
 // While a search or a job runs (or another program of ours works on the terminals),
 // says so and returns true: the caller's action waits for it to end.
-bool RefuseWhileBusy(ITerminalList& list);
+bool RefuseWhileBusy(CTerminalTable& list);
 
 // What Add does with a terminal that is listed already (the Copy button's
 // duplication, for another account of the same broker), handed in by the window.
-using ListedTerminalStep = void (*)(ITerminalList& list, const std::wstring& folder);
+using ListedTerminalStep = void (*)(CTerminalTable& list, const std::wstring& folder);
 // The Add button: a folder from the picker, checked and added; a listed one is
 // offered to `onListed` after the user agrees.
-void AddTerminal(ITerminalList& list, ListedTerminalStep onListed);
+void AddTerminal(CTerminalTable& list, ListedTerminalStep onListed);
 // The Remove button: the checked rows (else the selected one) are removed, and
 // with the user's Yes their folders go to the Recycle Bin.
-void RemoveTerminals(ITerminalList& list);
+void RemoveTerminals(CTerminalTable& list);
 // The Refresh button's search, and the box that says it is done.
-void RefreshWithNotice(ITerminalList& list);
+void RefreshWithNotice(CTerminalTable& list);
 
 // The Copy button: asks, then duplicates the selected terminal.
-void DuplicateSelectedTerminal(ITerminalList& list);
+void DuplicateSelectedTerminal(CTerminalTable& list);
 // Duplicates the terminal in `folder` under the list's "copying" text and says how
 // it went in a message box.
-CJobOutcome DuplicateWithNotice(ITerminalList& list, const std::wstring& folder);
+CJobOutcome DuplicateWithNotice(CTerminalTable& list, const std::wstring& folder);
 // What the message box says of a failed duplication.
 std::wstring DuplicateFailureText(const CJobOutcome& outcome);
 
 // Run Terminal, Open Folder, a row's double click, Close Terminals.
-void LaunchTerminals(ITerminalList& list);
-void OpenTerminalFolder(ITerminalList& list);
-void LaunchOrRaiseRow(ITerminalList& list, int row);
-void CloseTerminals(ITerminalList& list);
+void LaunchTerminals(CTerminalTable& list);
+void OpenTerminalFolder(CTerminalTable& list);
+void LaunchOrRaiseRow(CTerminalTable& list, int row);
+void CloseTerminals(CTerminalTable& list);

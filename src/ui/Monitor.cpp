@@ -10,7 +10,7 @@
 
 namespace {
 
-void Restart(ITerminalList& list, int row, HWND window) {
+void Restart(CTerminalTable& list, int row, HWND window) {
   // The account came from the EA: one line in the log whatever it holds.
   std::wstring account = SafeText(list.Account(row));
   g_log.Write(Format(L"------%ls is offline, need a restart!------", account.c_str()));
@@ -24,7 +24,7 @@ void Restart(ITerminalList& list, int row, HWND window) {
 
 }  // namespace
 
-bool CMonitor::Pass(ITerminalList& list, ULONGLONG nowMs) {
+bool CMonitor::Pass(CTerminalTable& list, ULONGLONG nowMs) {
   // Closing a terminal waits on this thread and lets timer messages through: a pass
   // never starts inside another.
   if (m_bInPass) return false;

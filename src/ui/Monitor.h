@@ -5,7 +5,7 @@
 #pragma once
 #include <windows.h>
 
-#include "terminal/TerminalRows.h"
+#include "terminal/TerminalTable.h"
 
 const long long kOnlineSilenceSeconds = 30, kRestartSilenceSeconds = 300;
 
@@ -16,7 +16,7 @@ class CMonitor {
   // window of another program is passed over); a row whose terminal does not run
   // keeps no other row from being watched. A pass asked for while one runs (a close
   // waits and lets the timer through) does nothing. True when rows were marked.
-  bool Pass(ITerminalList& list, ULONGLONG nowMs);
+  bool Pass(CTerminalTable& list, ULONGLONG nowMs);
 
  private:
   bool m_bInPass = false;

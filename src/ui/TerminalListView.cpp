@@ -1,6 +1,7 @@
 #include "ui/TerminalListView.h"
 
 #include "terminal/MTAssist.h"
+#include "render/RowText.h"
 #include "ui/CellDetails.h"
 
 #include <algorithm>
@@ -80,25 +81,45 @@ void CTerminalListView::CreateColumns(const std::wstring& storedWidths, int chec
 }
 
 int CTerminalListView::AddRow(const TerminalRecord& record) {
-  int row = m_List.AppendItem(L"");
-  if (row < 0) return row;
-  InsertState(row, record);
+  int item = m_List.AppendItem(L"");
+  if (item < 0) return item;
+  int row = CTerminalTable::AddRow(record);
   m_bFitted = false;
   m_List.SetCheck(row, record.m_bChecked);
-  SetCell(row, kColInstallDir, record.m_InstallDir);
-  SetCell(row, kColAccount, record.m_Account);
-  SetCell(row, kColName, record.m_Extra);
-  SetCell(row, kColType, RoleWord(record.m_Role, record.m_RoleText));
+  for (TerminalColumn column : {kColInstallDir, kColAccount, kColName, kColType}) ShowFact(row, column);
   return row;
 }
 
 void CTerminalListView::DeleteRow(int row) {
-  if (m_List.DeleteItem(row)) EraseState(row);
+  if (m_List.DeleteItem(row)) CTerminalTable::DeleteRow(row);
 }
 
 void CTerminalListView::DeleteAllRows() {
   m_List.DeleteAllItems();
-  ClearStates();
+  CTerminalTable::DeleteAllRows();
+}
+
+void CTerminalListView::ClearFigures(int row) {
+  CTerminalTable::ClearFigures(row);
+  for (TerminalColumn column : {kColOrder, kColLots, kColEquity, kColProfit, kColHistory, kColMarginLevel})
+    SetCell(row, column, L"");
+}
+
+void CTerminalListView::ShowFact(int row, TerminalColumn column) {
+  const CRowState& state = State(row);
+  switch (column) {
+    case kColInstallDir: return SetCell(row, column, state.m_InstallDir);
+    case kColAccount: return SetCell(row, column, state.m_Account);
+    case kColName: return SetCell(row, column, state.m_Name);
+    case kColType: return SetCell(row, column, RoleWord(state.m_Role, state.m_RoleText));
+    case kColStatus: return SetCell(row, column, StatusText(state.m_Status, state.m_StatusText));
+    case kColMemo: return SetCell(row, column, MemoText(state));
+    default: return;
+  }
+}
+
+void CTerminalListView::ShowRole(int row, TerminalRole role, const std::wstring& text) {
+  if (row >= 0 && row < RowCount()) SetCell(row, kColType, RoleWord(role, text));
 }
 
 std::wstring CTerminalListView::GetCell(int row, TerminalColumn column) const {
@@ -106,7 +127,7 @@ std::wstring CTerminalListView::GetCell(int row, TerminalColumn column) const {
 }
 
 void CTerminalListView::SetCell(int row, TerminalColumn column, const std::wstring& text) {
-  if (column == kColCheck || GetCell(row, column) == text) return;
+  if (column == kColCheck || m_Positions[column] < 0 || GetCell(row, column) == text) return;
   m_List.SetItemText(row, m_Positions[column], text);
   m_bFitted = false;
 }
@@ -242,7 +263,7 @@ void CTerminalListView::OnClick(int, int position) {
 }
 
 void CTerminalListView::SetBusy(bool busy, const std::wstring& text) {
-  m_bBusy = busy;
+  CTerminalTable::SetBusy(busy);
   if (busy) {
     SetWindowTextW(m_BusyLabel, (text.empty() ? g_lang.GetText(kTextSearching) : text).c_str());
     ShowWindow(m_List.Handle(), SW_HIDE);
@@ -309,7 +330,7 @@ void CTerminalListView::ScaleColumns(int from, int to) {
 }
 
 void CTerminalListView::FitIfChanged() {
-  if (!m_bFitted && !m_bBusy) FitColumns();
+  if (!m_bFitted && !IsBusy()) FitColumns();
 }
 
 void CTerminalListView::UserSizedColumn(int position) {
@@ -318,9 +339,10 @@ void CTerminalListView::UserSizedColumn(int position) {
 
 std::wstring CTerminalListView::InfoTip(int row) const {
   if (row < 0 || row >= RowCount()) return std::wstring();
-  std::wstring tip = Folder(row), memo = GetCell(row, kColMemo);
+  const CRowState& state = State(row);
+  std::wstring tip = Folder(row), memo = MemoText(state);
   if (!memo.empty()) tip += L"\n" + ReplaceAll(memo, L"#", L"\n");
-  const std::wstring& action = State(row).m_HealthAction;
+  std::wstring action = state.m_MemoKind == kMemoHealth ? HealthAction(state.m_Health) : std::wstring();
   if (!action.empty()) tip += L"\n" + action;
   return tip;
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "terminal/TerminalRows.h"
+#include "terminal/TerminalTable.h"
 #include "ui/ListCtrl.h"
 
 // The terminal key: MD5 of the folder (one trailing backslash, lower case, ANSI
@@ -20,7 +20,7 @@ std::wstring KeyFolderText(const std::wstring& installDir);
 // the last folder, where folders of one broker differ.
 std::wstring ShortenedPath(HDC dc, const std::wstring& path, int width);
 
-class CTerminalListView : public ITerminalList {
+class CTerminalListView : public CTerminalTable {
  public:
   // The list control and the label that shows the busy text over it.
   void Attach(HWND owner, HWND list, HWND busyLabel);
@@ -51,13 +51,18 @@ class CTerminalListView : public ITerminalList {
   // The tooltip of a row: its whole folder, and its whole memo when it has one.
   std::wstring InfoTip(int row) const;
 
-  // ITerminalList
-  int RowCount() const override { return m_List.ItemCount(); }
+  // The cell as shown.
+  std::wstring GetCell(int row, TerminalColumn column) const;
+  // Cells that render no fact of the table: the EAs' figures and signals.
+  void SetCell(int row, TerminalColumn column, const std::wstring& text);
+  // Shows a role in the type cell without making it the row's (what an unconfirmed report says).
+  void ShowRole(int row, TerminalRole role, const std::wstring& text);
+
+  // CTerminalTable
   int AddRow(const TerminalRecord& record) override;
   void DeleteRow(int row) override;
   void DeleteAllRows() override;
-  std::wstring GetCell(int row, TerminalColumn column) const override;
-  void SetCell(int row, TerminalColumn column, const std::wstring& text) override;
+  void ClearFigures(int row) override;
   bool IsChecked(int row) const override { return m_List.Check(row); }
   void SetChecked(int row, bool checked) override { m_List.SetCheck(row, checked); }
   int SelectedRow() const override { return m_List.SelectedItem(); }
@@ -67,8 +72,10 @@ class CTerminalListView : public ITerminalList {
   void SetRedraw(bool on) override;
   void RebuildKeyIndex() override;
   void SetBusy(bool busy, const std::wstring& text = std::wstring()) override;
-  bool IsBusy() const override { return m_bBusy; }
   HWND OwnerWindow() const override { return m_Owner; }
+
+ protected:
+  void ShowFact(int row, TerminalColumn column) override;
 
  private:
   void AutoFitColumns();
@@ -81,7 +88,6 @@ class CTerminalListView : public ITerminalList {
   CListCtrl m_List;
   int m_Positions[kColCount] = {};
   std::wstring m_KeyIndex;
-  bool m_bBusy = false;
   int m_FolderFit = 0;
   std::set<int> m_UserSized;  // positions of the columns the user sized  // the width the folder column's texts ask for
   bool m_bFitted = false;  // the widths fit the texts: nothing added or changed since the last fit

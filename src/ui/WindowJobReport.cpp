@@ -1,7 +1,7 @@
 #include "ui/WindowJobReport.h"
 
 #include "app/Lang.h"
-#include "install/OutcomeText.h"
+#include "render/OutcomeText.h"
 #include "util/MessagePump.h"
 #include "util/Prompt.h"
 

@@ -16,7 +16,7 @@
 #include "RecordingReport.h"
 #include "TestFolder.h"
 #include "app/AppInfo.h"
-#include "console/MemoryList.h"
+#include "terminal/TerminalTable.h"
 #include "install/InstallFlow.h"
 #include "install/InstallSet.h"
 #include "terminal/Config.h"
@@ -266,7 +266,7 @@ TEST_F(Console, ADryRunWritesNothingAndTheInstallDoesWhatItSaid) {
   ASSERT_TRUE(BuildDemoMachine(L"D:\\", g_sys.GetAppDataFolder(), {g_file.GetAppFolder()}, again));
   std::map<std::wstring, std::string> fresh = Files();
   {
-    CMemoryList list;
+    CTerminalTable list;
     std::vector<int> rows;
     for (const auto& t : again.terminals)
       if (t.depth < 4) rows.push_back(AddTerminalRow(list, t.installDir));
@@ -581,7 +581,7 @@ TEST_F(Console, OneJobAtATimeAndNoSaveLosesAnotherProgramsRows) {
   EXPECT_TRUE(Files() == before);
 
   // The window as it stands open: its list read at its start.
-  CMemoryList window;
+  CTerminalTable window;
   ASSERT_TRUE(LoadTerminalList(window));
 
   // Two jobs started together: the later one waits for the earlier and then does its

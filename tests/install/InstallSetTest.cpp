@@ -7,6 +7,7 @@
 #include "app/AppInfo.h"
 #include "app/Lang.h"
 #include "install/InstallSet.h"
+#include "render/RowText.h"
 #include "util/FileCtrl.h"
 
 TEST(InstallSet, SampleSetBesideTheProgram) {
@@ -113,20 +114,22 @@ TEST(InstallSet, StampFile) {
   CAppInfo saved = AppInfo;
   AppInfo.m_TempDir = dir / L"Temp\\";
   AppInfo.m_DocDir = dir / L"Documents\\";
-  EXPECT_EQ(InstallStampFile(dir / L"set"), L"");  // no DLL: no stamp needed
+  // The fault as the window's box and the command line say it.
+  auto InstallStamp = [&] { return StampFaultText(InstallStampFile(dir / L"set")); };
+  EXPECT_EQ(InstallStamp(), L"");  // no DLL: no stamp needed
   WriteBytes(dir / L"set\\libraries\\dravo4.dll", "MZ");
-  EXPECT_EQ(InstallStampFile(dir / L"set"), g_lang.GetText(kTextSetFilesNotFound));
+  EXPECT_EQ(InstallStamp(), g_lang.GetText(kTextSetFilesNotFound));
   WriteBytes(dir / L"set\\dravo.sin", "stamp");
-  EXPECT_EQ(InstallStampFile(dir / L"set"), L"");
+  EXPECT_EQ(InstallStamp(), L"");
   EXPECT_EQ(ReadBytes(dir / L"Temp\\Tavrel\\kvor\\dravo.sin"), "stamp");
   EXPECT_EQ(ReadBytes(dir / L"Documents\\Tavrel\\kvor\\dravo.sin"), "stamp");
   // A file where the product's folder should be.
   g_file.RemoveFolderTree(dir / L"Temp\\Tavrel");
   WriteBytes(dir / L"Temp\\Tavrel\\kvor", "in the way");
-  EXPECT_EQ(InstallStampFile(dir / L"set"), g_lang.GetText(kTextCannotAccess) + L"[" + dir / L"Temp\\Tavrel\\kvor\\]");
+  EXPECT_EQ(InstallStamp(), g_lang.GetText(kTextCannotAccess) + L"[" + dir / L"Temp\\Tavrel\\kvor\\]");
   g_file.RemoveFolderTree(dir / L"Temp\\Tavrel");
   WriteBytes(dir / L"Temp\\Tavrel", "in the way");
-  EXPECT_EQ(InstallStampFile(dir / L"set"), g_lang.GetText(kTextCannotCreateFolder) + dir / L"Temp\\Tavrel\\kvor\\");
+  EXPECT_EQ(InstallStamp(), g_lang.GetText(kTextCannotCreateFolder) + dir / L"Temp\\Tavrel\\kvor\\");
   AppInfo = saved;
 }
 

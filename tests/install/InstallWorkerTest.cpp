@@ -10,10 +10,10 @@
 #include "RecordingReport.h"
 #include "app/ErrorText.h"
 #include "app/Lang.h"
-#include "console/MemoryList.h"
+#include "terminal/TerminalTable.h"
 #include "install/ChartProfile.h"
 #include "install/InstallFlow.h"
-#include "install/OutcomeText.h"
+#include "render/OutcomeText.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalStore.h"
 #include "util/FileCtrl.h"
@@ -290,7 +290,7 @@ TEST_F(Worker, AnInstallOfThreeTerminalsTellsEachInTurnAndAsksByIdOnce) {
   std::vector<std::wstring> folders = {Terminal(4).installDir, running.installDir, Terminal(5).installDir};
   CFakeProcess process(running.exePath);
   ASSERT_TRUE(process.Started());
-  CMemoryList list;
+  CTerminalTable list;
   std::vector<int> rows;
   for (const auto& folder : folders) rows.push_back(AddTerminalRow(list, folder));
 
@@ -346,7 +346,7 @@ TEST_F(Worker, AnInstallOfThreeTerminalsTellsEachInTurnAndAsksByIdOnce) {
 }
 
 TEST_F(Worker, AStopAskedForEndsTheBatchBeforeTheNextTerminal) {
-  CMemoryList list;
+  CTerminalTable list;
   std::vector<int> rows = {AddTerminalRow(list, Terminal(4).installDir), AddTerminalRow(list, Portable().installDir)};
   CRecordingReport report;
   report.m_StopAfter = 1;

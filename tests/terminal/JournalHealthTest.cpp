@@ -12,6 +12,7 @@
 #include "app/Lang.h"
 #include "terminal/Config.h"
 #include "terminal/InstallTimes.h"
+#include "render/RowText.h"
 #include "terminal/JournalHealth.h"
 #include "util/Text.h"
 

@@ -5,7 +5,7 @@
 #include "MainWindowFixture.h"
 #include "app/Lang.h"
 #include "install/InstallFlow.h"
-#include "install/OutcomeText.h"
+#include "render/OutcomeText.h"
 #include "terminal/Config.h"
 #include "terminal/TerminalLayout.h"
 #include "util/FileCtrl.h"

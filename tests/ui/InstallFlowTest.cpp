@@ -6,6 +6,7 @@
 #include "app/Lang.h"
 #include "install/ChartProfile.h"
 #include "install/InstallFlow.h"
+#include "render/RowText.h"
 #include "terminal/Config.h"
 #include "terminal/InstallTimes.h"
 #include "terminal/JournalHealth.h"

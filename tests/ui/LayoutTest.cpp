@@ -188,7 +188,7 @@ TEST_F(MainWindow, LongFoldersShowTheirEnds) {
     folders.push_back(record.m_InstallDir);
     list.AddRow(record);
   }
-  list.SetCell(list.RowCount() - 1, kColMemo, L"first#second");
+  list.SetMemo(list.RowCount() - 1, kMemoDetail, L"first#second");
   SetWindowPos(window->Handle(), nullptr, 0, 0, 1024, 738, SWP_NOMOVE | SWP_NOZORDER);
   list.FitColumns();
   PumpUntil([] { return false; }, 50);

@@ -13,7 +13,7 @@
 
 #include "DemoMachine.h"
 #include "app/AppInfo.h"
-#include "console/MemoryList.h"
+#include "terminal/TerminalTable.h"
 #include "install/InstallFlow.h"
 #include "install/SettingsEdits.h"
 #include "terminal/Config.h"
@@ -155,7 +155,7 @@ void PrintProfile(const std::wstring& work) {
   CInstallSet set;
   set.DiscoverEAs(kRoleReceiver);
   set.ChooseHelperDll();
-  CMemoryList list;
+  CTerminalTable list;
   std::vector<int> rows;
   for (const auto& t : machine.terminals) rows.push_back(AddTerminalRow(list, t.installDir));
   CWindowJobReport report(list, CWindowJobReport::kInstall);

@@ -1,19 +1,18 @@
-// What the terminal list store needs of the main window's list: rows, cells by
-// logical column, the facts each row stands for, check marks, the busy state,
-// and the column widths.
+// The table of terminals the program works on, and the job door (CListJob).
 #pragma once
 #include <windows.h>
 #include <string>
 #include <vector>
 
 #include "terminal/JobOutcome.h"
+#include "terminal/JournalHealth.h"
 #include "terminal/RowState.h"
 #include "terminal/TerminalRecord.h"
 #include "util/JobLock.h"
 #include "util/UndoScope.h"
 
 // The list's logical columns, in insertion order. Which are shown depends on the
-// mode; a cell of a column that is not shown reads as empty and ignores writes.
+// mode.
 enum TerminalColumn {
   kColCheck,
   kColInstallDir,
@@ -32,20 +31,18 @@ enum TerminalColumn {
   kColCount
 };
 
-class ITerminalList {
+// The program's terminals, one row per folder: each row's facts (CRowState),
+// its tick, the stored records it does not show, and the stored list it was
+// read from. The window's list view derives from it and renders each fact as it
+// changes (ShowFact); the command line uses it as it is, with no view.
+class CTerminalTable {
  public:
-  virtual ~ITerminalList() = default;
-  virtual int RowCount() const = 0;
-  // Appends a row with the record's cells; its index.
-  virtual int AddRow(const TerminalRecord& record) = 0;
-  virtual void DeleteRow(int row) = 0;
-  virtual void DeleteAllRows() = 0;
-  // The cells as shown, for the views that render them (the figures, the signals).
-  // Folder, account, name, type, status and memo render the row's facts: read them
-  // through Folder, Account and State, set them through SetAccount, SetName,
-  // SetRole, SetStatus and SetMemo.
-  virtual std::wstring GetCell(int row, TerminalColumn column) const = 0;
-  virtual void SetCell(int row, TerminalColumn column, const std::wstring& text) = 0;
+  virtual ~CTerminalTable() = default;
+  int RowCount() const { return static_cast<int>(m_Rows.size()); }
+  // Appends a row with the record's facts; its index, or -1 when the view could not show it.
+  virtual int AddRow(const TerminalRecord& record);
+  virtual void DeleteRow(int row);
+  virtual void DeleteAllRows();
 
   // The row's facts; a row out of range reads as an empty state.
   const CRowState& State(int row) const;
@@ -58,32 +55,33 @@ class ITerminalList {
   // status feed keeps; null for a row out of range.
   CRowState* ReportState(int row);
   void SetRole(int row, TerminalRole role, const std::wstring& text = std::wstring());
-  // Shows a role in the type cell without making it the row's (what an unconfirmed report says).
-  void ShowRole(int row, TerminalRole role, const std::wstring& text);
   void SetStatus(int row, RowStatus status, const std::wstring& text = std::wstring());
+  // The memo: a text of the job or the EA (`kind` says which), or what the
+  // terminal's journals say of the copier (SetHealth).
   void SetMemo(int row, MemoKind kind, const std::wstring& text);
-  // Empties the figure cells (orders, lots, equity, profit, history, margin level) and the figures.
-  void ClearFigures(int row);
+  void SetHealth(int row, const TerminalHealth& health);
+  // Forgets the figures of the EA's last report.
+  virtual void ClearFigures(int row);
   // The terminal's main window as its EA last reported it (main-program mode); null when none.
   HWND ReportedWindow(int row) const;
-  virtual bool IsChecked(int row) const = 0;
-  virtual void SetChecked(int row, bool checked) = 0;
+  virtual bool IsChecked(int row) const;
+  virtual void SetChecked(int row, bool checked);
   // The selected row, or -1.
-  virtual int SelectedRow() const = 0;
+  virtual int SelectedRow() const { return -1; }
   // Widths of all shown columns, in position order.
-  virtual std::vector<int> ColumnWidths() const = 0;
+  virtual std::vector<int> ColumnWidths() const { return m_Widths; }
   // Sets the widths from a "COLW" text (position order; bad values are skipped).
-  virtual void ApplyColumnWidths(const std::wstring& stored) = 0;
-  virtual void FitColumns() = 0;
+  virtual void ApplyColumnWidths(const std::wstring& stored);
+  virtual void FitColumns() {}
   // Stops painting while many rows are added (false); true paints the list once.
-  virtual void SetRedraw(bool on) = 0;
-  virtual void RebuildKeyIndex() = 0;
-  // A long action runs (a search, a duplication): the list is hidden behind `text`
-  // (UI text 55, "Searching...", when empty).
-  virtual void SetBusy(bool busy, const std::wstring& text = std::wstring()) = 0;
-  virtual bool IsBusy() const = 0;
-  // The window that owns the message boxes.
-  virtual HWND OwnerWindow() const = 0;
+  virtual void SetRedraw(bool) {}
+  virtual void RebuildKeyIndex() {}
+  // A long action runs (a search, a duplication): a view hides the rows behind
+  // `text` meanwhile (its "Searching..." when empty).
+  virtual void SetBusy(bool busy, const std::wstring& /*text*/ = std::wstring()) { m_bBusy = busy; }
+  virtual bool IsBusy() const { return m_bBusy; }
+  // The window that owns the message boxes; none without a view.
+  virtual HWND OwnerWindow() const { return nullptr; }
 
   // A job (install, uninstall, update, removal) works through the rows and lets
   // messages through between them: commands that would change the rows wait.
@@ -98,16 +96,20 @@ class ITerminalList {
   std::vector<std::wstring>& StoredBase() { return m_StoredBase; }
 
  protected:
-  // Kept in step with the rows by each list: a state per row, in row order.
-  void InsertState(int row, const TerminalRecord& record);
-  void EraseState(int row);
-  void ClearStates() { m_States.clear(); }
+  // A fact of `row` shown in `column` changed: a view renders it again.
+  virtual void ShowFact(int, TerminalColumn) {}
 
  private:
   friend class CListJob;
-  std::vector<CRowState> m_States;
+  struct Row {
+    CRowState m_State;
+    bool m_bChecked = false;
+  };
+  std::vector<Row> m_Rows;
+  std::vector<int> m_Widths;
   std::vector<std::wstring> m_AbsentRecords;
   std::vector<std::wstring> m_StoredBase;
+  bool m_bBusy = false;
   int m_Jobs = 0;
 };
 
@@ -119,7 +121,7 @@ class ITerminalList {
 // Refused: the lock could not be had, and the job must not touch a terminal.
 class CListJob {
  public:
-  explicit CListJob(ITerminalList& list);
+  explicit CListJob(CTerminalTable& list);
   ~CListJob() { --m_List.m_Jobs; }
   CListJob(const CListJob&) = delete;
   CListJob& operator=(const CListJob&) = delete;
@@ -130,7 +132,7 @@ class CListJob {
   const JournalRecovery& Recovery() const { return m_Recovery; }
 
  private:
-  ITerminalList& m_List;
+  CTerminalTable& m_List;
   CJobLockHold m_Lock;
   JobReason m_Refusal = kReasonNone;
   JournalRecovery m_Recovery;
@@ -140,7 +142,7 @@ class CListJob {
 // whose folders are the list's terminals (their installation or data folders);
 // each refused journal is logged and said in the memo of the rows it names. Does
 // nothing in a dry run. Called with the job lock held.
-JournalRecovery FinishInterruptedJobs(ITerminalList& list);
+JournalRecovery FinishInterruptedJobs(CTerminalTable& list);
 // The journal's fault as a stable word ("other-owner", "path-outside", ...).
 const wchar_t* JournalFaultCode(JournalFault fault);
 
@@ -158,7 +160,7 @@ inline std::vector<RowOutcome> RefusedRows(const std::vector<int>& rows, JobReas
 }
 
 // The rows a button acts on: the checked rows, else the selected one; empty when neither.
-inline std::vector<int> CheckedOrSelectedRows(const ITerminalList& list) {
+inline std::vector<int> CheckedOrSelectedRows(const CTerminalTable& list) {
   std::vector<int> rows;
   for (int row = 0; row < list.RowCount(); ++row)
     if (list.IsChecked(row)) rows.push_back(row);

@@ -1,4 +1,4 @@
-#include "install/OutcomeText.h"
+#include "render/OutcomeText.h"
 
 #include "app/ErrorText.h"
 #include "app/Lang.h"
