@@ -271,28 +271,6 @@ struct JobLine {
   std::vector<CDryRun::Step> changes;  // a dry run's steps for this terminal
 };
 
-std::wstring ReasonCode(JobReason reason) {
-  switch (reason) {
-    case kReasonNotTerminal: return L"not-a-terminal";
-    case kReasonNoSource:
-    case kReasonSourceEmpty:
-    case kReasonNoEaForRole:
-    case kReasonNothingInstalled: return L"no-installation-files";
-    case kReasonNoMt5Support: return L"no-mt5-support";
-    case kReasonRunTerminalFirst: return L"run-terminal-first";
-    case kReasonTerminalRunning: return L"terminal-running";
-    case kReasonRunningElsewhere: return L"running-elsewhere";
-    case kReasonHeldByTerminal: return L"held-by-terminal";
-    case kReasonDllCannotLoad: return L"dll-cannot-load";
-    case kReasonAccessDenied: return L"access-denied";
-    case kReasonDiskFull: return L"disk-full";
-    case kReasonBusy: return L"busy";
-    case kReasonLockUnavailable: return L"lock-failed";
-    case kReasonLinkRefused: return L"link-refused";
-    default: return L"write-failed";
-  }
-}
-
 // Prints each terminal's line as soon as it is done, then the summary.
 class CJobPrinter {
  public:
@@ -430,18 +408,15 @@ JobLine OutcomeLine(const Options& o, const CTerminalTable& list, int row, const
   line.ok = outcome.m_bDone;
   line.role = RoleToken(list.State(row).m_Role);
   if (!outcome.m_bDone) {
-    line.code = ReasonCode(outcome.m_Reason);
+    line.code = OutcomeCode(kJobInstall, outcome);
     line.detail = PlainLine(memo);
     if (line.detail.empty()) line.detail = ResultText(outcome);
     return line;
   }
   line.changed = outcome.m_bChanged;
   line.needs = outcome.m_bRestartNeeded ? L"restart" : outcome.m_bReloadNeeded ? L"reload" : L"";
-  if (o.command == L"install") line.code = outcome.m_bChanged ? L"installed" : L"up-to-date";
-  else if (o.command == L"uninstall") line.code = outcome.m_bChanged ? L"uninstalled" : L"not-installed";
-  else line.code = L"updated";
-  // Installed, but its helper DLL will not load there: said by its own code.
-  if (!outcome.m_DllCannotLoad.empty()) line.code = L"dll-cannot-load";
+  line.code = OutcomeCode(o.command == L"install" ? kJobInstall : o.command == L"uninstall" ? kJobUninstall : kJobUpdate,
+                          outcome);
   line.detail = o.dryRun ? ConsoleText(o.command == L"install"     ? kConWouldInstall
                                        : o.command == L"uninstall" ? kConWouldUninstall
                                                                    : kConWouldUpdate)

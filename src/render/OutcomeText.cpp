@@ -89,3 +89,37 @@ UiText UninstallText(const CJobOutcome& outcome) {
   if (outcome.m_bDone) return outcome.m_bChanged ? kTextUninstallDone : kTextNothingToUninstall;
   return outcome.m_Reason == kReasonTerminalRunning ? kTextCloseTerminalFirst : kTextUninstallFailed;
 }
+
+std::wstring ReasonCode(JobReason reason) {
+  switch (reason) {
+    case kReasonNotTerminal: return L"not-a-terminal";
+    case kReasonNoSource:
+    case kReasonSourceEmpty:
+    case kReasonNoEaForRole:
+    case kReasonNothingInstalled: return L"no-installation-files";
+    case kReasonNoMt5Support: return L"no-mt5-support";
+    case kReasonRunTerminalFirst: return L"run-terminal-first";
+    case kReasonTerminalRunning: return L"terminal-running";
+    case kReasonRunningElsewhere: return L"running-elsewhere";
+    case kReasonHeldByTerminal: return L"held-by-terminal";
+    case kReasonDllCannotLoad: return L"dll-cannot-load";
+    case kReasonAccessDenied: return L"access-denied";
+    case kReasonDiskFull: return L"disk-full";
+    case kReasonBusy: return L"busy";
+    case kReasonLockUnavailable: return L"lock-failed";
+    case kReasonLinkRefused: return L"link-refused";
+    default: return L"write-failed";
+  }
+}
+
+std::wstring OutcomeCode(JobKind job, const CJobOutcome& outcome) {
+  if (!outcome.m_bDone) return ReasonCode(outcome.m_Reason);
+  // Installed, but its helper DLL will not load there: said by its own code.
+  if (!outcome.m_DllCannotLoad.empty()) return L"dll-cannot-load";
+  switch (job) {
+    case kJobInstall: return outcome.m_bChanged ? L"installed" : L"up-to-date";
+    case kJobUninstall: return outcome.m_bChanged ? L"uninstalled" : L"not-installed";
+    case kJobUpdate: return L"updated";
+  }
+  return std::wstring();
+}

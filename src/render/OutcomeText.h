@@ -23,3 +23,11 @@ std::wstring VerboseText(const CJobOutcome& outcome);
 UiText UninstallText(const CJobOutcome& outcome);
 // Line breaks as "#", as a cell and a log line keep them.
 std::wstring OneLine(const std::wstring& text);
+
+enum JobKind { kJobInstall, kJobUninstall, kJobUpdate };
+// A stable word for a failure's reason: "terminal-running", "dll-cannot-load", ...
+std::wstring ReasonCode(JobReason reason);
+// A stable word for what `job` on one terminal came to: the failure's reason, else
+// "installed" or "up-to-date", "uninstalled" or "not-installed", "updated", or
+// "dll-cannot-load" for a copier installed where its helper DLL will not load.
+std::wstring OutcomeCode(JobKind job, const CJobOutcome& outcome);

@@ -33,7 +33,7 @@ void OnInstall(CTerminalTable& list, const CInstallSet& set, int role, void (*on
   }
   CInstallBatch batch;
   batch.m_IfDllCannotLoad = CInstallBatch::kDllAskOnce;
-  CWindowJobReport report(list, CWindowJobReport::kInstall);
+  CWindowJobReport report(list, kJobInstall);
   std::wstring summary;
   for (const RowOutcome& outcome : InstallRows(list, set, role, rows, batch, report))
     if (!outcome.m_Outcome.m_bDone)
@@ -76,13 +76,13 @@ void OnUninstall(CTerminalTable& list, const CInstallSet& set) {
     ShowMessage(g_lang.GetText(kTextTickTerminalToUninstall), list.OwnerWindow());
     return;
   }
-  CWindowJobReport report(list, CWindowJobReport::kUninstall);
+  CWindowJobReport report(list, kJobUninstall);
   std::wstring summary = UninstallSummary(list, UninstallRows(list, set, rows, report));
   if (!summary.empty()) ShowMessage(summary, list.OwnerWindow());
 }
 
 void OnStartupUpdate(CTerminalTable& list, const CInstallSet& set) {
-  CWindowJobReport shown(list, CWindowJobReport::kUpdate);
+  CWindowJobReport shown(list, kJobUpdate);
   CUpdateLogReport report(list, shown);
   UpdateRun run = RunAutoUpdate(list, set, report);
   if (run.m_Refused != kReasonNone) {

@@ -7,20 +7,20 @@
 
 void CWindowJobReport::TerminalStarted(int row, size_t, size_t) {
   // An update says so in the row's status; the row is shown a moment before it starts.
-  if (m_Job == kUpdate) {
+  if (m_Job == kJobUpdate) {
     PumpMessagesFor(100);
     return;
   }
-  m_List.SetMemo(row, kMemoProgress, g_lang.GetText(m_Job == kInstall ? kTextInstalling : kTextUninstalling));
+  m_List.SetMemo(row, kMemoProgress, g_lang.GetText(m_Job == kJobInstall ? kTextInstalling : kTextUninstalling));
   // The row's word shows, and the window answers, while the terminal is worked on.
   PumpMessages();
 }
 
 void CWindowJobReport::TerminalFinished(int row, const CJobOutcome& outcome) {
   MemoKind kind = outcome.m_bDone ? kMemoDone : kMemoDetail;
-  if (m_Job == kUninstall) {
+  if (m_Job == kJobUninstall) {
     m_List.SetMemo(row, kind, g_lang.GetText(UninstallText(outcome)));
-  } else if (m_Job == kUpdate) {
+  } else if (m_Job == kJobUpdate) {
     m_List.SetMemo(row, kind, g_lang.GetText(outcome.m_bDone ? kTextUpdateDone : kTextUpdateFailedManual));
     PumpMessagesFor(100);
   } else {

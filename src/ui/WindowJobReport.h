@@ -3,17 +3,17 @@
 // questions are asked in message boxes over the window.
 #pragma once
 #include "install/JobReport.h"
+#include "render/OutcomeText.h"
 #include "terminal/TerminalTable.h"
 
 class CWindowJobReport : public IJobReport {
  public:
-  enum Job { kInstall, kUninstall, kUpdate };
-  CWindowJobReport(CTerminalTable& list, Job job) : m_List(list), m_Job(job) {}
+  CWindowJobReport(CTerminalTable& list, JobKind job) : m_List(list), m_Job(job) {}
   void TerminalStarted(int row, size_t index, size_t count) override;
   void TerminalFinished(int row, const CJobOutcome& outcome) override;
   bool Ask(PromptId id, const CJobOutcome& about) override;
 
  private:
   CTerminalTable& m_List;
-  Job m_Job;
+  JobKind m_Job;
 };

@@ -16,9 +16,12 @@
 #include "RecordingReport.h"
 #include "TestFolder.h"
 #include "app/AppInfo.h"
+#include "app/Lang.h"
+#include "console/ConsoleJobs.h"
 #include "terminal/TerminalTable.h"
 #include "install/InstallFlow.h"
 #include "install/InstallSet.h"
+#include "render/OutcomeText.h"
 #include "terminal/Config.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalStore.h"
@@ -198,6 +201,28 @@ class Console : public ::testing::Test {
     for (const auto& line : Split(out, L'\n'))
       if (Contains(line, L"\t" + word + L"\t")) ++count;
     return count;
+  }
+
+  // A copy of the command-line program and its set whose helper DLLs named with
+  // `ending` import a runtime no machine has; its folder, empty when it could not be made.
+  static std::wstring ProgramWithUnloadableDll(const std::wstring& ending) {
+    std::wstring copy = g_sys.GetTempFolder() + L"pelorin-unloadable-set\\";
+    g_file.RemoveFolderTree(copy);
+    std::wstring app = g_file.GetAppFolder();
+    bool ok = g_file.CreateFolder(copy) &&
+              CopyFileW((app + L"InstallerCmd.exe").c_str(), (copy + L"InstallerCmd.exe").c_str(), FALSE) &&
+              CopyFileW((app + L"dravo.sin").c_str(), (copy + L"dravo.sin").c_str(), FALSE);
+    for (const wchar_t* role : {L"喊单系统", L"跟单系统"})
+      ok = ok && g_file.CopyFolderTo(app + role, copy + role, true) == kCopyDone;
+    StringList files;
+    g_file.ListFiles(copy, files, true);
+    for (const auto& path : files) {
+      if (!EndsWith(ToLower(path), ending)) continue;
+      std::string bytes = ReadBytes(path);
+      size_t at = bytes.find("msvcrt.dll");
+      ok = ok && at != std::string::npos && WriteBytes(path, bytes.replace(at, 10, "msvcrx.dll"));
+    }
+    return ok ? copy : std::wstring();
   }
 
   // The demo terminals a search finds (the one four levels deep is beyond its reach).
@@ -451,22 +476,8 @@ TEST_F(Console, ASecondInstallChangesNothing) {
 // A copy of the program whose set's helper DLLs need a runtime this machine lacks:
 // each install says so by its code, and --dll-must-load skips the terminals untouched.
 TEST_F(Console, AHelperDllThatWillNotLoadIsSaidOrSkipped) {
-  std::wstring copy = g_sys.GetTempFolder() + L"pelorin-unloadable-set\\";
-  g_file.RemoveFolderTree(copy);
-  ASSERT_TRUE(g_file.CreateFolder(copy));
-  std::wstring app = g_file.GetAppFolder();
-  ASSERT_TRUE(CopyFileW((app + L"InstallerCmd.exe").c_str(), (copy + L"InstallerCmd.exe").c_str(), FALSE));
-  ASSERT_TRUE(CopyFileW((app + L"dravo.sin").c_str(), (copy + L"dravo.sin").c_str(), FALSE));
-  for (const wchar_t* role : {L"喊单系统", L"跟单系统"})
-    ASSERT_EQ(g_file.CopyFolderTo(app + role, copy + role, true), kCopyDone);
-  StringList files;
-  g_file.ListFiles(copy, files, true);
-  for (const auto& path : files) {
-    if (!EndsWith(ToLower(path), L".dll")) continue;
-    std::string bytes = ReadBytes(path);
-    ASSERT_NE(bytes.find("msvcrt.dll"), std::string::npos) << path;
-    ASSERT_TRUE(WriteBytes(path, bytes.replace(bytes.find("msvcrt.dll"), 10, "msvcrx.dll")));
-  }
+  std::wstring copy = ProgramWithUnloadableDll(L".dll");
+  ASSERT_FALSE(copy.empty());
   std::wstring folders;
   for (const auto& t : Listed()) folders += L" \"" + TrimRightChars(t.installDir, L"\\") + L"\"";
   size_t count = Listed().size();
@@ -491,6 +502,90 @@ TEST_F(Console, AHelperDllThatWillNotLoadIsSaidOrSkipped) {
   EXPECT_EQ(times(anyway.out, L"\"result\": \"ok\", \"code\": \"dll-cannot-load\""), count) << anyway.out;
   EXPECT_EQ(times(anyway.out, L"缺少运行库 msvcrx.dll (64 位)"), count) << anyway.out;
   EXPECT_FALSE(Changed(before, Files()).empty()) << "installed anyway";
+  g_file.RemoveFolderTree(copy);
+}
+
+// The window's report and the command line are two renderings of one job: an
+// install of an MT4 terminal, a running one (closed and started again) and an MT5
+// terminal whose helper DLL will not load (skipped), told to a recording report,
+// and the same install on a machine laid out alike, printed by the command line.
+TEST_F(Console, TheCommandLinePrintsTheOutcomesAReportIsTold) {
+  std::wstring copy = ProgramWithUnloadableDll(L"dravo5.dll");
+  ASSERT_FALSE(copy.empty());
+  auto trio = [](const DemoMachine& m) {
+    std::vector<const DemoTerminal*> picked(3, nullptr);
+    for (const auto& t : m.terminals) {
+      if (t.kind == 4 && !t.portable && !t.oldLayout && !picked[0]) picked[0] = &t;
+      if (t.portable && !picked[1]) picked[1] = &t;
+      if (t.kind == 5 && !picked[2]) picked[2] = &t;
+    }
+    return picked;
+  };
+  std::vector<const DemoTerminal*> terminals = trio(machine);
+  for (const DemoTerminal* t : terminals) ASSERT_NE(t, nullptr);
+
+  // Through the window's flow, with a report that records what it is told.
+  std::vector<std::wstring> told;
+  {
+    CFakeProcess running(terminals[1]->exePath);
+    ASSERT_TRUE(running.Started());
+    CTerminalTable list;
+    std::vector<int> rows;
+    for (const DemoTerminal* t : terminals) rows.push_back(AddTerminalRow(list, t->installDir));
+    CInstallSet set;
+    set.m_AppFolder = copy;
+    set.m_SourceLanguage = kLangSimplified;
+    set.ChooseHelperDll();
+    set.DiscoverEAs(kRoleReceiver);
+    CRecordingReport report;
+    report.m_Answers[kAskCloseRunning] = true;
+    report.m_Answers[kAskInstallDllCannotLoad] = false;
+    CInstallBatch batch;
+    batch.m_bRestartRunning = true;
+    batch.m_IfDllCannotLoad = CInstallBatch::kDllAskOnce;
+    InstallRows(list, set, kRoleReceiver, rows, batch, report);
+    for (const auto& e : report.m_Events)
+      if (e.kind == CRecordingReport::Event::kFinished)
+        told.push_back((e.outcome.m_bDone ? L"ok " : L"failed ") + OutcomeCode(kJobInstall, e.outcome));
+    CloseTerminalByExe(terminals[1]->exePath);
+  }
+  std::vector<std::wstring> expected = {L"ok installed", L"ok installed", L"failed dll-cannot-load"};
+  EXPECT_EQ(told, expected);
+
+  // The same job from the command line, on a machine laid out alike.
+  for (const auto& t : machine.terminals) {
+    g_file.RemoveFolderTree(t.installDir);
+    if (!t.dataDir.empty()) g_file.RemoveFolderTree(t.dataDir);
+  }
+  ASSERT_TRUE(BuildDemoMachine(L"D:\\", g_sys.GetAppDataFolder(), {g_file.GetAppFolder()}, machine));
+  terminals = trio(machine);
+  CFakeProcess running(terminals[1]->exePath);
+  ASSERT_TRUE(running.Started());
+  std::wstring folders;
+  for (const DemoTerminal* t : terminals) folders += L" \"" + TrimRightChars(t->installDir, L"\\") + L"\"";
+  CommandRun run = CCommand(L"install receiver" + folders + L" --restart --dll-must-load --json", L"", L"",
+                            copy + L"InstallerCmd.exe")
+                       .Finish();
+  EXPECT_EQ(run.code, 1) << run.out << run.err;
+  std::vector<std::wstring> printed;
+  for (const DemoTerminal* t : terminals) {
+    std::wstring folder = JsonEscape(TrimRightChars(t->installDir, L"\\"));
+    size_t at = run.out.find(L"{\"folder\": \"" + folder + L"\"");
+    if (at == std::wstring::npos) {
+      ADD_FAILURE() << "not printed: " << t->installDir << "\n" << run.out;
+      continue;
+    }
+    std::wstring line = run.out.substr(at, run.out.find(L'}', at) - at);
+    auto field = [&](const std::wstring& name) {
+      size_t from = line.find(L"\"" + name + L"\": \"");
+      if (from == std::wstring::npos) return std::wstring();
+      from += name.size() + 5;
+      return line.substr(from, line.find(L'"', from) - from);
+    };
+    printed.push_back(field(L"result") + L" " + field(L"code"));
+  }
+  EXPECT_EQ(printed, told) << run.out;
+  CloseTerminalByExe(terminals[1]->exePath);
   g_file.RemoveFolderTree(copy);
 }
 

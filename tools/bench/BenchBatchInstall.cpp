@@ -158,7 +158,7 @@ void PrintProfile(const std::wstring& work) {
   CTerminalTable list;
   std::vector<int> rows;
   for (const auto& t : machine.terminals) rows.push_back(AddTerminalRow(list, t.installDir));
-  CWindowJobReport report(list, CWindowJobReport::kInstall);
+  CWindowJobReport report(list, kJobInstall);
   CInstallBatch batch;
   CStepClock::Enable(true);
   double start = Seconds();
