@@ -2,6 +2,7 @@
 
 #include "app/AppInfo.h"
 #include "app/Lang.h"
+#include "terminal/TerminalLayout.h"
 #include "util/Text.h"
 
 const wchar_t kCopierDllNames[] =
@@ -140,7 +141,7 @@ void CInstallSet::ChooseHelperDll() {
 
 StampResult InstallStampFile(const std::wstring& appFolder) {
   StringList files = AppFiles(appFolder);
-  std::wstring stamp = FindFirstAppFile(files, {L"dravo.sin", L"dravo5.sin"});
+  std::wstring stamp = FindFirstAppFile(files, {kSetStampFiles[0], kSetStampFiles[1]});
   std::wstring dll = FindFirstAppFile(files, {L"dravo.dll", L"dravo4.dll", L"dravo5.dll"});
   if (stamp.empty()) return {dll.empty() ? kStampDone : kStampSetIncomplete, L""};
   std::wstring tail = AppInfo.m_BrandDir + L"\\" + AppInfo.m_ShortName + L"\\";

@@ -3,12 +3,15 @@
 #include <unordered_set>
 
 #include "app/AppInfo.h"
+#include "app/Lang.h"
 #include "terminal/DataFolders.h"
 #include "util/DateTime.h"
 #include "util/FileCtrl.h"
 #include "util/ScopedWin.h"
 #include "util/StepClock.h"
 #include "util/Text.h"
+
+const wchar_t* const kSetStampFiles[2] = {L"dravo.sin", L"dravo5.sin"};
 
 namespace {
 
@@ -63,6 +66,27 @@ bool IsProgramFolder(const std::wstring& path) {
   return !own.empty() && StartsWith(ToLower(WithSlash(g_file.NormalizePath(path))), own);
 }
 
+bool IsSetRoleFolderName(const std::wstring& name) {
+  std::wstring lower = ToLower(name);
+  if (lower == L"交易系统") return true;
+  for (int language = 0; language < kLangCount; ++language)
+    for (RoleNameId id : {kNameProviderFolder, kNameReceiverFolder})
+      if (lower == ToLower(g_lang.RoleName(id, language))) return true;
+  return false;
+}
+
+bool IsInSetFolder(const std::wstring& path) {
+  std::wstring folder = TrimRightChars(g_file.NormalizePath(path), L"\\");
+  for (int up = 0; up < 2; ++up) {
+    folder = TrimRightChars(g_file.GetParentFolder(folder), L"\\");
+    if (folder.empty()) return false;
+    std::unordered_set<std::wstring> names = NamesIn(folder + L"\\");
+    for (const wchar_t* stamp : kSetStampFiles)
+      if (names.count(stamp)) return true;
+  }
+  return false;
+}
+
 std::wstring WithoutExpertFolders(const std::wstring& path) {
   std::wstring trimmed = TrimRightChars(path, L"\\");
   std::wstring lower = ToLower(trimmed);
@@ -83,7 +107,8 @@ bool IsTerminalFolder(std::wstring path) {
   // settings too, but no program: it is never the terminal.
   for (const auto& name : names)
     if (EndsWith(name, L".exe")) return true;
-  return !names.count(L"origin.txt") && !IsDataFolderName(g_file.GetFileName(TrimRightChars(path, L"\\")));
+  return !names.count(L"origin.txt") && !IsDataFolderName(g_file.GetFileName(TrimRightChars(path, L"\\"))) &&
+         !IsInSetFolder(path);
 }
 
 std::wstring TerminalFolderOf(const std::wstring& given) {

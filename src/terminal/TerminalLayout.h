@@ -7,6 +7,15 @@
 // The program's own folder or a folder below it, where its installation set lies:
 // never a terminal, whatever it holds.
 bool IsProgramFolder(const std::wstring& path);
+// A folder of an installation set of the copier anywhere (another release kept
+// beside this one): the set's stamp file lies beside it or one level up, and it
+// has no terminal program. Its role folders hold "experts" and "templates" as an
+// old portable terminal does, but are never one.
+bool IsInSetFolder(const std::wstring& path);
+// A name an installation set gives its role folders, in any language.
+bool IsSetRoleFolderName(const std::wstring& name);
+// The stamp files that mark an installation set's folder.
+extern const wchar_t* const kSetStampFiles[2];
 // The folder (or an executable or old-layout expert folder inside it) is a terminal
 // installation: it holds a terminal file or MQL folder and a sign of use (config, profiles...).
 // A data folder (a folder of its own with origin.txt, or named as the system names

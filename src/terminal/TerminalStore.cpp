@@ -5,6 +5,7 @@
 #include <unordered_set>
 
 #include "app/AppInfo.h"
+#include "app/Log.h"
 #include "terminal/Config.h"
 #include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
@@ -307,6 +308,12 @@ bool LoadTerminalList(CTerminalTable& list) {
   for (const auto& r : ParseTerminalList(stored)) {
     list.StoredBase().push_back(RecordText(r));
     if (IsProgramFolder(r.folder)) continue;  // the program's own set, never a terminal
+    // Another release's role folder, taken for a terminal by an earlier version.
+    if (IsSetRoleFolderName(g_file.GetFileName(TrimRightChars(r.folder, L"\\"))) && IsInSetFolder(r.folder) &&
+        !IsTerminalFolder(r.folder)) {
+      g_log.Write(SafeText(L"not a terminal, dropped from the list (installation set): " + r.folder));
+      continue;
+    }
     // Kept as stored, though not shown, until its drive is back.
     if (IsOnMissingDrive(r.folder)) {
       list.AbsentRecords().push_back(RecordText(r));

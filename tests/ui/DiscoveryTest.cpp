@@ -4,6 +4,7 @@
 #include "FakeProcess.h"
 #include "MainWindowFixture.h"
 #include "app/Lang.h"
+#include "app/Log.h"
 #include "install/InstallFlow.h"
 #include "render/OutcomeText.h"
 #include "terminal/Config.h"
@@ -134,13 +135,23 @@ TEST_F(MainWindow, DefaultEditionRoleIsProviderWhateverTheFileName) {
   EXPECT_FALSE(IsWindowVisible(window->Item(IDC_INSTALL_RECEIVER)));
 }
 
-TEST_F(MainWindow, TheProgramsOwnFolderIsNeverATerminal) {
-  // The program unpacked on a drive the search walks, its installation set beside it:
-  // the role folders hold "experts" and "templates" as a terminal does.
-  std::wstring bin = g_file.GetAppFolder(), own = L"D:\\Tavrel\\";
-  for (const wchar_t* file : {L"Installer.exe", L"dravo.sin"}) g_file.CopyFileTo(bin + file, own + file, true);
-  for (const wchar_t* folder : {L"喊单系统", L"跟单系统"}) g_file.CopyFolderTo(bin + folder, own + folder, true);
-  ASSERT_TRUE(IsTerminalFolder(own + L"跟单系统"));  // seen from another program's folder, it would pass
+TEST_F(MainWindow, NoInstallationSetIsATerminal) {
+  // The program unpacked on a drive the search walks, its installation set beside it,
+  // and an older release kept beside it (as on servers): the role folders hold
+  // "experts" and "templates" as a terminal does.
+  std::wstring bin = g_file.GetAppFolder(), own = L"D:\\Tavrel\\", older = L"D:\\Tavrel 5.0.21\\";
+  for (const std::wstring& release : {own, older}) {
+    for (const wchar_t* file : {L"Installer.exe", L"dravo.sin"}) g_file.CopyFileTo(bin + file, release + file, true);
+    for (const wchar_t* folder : {L"喊单系统", L"跟单系统"}) g_file.CopyFolderTo(bin + folder, release + folder, true);
+  }
+  ASSERT_TRUE(g_file.CreateFolder(older + L"跟单系统\\交易系统\\experts"));
+  ASSERT_TRUE(g_file.CreateFolder(older + L"跟单系统\\交易系统\\templates"));
+  for (const std::wstring& folder : {older + L"喊单系统", older + L"跟单系统", older + L"跟单系统\\交易系统"})
+    EXPECT_FALSE(IsTerminalFolder(folder)) << folder;
+  // Without the set's stamp beside it, the same folder is an old portable terminal.
+  ASSERT_TRUE(MoveFileW((older + L"dravo.sin").c_str(), (older + L"dravo.sin.away").c_str()));
+  EXPECT_TRUE(IsTerminalFolder(older + L"跟单系统"));
+  ASSERT_TRUE(MoveFileW((older + L"dravo.sin.away").c_str(), (older + L"dravo.sin").c_str()));
   Open(own + L"Installer.exe");
   ASSERT_FALSE(window->IsEnded());
   std::vector<std::wstring> expected;
@@ -155,11 +166,14 @@ TEST_F(MainWindow, TheProgramsOwnFolderIsNeverATerminal) {
   EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(kTextInvalidTerminalFolder) + L"\n" + own + L"跟单系统\\"}));
   // A stored list that names it (from an older start) drops it.
   Click(IDCANCEL);
-  Store(L"PATH", L"1*2*" + own + L"跟单系统*** |" + Stored(L"PATH"));
+  Store(L"PATH", L"1*2*" + own + L"跟单系统*** |1*2*" + older + L"跟单系统*** |" + Stored(L"PATH"));
   Open(own + L"Installer.exe");
   EXPECT_EQ(RowOf(own + L"跟单系统"), -1);
+  EXPECT_EQ(RowOf(older + L"跟单系统"), -1);
   Click(IDCANCEL);
   EXPECT_EQ(Stored(L"PATH").find(L"Tavrel"), std::wstring::npos);
+  // (The log is in the ANSI code page: the folder's Chinese name is not compared.)
+  EXPECT_NE(g_file.ReadTextFile(g_log.ResolvePath()).find(L"(installation set): " + older), std::wstring::npos);
   // Nor is it ever an install target.
   CInstallContext context;
   CInstallBatch batch;
