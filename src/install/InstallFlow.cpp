@@ -165,8 +165,10 @@ CJobOutcome InstallWorker(CInstallContext& context, CInstallBatch& batch, const 
   outcome.m_Eas = context.m_Eas;
   outcome.m_Indicators = context.m_Indicators;
   outcome.m_Templates = context.m_Templates;
-  // A running terminal otherwise loads the new EA when it is reloaded.
-  if (outcome.m_bDone && running && !outcome.m_bRestartNeeded) outcome.m_bReloadNeeded = true;
+  outcome.m_Role = role;
+  // A running terminal otherwise loads the new EA when it is reloaded; an install
+  // that changed nothing needs nothing of it.
+  if (outcome.m_bDone && outcome.m_bChanged && running && !outcome.m_bRestartNeeded) outcome.m_bReloadNeeded = true;
   if (!closedExe.empty()) {
     ULONGLONG now = GetTickCount64();
     if (batch.m_LastStart && now < batch.m_LastStart + batch.m_RestartDelayMs)

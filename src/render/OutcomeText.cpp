@@ -2,6 +2,7 @@
 
 #include "app/ErrorText.h"
 #include "app/Lang.h"
+#include "terminal/TerminalRecord.h"
 #include "util/JobLock.h"
 #include "util/Text.h"
 
@@ -65,7 +66,8 @@ std::wstring InstallMemo(const CJobOutcome& outcome) {
   if (outcome.m_bOtherTreeRefused) memo += L" - " + ReplaceAll(g_lang.GetText(kTextRunAsAdministrator), L"\n", L" ");
   if (outcome.m_bRestartNeeded) memo += L" - " + g_lang.GetText(kTextNeedRestart);
   if (outcome.m_bReloadNeeded)
-    memo += L" - " + FillPlaceholders(g_lang.GetText(kTextNeedReload), g_lang.GetText(kTextProvider));
+    memo += L" - " + FillPlaceholders(g_lang.GetText(kTextNeedReload),
+                                      g_lang.GetText(outcome.m_Role == kRoleReceiver ? kTextReceiver : kTextProvider));
   if (!outcome.m_DllCannotLoad.empty()) memo += L" - " + DllLoadText(outcome);
   return memo;
 }

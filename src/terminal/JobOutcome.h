@@ -46,7 +46,9 @@ struct CJobOutcome {
   DWORD m_Error = 0;
   int m_CopyCode = 0;                // a duplicate's copy code (m_Files: what was copied, and where to)
   std::wstring m_Target;             // a done duplicate's new folder
-  // An install: the names of the files it handled.
+  // An install: the role it installed (kRoleProvider, kRoleReceiver), and the names
+  // of the files it handled.
+  int m_Role = 0;
   StringList m_Eas, m_Indicators, m_Templates;
   // An install whose helper DLL will not load there (done, or refused for it): the
   // DLL it needs that is missing (or found only in the other bitness), and the

@@ -388,9 +388,13 @@ TEST_F(Console, ARunningTerminalStaysRunningUnlessRestartIsAsked) {
   std::string starts = ReadBytes(t.installDir + L"fake-terminal.started");  // one line per start
   CommandRun run = RunCommand(L"install receiver \"" + folder + L"\" --lang en");
   EXPECT_EQ(run.code, 0) << run.out;
-  EXPECT_NE(run.out.find(L"\tOK\tCompleted - Need to reload"), std::wstring::npos) << run.out;
+  // The EA to reload is the one of the role installed.
+  EXPECT_NE(run.out.find(L"\tOK\tCompleted - Need to reload Signal Receiver EA"), std::wstring::npos) << run.out;
   EXPECT_TRUE(IsWindow(terminal.Window()));
   EXPECT_EQ(ReadBytes(t.installDir + L"fake-terminal.started"), starts);
+  // Again: nothing changed, so nothing needs reloading.
+  run = RunCommand(L"install receiver \"" + folder + L"\" --json");
+  EXPECT_NE(run.out.find(L"\"changed\": false, \"needs\": \"\""), std::wstring::npos) << run.out;
 
   // --restart: closed for the install and started again.
   run = RunCommand(L"install receiver \"" + folder + L"\" --restart --lang en");
