@@ -283,6 +283,26 @@ std::wstring MoveLineToEnd(const std::wstring& text, const std::wstring& line) {
   return text;
 }
 
+// The text without the last line that reads `line`; unchanged without one.
+std::wstring WithoutLastLine(const std::wstring& text, const std::wstring& line) {
+  std::vector<TextLine> lines = SplitLines(text);
+  for (auto l = lines.rbegin(); l != lines.rend(); ++l)
+    if (Trim(text.substr(l->m_Start, l->m_End - l->m_Start)) == line) return text.substr(0, l->m_Start) + text.substr(l->m_Next);
+  return text;
+}
+
+// Takes out of the window order one line for each removed chart, the one its
+// install appended last, so the order names no window that is gone; the user's
+// lines stay as they are.
+void RemoveOrderLines(const std::wstring& orderPath, const StringList& lines, FileFault& fault) {
+  if (lines.empty()) return;
+  CTextDocument order;
+  if (!LoadChart(orderPath, order)) return;
+  std::wstring text = order.Text();
+  for (const auto& line : lines) text = WithoutLastLine(text, line);
+  if (text != order.Text() && !order.Save(text)) fault.Record(orderPath);
+}
+
 // Moves the chart to chart 1 and chart 1 to the chart's old name; the caller's
 // undo scope puts them back on failure.
 bool SwapIntoFirst(const std::wstring& chart, const std::wstring& profile, FileFault& fault) {
@@ -371,6 +391,7 @@ FileFault ClearCopierChartsOf(CProfileCharts& charts, const std::wstring& eaName
   int count = 0;
   for (const auto& chart : files) count += chart.first <= kMaxCharts ? 1 : 0;
   bool leftOne = false;
+  StringList orderLines;  // the window order's line of each chart removed
   for (const auto& chart : files) {
     if (chart.first > kMaxCharts) break;
     const CTextDocument* doc = charts.Document(chart.first);
@@ -382,12 +403,14 @@ FileFault ClearCopierChartsOf(CProfileCharts& charts, const std::wstring& eaName
     }
     if (WrittenByThisProgram(text, eaName)) {
       if (eaName.empty() && count <= 1) continue;
+      std::wstring orderLine = ChartSymbol(text) + L"," + ChartPeriodName(text);
       if (!g_file.RemoveFile(chart.second)) {
         fault.Record(chart.second);
         continue;
       }
       --count;
       charts.Removed(chart.first);
+      orderLines.push_back(orderLine);
       continue;
     }
     size_t begin, end;
@@ -400,6 +423,7 @@ FileFault ClearCopierChartsOf(CProfileCharts& charts, const std::wstring& eaName
       charts.Rewritten(chart.first);
     }
   }
+  if (!fault.Failed()) RemoveOrderLines(charts.Profile() + L"order.wnd", orderLines, fault);
   return fault;
 }
 

@@ -542,11 +542,8 @@ TEST_F(Console, TheCommandLinePrintsTheOutcomesAReportIsTold) {
     set.ChooseHelperDll();
     set.DiscoverEAs(kRoleReceiver);
     CRecordingReport report;
-    report.m_Answers[kAskCloseRunning] = true;
-    report.m_Answers[kAskInstallDllCannotLoad] = false;
     CInstallBatch batch;
-    batch.m_bRestartRunning = true;
-    batch.m_IfDllCannotLoad = CInstallBatch::kDllAskOnce;
+    report.AnswerOnce(batch, true, false);
     InstallRows(list, set, kRoleReceiver, rows, batch, report);
     for (const auto& e : report.m_Events)
       if (e.kind == CRecordingReport::Event::kFinished)

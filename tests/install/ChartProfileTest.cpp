@@ -135,6 +135,27 @@ TEST_F(Charts, InputsSurviveUninstallAndReinstall) {
   EXPECT_EQ(g_file.ReadTextFile(profile4 + L"charts.kvd"), ReceiverInputs());
 }
 
+// Install appends the copier chart's window to the window order; uninstall takes
+// that line out again, so the order names only windows that exist after any
+// number of cycles, and the user's own lines (one for the same symbol and period
+// too) stay byte for byte.
+TEST_F(Charts, TheWindowOrderFollowsTheChartsThroughInstallAndUninstall) {
+  for (const std::wstring* profile : {&profile4, &profile5}) {
+    std::wstring order = *profile + L"order.wnd";
+    std::wstring folder = profile == &profile4 ? mt4->dataDir : mt5->dataDir;
+    ASSERT_TRUE(g_file.WriteTextFile(order, g_file.ReadTextFile(order) + L"EURUSD,Weekly\r\n", true, L"unicode"));
+    const std::string before = ReadBytes(order);
+    for (int cycle = 0; cycle < 5; ++cycle) {
+      ASSERT_EQ(InjectChartInto(2, folder, L"TavrelSignalReceiver").m_Result, kInjectDone) << cycle;
+      std::vector<std::wstring> lines = Split(Trim(g_file.ReadTextFile(order)), L'\n');
+      ASSERT_EQ(lines.size(), 4u) << *profile << " " << cycle;
+      EXPECT_EQ(Trim(lines.back()), ChartSymbol(Chart(*profile, 1)) + L",Weekly") << cycle;
+      ASSERT_FALSE(ClearCopierCharts(*profile, L"").Failed()) << cycle;
+      EXPECT_EQ(ReadBytes(order), before) << *profile << " after cycle " << cycle;
+    }
+  }
+}
+
 TEST_F(Charts, UniversalInputsWhenNoRoleFileExists) {
   EmptyProfile(profile4);
   g_file.WriteTextFile(profile4 + L"chartuni.kvd",

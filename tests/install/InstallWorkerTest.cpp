@@ -295,11 +295,8 @@ TEST_F(Worker, AnInstallOfThreeTerminalsTellsEachInTurnAndAsksByIdOnce) {
   for (const auto& folder : folders) rows.push_back(AddTerminalRow(list, folder));
 
   CRecordingReport report;
-  report.m_Answers[kAskCloseRunning] = true;
-  report.m_Answers[kAskInstallDllCannotLoad] = false;
   CInstallBatch batch;
-  batch.m_bRestartRunning = true;
-  batch.m_IfDllCannotLoad = CInstallBatch::kDllAskOnce;
+  report.AnswerOnce(batch, true, false);
   std::vector<RowOutcome> outcomes = InstallRows(list, set, kRoleReceiver, rows, batch, report);
 
   using Event = CRecordingReport::Event;

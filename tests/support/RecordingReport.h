@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "install/InstallFlow.h"
 #include "install/JobReport.h"
 
 class CRecordingReport : public IJobReport {
@@ -33,6 +34,15 @@ class CRecordingReport : public IJobReport {
     size_t count = 0;
     for (const auto& e : m_Events) count += e.kind == Event::kFinished;
     return count;
+  }
+
+  // Sets `batch` to ask each of its questions once, answered here: close the running
+  // terminals and start them again (`close`), install although the DLL will not load (`dll`).
+  void AnswerOnce(CInstallBatch& batch, bool close, bool dll) {
+    m_Answers[kAskCloseRunning] = close;
+    m_Answers[kAskInstallDllCannotLoad] = dll;
+    batch.m_bRestartRunning = true;
+    batch.m_IfDllCannotLoad = CInstallBatch::kDllAskOnce;
   }
 
   std::vector<Event> m_Events;

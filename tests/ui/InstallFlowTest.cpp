@@ -228,7 +228,8 @@ TEST_F(Install, RunningTerminalInTheDefaultEditionIsLeftRunning) {
   Tick(t);
   Click(IDC_INSTALL_RECEIVER);
   EXPECT_TRUE(IsWindow(running.Window()));
-  EXPECT_EQ(Memo(t), g_lang.GetText(kTextInstallDone) + L" - " + FillPlaceholders(g_lang.GetText(kTextNeedReload), g_lang.GetText(kTextProvider)));
+  // The EA to reload is the receiver's, the role installed.
+  EXPECT_EQ(Memo(t), g_lang.GetText(kTextInstallDone) + L" - " + FillPlaceholders(g_lang.GetText(kTextNeedReload), g_lang.GetText(kTextReceiver)));
 }
 
 TEST_F(Install, MainModeAsksOnceAndRestartsWhatItClosed) {
