@@ -13,6 +13,7 @@
 #include "terminal/TerminalTable.h"
 #include "install/AutoUpdate.h"
 #include "install/InstallFlow.h"
+#include "install/JobEngine.h"
 #include "render/OutcomeText.h"
 #include "render/RowText.h"
 #include "render/UpdateLog.h"
@@ -381,22 +382,6 @@ void ChooseRows(const Options& o, CTerminalTable& list, std::vector<int>& rows, 
       if (list.IsChecked(row)) rows.push_back(row);
 }
 
-// The command line's side of a batch: its lines are printed from the outcomes once
-// each terminal is done, and its options answer the batch's questions.
-class CConsoleReport : public IJobReport {
- public:
-  explicit CConsoleReport(const Options& o) : m_Options(o) {}
-  void TerminalStarted(int, size_t, size_t) override {}
-  void TerminalFinished(int, const CJobOutcome&) override {}
-  bool Ask(PromptId id, const CJobOutcome&) override {
-    if (id == kAskCloseRunning) return m_Options.restart;
-    return id == kAskInstallDllCannotLoad && !m_Options.dllMustLoad;
-  }
-
- private:
-  const Options& m_Options;
-};
-
 // A row's memo as one line of plain text: the row keeps its parts apart with "#".
 std::wstring PlainLine(const std::wstring& memo) { return Trim(ReplaceAll(ReplaceAll(memo, L":#", L": "), L"#", L" ")); }
 
@@ -424,36 +409,74 @@ JobLine OutcomeLine(const Options& o, const CTerminalTable& list, int row, const
   return line;
 }
 
-// One terminal of an update: brought up to date only when its copier is older
-// than the set's (or with --force); one without the copier is left alone.
-JobLine UpdateLine(const Options& o, CTerminalTable& list, const CInstallSet& set, CInstallBatch& batch,
-                   IJobReport& report, int row) {
-  std::wstring folder = list.Folder(row);
-  int role = RoleToUpdate(list.State(row).m_Role);
-  if (role == 0) role = InstalledRole(set, folder);
-  CopierCheck check = role ? CheckCopier(set, folder, role) : kCopierAbsent;
-  if (check == kCopierAbsent || (check == kCopierCurrent && !o.force)) {
-    JobLine line;
-    line.folder = folder;
-    line.role = RoleToken(static_cast<TerminalRole>(role));
-    line.code = check == kCopierAbsent ? L"not-installed" : L"up-to-date";
-    line.detail = ConsoleText(check == kCopierAbsent ? kConNotInstalled : kConUpToDate);
-    return line;
+// What the job said of a terminal, as the window's memo says it.
+std::wstring OutcomeMemo(JobKind kind, const CJobOutcome& outcome) {
+  switch (kind) {
+    case kJobInstall: return outcome.m_bDone ? InstallMemo(outcome) : OneLine(InstallFailureText(outcome));
+    case kJobUninstall: return g_lang.GetText(UninstallText(outcome));
+    case kJobUpdate: return g_lang.GetText(outcome.m_bDone ? kTextUpdateDone : kTextUpdateFailedManual);
   }
-  CUpdateLogReport logged(list, report);
-  CJobOutcome outcome = UpdateRow(list, set, batch, row, role, logged).m_Outcome;
-  return OutcomeLine(o, list, row, outcome, g_lang.GetText(outcome.m_bDone ? kTextUpdateDone : kTextUpdateFailedManual));
+  return std::wstring();
 }
 
-int RunJob(const Options& o, CTerminalTable& list, const CInstallSet& set, const CDryRun* dry, IConsoleOut& out) {
+// The line of a row an update passed over.
+JobLine SkippedLine(const CTerminalTable& list, const UpdateSkip& skip) {
+  JobLine line;
+  line.folder = list.Folder(skip.m_Row);
+  line.role = RoleToken(list.State(skip.m_Row).m_Role);
+  line.code = skip.m_Check == kCopierAbsent ? L"not-installed" : L"up-to-date";
+  line.detail = ConsoleText(skip.m_Check == kCopierAbsent ? kConNotInstalled : kConUpToDate);
+  return line;
+}
+
+// The command line's side of a job: each terminal's line is printed as soon as it
+// is done (with the changes a dry run recorded for it), and its options answer the
+// job's questions.
+class CConsoleReport : public IJobReport {
+ public:
+  CConsoleReport(const Options& o, JobKind kind, const CTerminalTable& list, const CDryRun* dry,
+                 std::vector<std::vector<std::wstring>> pending, CJobPrinter& printer)
+      : m_O(o), m_Kind(kind), m_List(list), m_Dry(dry), m_Pending(std::move(pending)), m_Printer(printer) {}
+  void TerminalStarted(int, size_t, size_t) override { m_First = m_Dry ? m_Dry->Steps().size() : 0; }
+  void TerminalFinished(int row, const CJobOutcome& outcome) override {
+    Print(row, outcome);
+    m_Printed.push_back(row);
+  }
+  bool Ask(PromptId id, const CJobOutcome&) override {
+    if (id == kAskCloseRunning) return m_O.restart;
+    return id == kAskInstallDllCannotLoad && !m_O.dllMustLoad;
+  }
+  // Prints the terminal's line.
+  void Print(int row, const CJobOutcome& outcome) {
+    JobLine line = OutcomeLine(m_O, m_List, row, outcome, OutcomeMemo(m_Kind, outcome));
+    line.changes = ChangesOf(m_Dry, m_First, line.folder);
+    if (PendingIn(m_Pending, line.folder)) {
+      line.changes.insert(line.changes.begin(), {L"finish-interrupted", line.folder, L""});
+      line.detail = g_lang.GetText(kTextJournalPending) + L"; " + line.detail;
+    }
+    if (m_Dry) line.changed = !line.changes.empty();
+    m_bFailed = m_bFailed || !line.ok;
+    m_Printer.Line(line);
+  }
+  bool Printed(int row) const { return std::find(m_Printed.begin(), m_Printed.end(), row) != m_Printed.end(); }
+  bool AnyFailed() const { return m_bFailed; }
+
+ private:
+  const Options& m_O;
+  JobKind m_Kind;
+  const CTerminalTable& m_List;
+  const CDryRun* m_Dry;
+  std::vector<std::vector<std::wstring>> m_Pending;
+  CJobPrinter& m_Printer;
+  size_t m_First = 0;
+  std::vector<int> m_Printed;
+  bool m_bFailed = false;
+};
+
+int RunCommandJob(const Options& o, CTerminalTable& list, const CInstallSet& set, const CDryRun* dry, IConsoleOut& out) {
   CJobPrinter printer(o, out);
   std::vector<int> rows, added;
   ChooseRows(o, list, rows, added, printer);
-  // What a program of ours ended midway left is finished before anything else (a
-  // dry run only says where it would be).
-  for (const auto& refused : FinishInterruptedJobs(list).m_Refused) printer.Refused(refused);
-  std::vector<std::vector<std::wstring>> pending;
-  if (dry) pending = CUndoScope::PendingJournals();
   if (rows.empty() && o.folders.empty()) out.Error(ConsoleText(kConNoTerminals) + L"\n");
   CInstallBatch batch;
   // The window would ask whether to close running terminals; --restart is the answer.
@@ -462,30 +485,25 @@ int RunJob(const Options& o, CTerminalTable& list, const CInstallSet& set, const
   batch.m_bRestartRunning = o.restart;
   batch.m_RestartDelayMs = static_cast<DWORD>(o.restartDelaySeconds) * 1000;
   if (o.dllMustLoad) batch.m_IfDllCannotLoad = CInstallBatch::kDllSkip;
-  CConsoleReport report(o);
-  // One reading of the data folders serves the whole job.
-  CDataFolderScope scope;
-  bool updateFailed = false;
-  for (int row : rows) {
-    size_t first = dry ? dry->Steps().size() : 0;
-    JobLine line;
-    if (o.command == L"install") {
-      CJobOutcome outcome = InstallRows(list, set, o.role, {row}, batch, report)[0].m_Outcome;
-      line = OutcomeLine(o, list, row, outcome, outcome.m_bDone ? InstallMemo(outcome) : OneLine(InstallFailureText(outcome)));
-    } else if (o.command == L"uninstall") {
-      CJobOutcome outcome = UninstallRows(list, set, {row}, report)[0].m_Outcome;
-      line = OutcomeLine(o, list, row, outcome, g_lang.GetText(UninstallText(outcome)));
+  JobOrder order;
+  order.m_Kind = o.command == L"install" ? kJobInstall : o.command == L"uninstall" ? kJobUninstall : kJobUpdate;
+  order.m_Role = o.role;
+  order.m_bForce = o.force;
+  order.m_bFindRole = true;
+  // A dry run says where a journal of an ended job would be finished first.
+  CConsoleReport report(o, order.m_Kind, list, dry, dry ? CUndoScope::PendingJournals() : std::vector<std::vector<std::wstring>>(),
+                        printer);
+  CUpdateLogReport logged(list, report);
+  JobRun run = RunJob(list, set, order, rows, batch, order.m_Kind == kJobUpdate ? static_cast<IJobReport&>(logged) : report);
+  for (const auto& refused : run.m_Recovery.m_Refused) printer.Refused(refused);
+  for (const auto& skip : run.m_Skipped) printer.Line(SkippedLine(list, skip));
+  // The terminals the job refused without starting on them.
+  for (int row : rows)
+    if (!report.Printed(row)) {
+      auto worked = std::find_if(run.m_Outcomes.begin(), run.m_Outcomes.end(), [&](const RowOutcome& r) { return r.m_Row == row; });
+      if (worked != run.m_Outcomes.end()) report.Print(row, worked->m_Outcome);
+      else if (run.m_Refused != kReasonNone) report.Print(row, FailedOutcome(run.m_Refused));
     }
-    else line = UpdateLine(o, list, set, batch, report, row);
-    updateFailed = updateFailed || !line.ok;
-    line.changes = ChangesOf(dry, first, line.folder);
-    if (PendingIn(pending, line.folder)) {
-      line.changes.insert(line.changes.begin(), {L"finish-interrupted", line.folder, L""});
-      line.detail = g_lang.GetText(kTextJournalPending) + L"; " + line.detail;
-    }
-    if (dry) line.changed = !line.changes.empty();
-    printer.Line(line);
-  }
   if (dry) return printer.End();
   // Only an install adds a terminal to the list.
   if (o.command != L"install") {
@@ -494,7 +512,7 @@ int RunJob(const Options& o, CTerminalTable& list, const CInstallSet& set, const
   }
   // An update of every listed terminal without a failure records the shipped
   // version, as the window's update at start-up does.
-  if (o.command == L"update" && o.all && !updateFailed) {
+  if (order.m_Kind == kJobUpdate && o.all && !report.AnyFailed() && run.m_Refused == kReasonNone) {
     g_config.Write(L"V", set.m_DllVersion);
     g_config.Write(L"DIR", set.m_AppFolder);
   }
@@ -580,5 +598,5 @@ int RunConsoleJob(const std::vector<std::wstring>& args, IConsoleOut& out) {
   if (!failure.empty()) return Refuse(o, out, kExitFailed, L"no-installation-files", failure);
   if (o.command == L"install" && set.EaName(o.role, 4).empty() && set.EaName(o.role, 5).empty())
     return Refuse(o, out, kExitFailed, L"no-installation-files", g_lang.GetText(kTextNoInstallFiles));
-  return RunJob(o, list, set, dry.get(), out);
+  return RunCommandJob(o, list, set, dry.get(), out);
 }

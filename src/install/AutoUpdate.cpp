@@ -3,6 +3,7 @@
 #include "app/AppInfo.h"
 #include "install/CopyFolder.h"
 #include "install/InstallFlow.h"
+#include "install/JobEngine.h"
 #include "terminal/Config.h"
 #include "terminal/DataFolders.h"
 #include "terminal/TerminalLayout.h"
@@ -14,7 +15,6 @@
 namespace {
 
 const double kMaxUpdateLogBytes = 1024000;
-const wchar_t kRule[] = L"-------------------------";
 
 
 struct CopierState {
@@ -92,20 +92,6 @@ int RoleToUpdate(TerminalRole role) {
   return 0;
 }
 
-RowOutcome UpdateRow(CTerminalTable& list, const CInstallSet& set, CInstallBatch& batch, int row, int role,
-                     IJobReport& report, size_t index, size_t count) {
-  std::wstring folder = list.Folder(row);
-  list.SetStatus(row, kStatusUpdating);
-  report.TerminalStarted(row, index, count);
-  IJobReport* before = batch.m_Report;
-  batch.m_Report = &report;
-  CJobOutcome outcome = InstallRole(set, batch, role, folder);
-  batch.m_Report = before;
-  list.SetStatus(row, outcome.m_bDone ? kStatusUpdated : kStatusUpdateFailed);
-  report.TerminalFinished(row, outcome);
-  return {row, outcome};
-}
-
 int InstalledRole(const CInstallSet& set, const std::wstring& installDir) {
   std::wstring install = WithSlash(installDir);
   int kind = GetTerminalKind(install);
@@ -118,8 +104,9 @@ int InstalledRole(const CInstallSet& set, const std::wstring& installDir) {
   return 0;
 }
 
-CopierCheck CheckCopier(const CInstallSet& set, const std::wstring& installDir, int role) {
+CopierCheck CheckCopier(const CInstallSet& set, const std::wstring& installDir, int role, std::wstring* version) {
   CopierState state = CheckTerminal(set, WithSlash(installDir), set.m_DllVersion, role);
+  if (version) *version = state.m_Version;
   if (state.m_bPassedOver) return kCopierAbsent;
   return state.m_bOutdated ? kCopierOutdated : kCopierCurrent;
 }
@@ -128,64 +115,44 @@ std::wstring InstalledDllVersion(const CInstallSet& set, const std::wstring& ins
   return CheckTerminal(set, WithSlash(installDir), set.m_DllVersion, 0).m_Version;
 }
 
+const wchar_t kUpdateLogRule[] = L"-------------------------";
+
 std::wstring AutoUpdateLogPath() { return WithSlash(AppInfo.m_TempDir) + L"kvor_autoupdate.log"; }
 
 void AppendUpdateLog(const std::wstring& text) { g_file.AppendLine(AutoUpdateLogPath(), NowText() + text); }
 
-UpdateRun RunAutoUpdate(CTerminalTable& list, const CInstallSet& set, IJobReport& report, bool force, CInstallBatch* given,
-                        const std::vector<int>* rows) {
+UpdateRun RunAutoUpdate(CTerminalTable& list, const CInstallSet& set, IJobReport& report, bool force) {
   UpdateRun run;
-  std::vector<RowOutcome>& outcomes = run.m_Outcomes;
   std::wstring shipped = set.m_DllVersion, recorded = g_config.Read(L"V");
   if (shipped.empty()) return run;
   if (!force && !recorded.empty() && g_file.CompareVersion(recorded, shipped) != 1) return run;
-  AppendUpdateLog(L" Start" + std::wstring(kRule) + recorded + L"->" + shipped);
+  AppendUpdateLog(L" Start" + std::wstring(kUpdateLogRule) + recorded + L"->" + shipped);
   bool noEas = set.m_Provider4.empty() && set.m_Provider5.empty() && set.m_Receiver4.empty() && set.m_Receiver5.empty();
   if (set.m_DllPath.empty() || noEas || !ShipsEas(set)) return run;
 
-  bool updateAll = force || g_config.Read(L"UPDATE") == L"1";
-  CDataFolderScope scope;
-  CInstallBatch own;
-  CInstallBatch& batch = given ? *given : own;
-  CListJob job(list);
-  if (job.Refused()) {
+  JobOrder order;
+  order.m_Kind = kJobUpdate;
+  order.m_bForce = force || g_config.Read(L"UPDATE") == L"1";
+  order.m_bAskFirst = true;
+  std::vector<int> rows;
+  for (int row = 0; row < list.RowCount(); ++row) rows.push_back(row);
+  CInstallBatch batch;
+  JobRun job = RunJob(list, set, order, rows, batch, report);
+  if (job.m_Refused != kReasonNone) {
     // Another program of ours works on the terminals: the update waits for the next start.
-    AppendUpdateLog(L" Busy" + std::wstring(kRule) + g_jobLock.Path());
-    run.m_Refused = job.RefusalReason();
+    AppendUpdateLog(L" Busy" + std::wstring(kUpdateLogRule) + g_jobLock.Path());
+    run.m_Refused = job.m_Refused;
     return run;
   }
-  bool asked = false;
-  int failed = 0;
-  std::vector<int> all;
-  if (!rows) {
-    for (int row = 0; row < list.RowCount(); ++row) all.push_back(row);
-    rows = &all;
-  }
-  for (int row : *rows) {
-    int role = RoleToUpdate(list.State(row).m_Role);
-    if (role == 0) continue;
-    std::wstring folder = list.Folder(row);
-    CopierState state = CheckTerminal(set, WithSlash(folder), shipped, role);
-    if (state.m_bPassedOver) continue;
-    if (!updateAll && !state.m_bOutdated) {
-      AppendUpdateLog(L" Skip" + std::wstring(kRule) + folder + L"#" + state.m_Version);
-      continue;
-    }
-    if (!asked) {
-      asked = true;
-      if (!report.Ask(kAskUpdate, CJobOutcome())) {
-        AppendUpdateLog(L" Cancel" + std::wstring(kRule));
-        return run;
-      }
-    }
-    outcomes.push_back(UpdateRow(list, set, batch, row, role, report, outcomes.size(), rows->size()));
-    if (!outcomes.back().m_Outcome.m_bDone) ++failed;
-  }
-  if (failed == 0) {
+  if (job.m_bDeclined) return run;
+  run.m_Outcomes = job.m_Outcomes;
+  bool failed = false;
+  for (const auto& outcome : run.m_Outcomes) failed = failed || !outcome.m_Outcome.m_bDone;
+  if (!failed) {
     g_config.Write(L"V", shipped);
     g_config.Write(L"DIR", set.m_AppFolder);
   }
   if (g_file.GetFileSize(AutoUpdateLogPath()) > kMaxUpdateLogBytes) g_file.RemoveFile(AutoUpdateLogPath());
-  AppendUpdateLog(L" Done" + std::wstring(kRule));
+  AppendUpdateLog(L" Done" + std::wstring(kUpdateLogRule));
   return run;
 }

@@ -14,6 +14,8 @@
 std::wstring AutoUpdateLogPath();
 // Appends a line to it after the time.
 void AppendUpdateLog(const std::wstring& text);
+// The rule between a line's word and its details (" Skip-----…folder#version").
+extern const wchar_t kUpdateLogRule[];
 
 struct CInstallBatch;
 
@@ -28,16 +30,13 @@ enum CopierCheck {
 };
 // How the copier in the terminal stands against the set: the helper DLL's version
 // in both trees, and (for a role) the role's EA by its bytes.
-CopierCheck CheckCopier(const CInstallSet& set, const std::wstring& installDir, int role);
+// `version`, when given, gets the installed helper DLL's version.
+CopierCheck CheckCopier(const CInstallSet& set, const std::wstring& installDir, int role,
+                        std::wstring* version = nullptr);
 
 // The role whose EA of the set lies in the terminal (a receiver's first); 0 for none.
 int InstalledRole(const CInstallSet& set, const std::wstring& installDir);
 
-// Installs the row's role again: the row's status says how it went, and `report`
-// is told (the `index`-th terminal of `count`) and asked the batch's questions. The
-// update's log keeps each terminal's outcome through CUpdateLogReport.
-RowOutcome UpdateRow(CTerminalTable& list, const CInstallSet& set, CInstallBatch& batch, int row, int role,
-                     IJobReport& report, size_t index = 0, size_t count = 1);
 
 // The FileVersion of the copier's helper DLL installed in the terminal (the data
 // folder's, else the installation folder's); empty when it has none.
@@ -50,11 +49,9 @@ struct UpdateRun {
   JobReason m_Refused = kReasonNone;
 };
 
-// Runs the update over the list's rows; the rows it reinstalled and how. "V" and
-// "DIR" of the settings record the shipped version only after a run without a
-// failure; a declined or failed run leaves them, so that the next start offers it
-// again. `force` reinstalls every row with a role whatever the versions (as
-// "UPDATE"=1 does); `batch` carries answers given beforehand (the command line's);
-// `rows`, when given, are the only rows looked at.
-UpdateRun RunAutoUpdate(CTerminalTable& list, const CInstallSet& set, IJobReport& report, bool force = false,
-                        CInstallBatch* batch = nullptr, const std::vector<int>* rows = nullptr);
+// Runs the update over the list's rows (RunJob, asking once before the first
+// reinstall); the rows it reinstalled and how. "V" and "DIR" of the settings
+// record the shipped version only after a run without a failure; a declined or
+// failed run leaves them, so that the next start offers it again. `force`
+// reinstalls every row with a role whatever the versions (as "UPDATE"=1 does).
+UpdateRun RunAutoUpdate(CTerminalTable& list, const CInstallSet& set, IJobReport& report, bool force = false);

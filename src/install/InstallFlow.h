@@ -28,7 +28,7 @@ struct CInstallBatch {
   enum DllPolicy { kDllInstallAnyway, kDllSkip, kDllAskOnce };
   DllPolicy m_IfDllCannotLoad = kDllInstallAnyway;
   CDllCheckCache m_DllChecks;  // the DLLs found outside the terminals, read once per batch
-  // Where the batch's questions go (InstallRows and UpdateRow set it); without one
+  // Where the batch's questions go (RunJob sets it); without one
   // each is answered No.
   IJobReport* m_Report = nullptr;
 };
@@ -47,10 +47,4 @@ bool IsPlainProvider(int role);
 // Installs the role into one terminal as the install buttons do.
 CJobOutcome InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder);
 
-// Installs the role into each of `rows` as the install buttons do: each row's facts
-// set (a done row gets its role and is unticked), logged, and told to `report`,
-// which the batch's questions go to. Stops before the next terminal when the
-// report says so; the outcomes of the terminals it came to.
-std::vector<RowOutcome> InstallRows(CTerminalTable& list, const CInstallSet& set, int role, const std::vector<int>& rows,
-                                    CInstallBatch& batch, IJobReport& report);
 

@@ -7,6 +7,9 @@
 #include "terminal/JobOutcome.h"
 #include "util/Prompt.h"
 
+// The jobs that change the copier in terminals.
+enum JobKind { kJobInstall, kJobUninstall, kJobUpdate };
+
 class IJobReport {
  public:
   virtual ~IJobReport() = default;

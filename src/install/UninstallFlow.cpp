@@ -137,35 +137,6 @@ CJobOutcome UninstallWorker(const CInstallSet& set, const std::wstring& terminal
   return outcome;
 }
 
-std::vector<RowOutcome> UninstallRows(CTerminalTable& list, const CInstallSet& set, const std::vector<int>& rows,
-                                      IJobReport& report) {
-  CListJob job(list);
-  if (job.Refused()) return RefusedRows(rows, job.RefusalReason());
-  std::vector<RowOutcome> outcomes;
-  for (size_t i = 0; i < rows.size() && !report.Cancelled(); ++i) {
-    int row = rows[i];
-    // The copier reports from the terminal (main-program mode): it must be closed
-    // first, and the row goes on saying that it runs.
-    if (list.State(row).m_MemoKind == kMemoRunning) {
-      outcomes.push_back({row, FailedOutcome(kReasonTerminalRunning)});
-      continue;
-    }
-    std::wstring account = list.Account(row), folder = list.Folder(row);
-    report.TerminalStarted(row, i, rows.size());
-    CJobOutcome outcome = UninstallWorker(set, folder);
-    // A terminal that had nothing to remove or lost it shows no role any more.
-    if (outcome.m_bDone) list.SetRole(row, kRoleNone);
-    list.SetStatus(row, outcome.m_bDone ? (outcome.m_bChanged ? kStatusUninstalled : kStatusNothingToUninstall)
-                                        : outcome.m_Reason == kReasonTerminalRunning ? kStatusCloseFirst
-                                                                                     : kStatusUninstallFailed);
-    list.SetChecked(row, false);
-    g_log.Write(Format(L"------#%ls uninstalled @%ls------", account.c_str(), folder.c_str()));
-    report.TerminalFinished(row, outcome);
-    outcomes.push_back({row, outcome});
-  }
-  return outcomes;
-}
-
 void RunOldUninstaller(std::wstring path) {
   if (!AppInfo.m_bMainMode) return;
   if (!g_file.IsFileExist(path)) path = WithSlash(path) + L"unins000.exe";

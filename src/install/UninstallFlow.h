@@ -28,12 +28,7 @@ RemoveResult RemoveCopierFiles(const std::wstring& folder, const UninstallLists&
 // which); failed when a delete failed, or (main-program mode) when the terminal
 // runs (kReasonTerminalRunning).
 CJobOutcome UninstallWorker(const CInstallSet& set, const std::wstring& terminalFolder);
-// Uninstalls each of `rows` as the Uninstall button does: each row's facts set,
-// logged and told to `report`. A row whose copier reports from its terminal is
-// refused (kReasonTerminalRunning) and left as it is. Stops before the next
-// terminal when the report says so.
-std::vector<RowOutcome> UninstallRows(CTerminalTable& list, const CInstallSet& set, const std::vector<int>& rows,
-                                      IJobReport& report);
+
 
 // Start-up in main-program mode: runs the uninstallers of older editions, unless
 // they hold a "dravo*.lib" (those are never removed).

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/TextIds.h"
+#include "install/JobReport.h"
 #include "terminal/JobOutcome.h"
 
 // Why an install failed, on several lines ("Failed to install:", the files and the
@@ -24,7 +25,6 @@ UiText UninstallText(const CJobOutcome& outcome);
 // Line breaks as "#", as a cell and a log line keep them.
 std::wstring OneLine(const std::wstring& text);
 
-enum JobKind { kJobInstall, kJobUninstall, kJobUpdate };
 // A stable word for a failure's reason: "terminal-running", "dll-cannot-load", ...
 std::wstring ReasonCode(JobReason reason);
 // A stable word for what `job` on one terminal came to: the failure's reason, else

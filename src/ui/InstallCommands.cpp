@@ -5,6 +5,7 @@
 #include "app/Lang.h"
 #include "install/AutoUpdate.h"
 #include "install/InstallFlow.h"
+#include "install/JobEngine.h"
 #include "install/UninstallFlow.h"
 #include "render/OutcomeText.h"
 #include "render/UpdateLog.h"
@@ -13,6 +14,18 @@
 #include "ui/WindowJobReport.h"
 #include "util/Prompt.h"
 #include "util/Text.h"
+
+namespace {
+
+// The job's outcome for each row it came to; a refused job fails every row for its reason.
+std::vector<RowOutcome> RunWindowJob(CTerminalTable& list, const CInstallSet& set, const JobOrder& order,
+                                     const std::vector<int>& rows, CInstallBatch& batch) {
+  CWindowJobReport report(list, order.m_Kind);
+  JobRun run = RunJob(list, set, order, rows, batch, report);
+  return run.m_Refused != kReasonNone ? RefusedRows(rows, run.m_Refused) : run.m_Outcomes;
+}
+
+}  // namespace
 
 void OnInstall(CTerminalTable& list, const CInstallSet& set, int role, void (*onAdd)(CTerminalTable&)) {
   if (RefuseWhileBusy(list)) return;
@@ -33,9 +46,10 @@ void OnInstall(CTerminalTable& list, const CInstallSet& set, int role, void (*on
   }
   CInstallBatch batch;
   batch.m_IfDllCannotLoad = CInstallBatch::kDllAskOnce;
-  CWindowJobReport report(list, kJobInstall);
+  JobOrder order;
+  order.m_Role = role;
   std::wstring summary;
-  for (const RowOutcome& outcome : InstallRows(list, set, role, rows, batch, report))
+  for (const RowOutcome& outcome : RunWindowJob(list, set, order, rows, batch))
     if (!outcome.m_Outcome.m_bDone)
       summary += list.Folder(outcome.m_Row) + L"\n" + InstallFailureText(outcome.m_Outcome) + L"\n\n";
   ShowMessage(summary.empty() ? g_lang.GetText(kTextCompleted) : Trim(summary), list.OwnerWindow());
@@ -76,8 +90,10 @@ void OnUninstall(CTerminalTable& list, const CInstallSet& set) {
     ShowMessage(g_lang.GetText(kTextTickTerminalToUninstall), list.OwnerWindow());
     return;
   }
-  CWindowJobReport report(list, kJobUninstall);
-  std::wstring summary = UninstallSummary(list, UninstallRows(list, set, rows, report));
+  JobOrder order;
+  order.m_Kind = kJobUninstall;
+  CInstallBatch batch;
+  std::wstring summary = UninstallSummary(list, RunWindowJob(list, set, order, rows, batch));
   if (!summary.empty()) ShowMessage(summary, list.OwnerWindow());
 }
 

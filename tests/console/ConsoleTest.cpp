@@ -20,6 +20,7 @@
 #include "console/ConsoleJobs.h"
 #include "terminal/TerminalTable.h"
 #include "install/InstallFlow.h"
+#include "install/JobEngine.h"
 #include "install/InstallSet.h"
 #include "render/OutcomeText.h"
 #include "terminal/Config.h"
@@ -301,7 +302,7 @@ TEST_F(Console, ADryRunWritesNothingAndTheInstallDoesWhatItSaid) {
     set.ChooseHelperDll();
     CInstallBatch batch;
     CRecordingReport report;
-    for (const auto& outcome : InstallRows(list, set, kRoleReceiver, rows, batch, report))
+    for (const auto& outcome : RunJob(list, set, JobOrder{kJobInstall, kRoleReceiver}, rows, batch, report).m_Outcomes)
       EXPECT_TRUE(outcome.m_Outcome.m_bDone);
   }
   EXPECT_EQ(Changed(fresh, Files()), planned);
@@ -544,7 +545,7 @@ TEST_F(Console, TheCommandLinePrintsTheOutcomesAReportIsTold) {
     CRecordingReport report;
     CInstallBatch batch;
     report.AnswerOnce(batch, true, false);
-    InstallRows(list, set, kRoleReceiver, rows, batch, report);
+    RunJob(list, set, JobOrder{kJobInstall, kRoleReceiver}, rows, batch, report).m_Outcomes;
     for (const auto& e : report.m_Events)
       if (e.kind == CRecordingReport::Event::kFinished)
         told.push_back((e.outcome.m_bDone ? L"ok " : L"failed ") + OutcomeCode(kJobInstall, e.outcome));

@@ -13,6 +13,7 @@
 #include "terminal/TerminalTable.h"
 #include "install/ChartProfile.h"
 #include "install/InstallFlow.h"
+#include "install/JobEngine.h"
 #include "render/OutcomeText.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalStore.h"
@@ -297,7 +298,7 @@ TEST_F(Worker, AnInstallOfThreeTerminalsTellsEachInTurnAndAsksByIdOnce) {
   CRecordingReport report;
   CInstallBatch batch;
   report.AnswerOnce(batch, true, false);
-  std::vector<RowOutcome> outcomes = InstallRows(list, set, kRoleReceiver, rows, batch, report);
+  std::vector<RowOutcome> outcomes = RunJob(list, set, JobOrder{kJobInstall, kRoleReceiver}, rows, batch, report).m_Outcomes;
 
   using Event = CRecordingReport::Event;
   struct Expected {
@@ -348,7 +349,7 @@ TEST_F(Worker, AStopAskedForEndsTheBatchBeforeTheNextTerminal) {
   CRecordingReport report;
   report.m_StopAfter = 1;
   CInstallBatch batch;
-  std::vector<RowOutcome> outcomes = InstallRows(list, set, kRoleReceiver, rows, batch, report);
+  std::vector<RowOutcome> outcomes = RunJob(list, set, JobOrder{kJobInstall, kRoleReceiver}, rows, batch, report).m_Outcomes;
   ASSERT_EQ(outcomes.size(), 1u);
   EXPECT_EQ(outcomes[0].m_Row, rows[0]);
   EXPECT_EQ(report.m_Events.size(), 2u);

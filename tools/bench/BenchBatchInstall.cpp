@@ -15,6 +15,7 @@
 #include "app/AppInfo.h"
 #include "terminal/TerminalTable.h"
 #include "install/InstallFlow.h"
+#include "install/JobEngine.h"
 #include "install/SettingsEdits.h"
 #include "terminal/Config.h"
 #include "terminal/DataFolders.h"
@@ -162,7 +163,7 @@ void PrintProfile(const std::wstring& work) {
   CInstallBatch batch;
   CStepClock::Enable(true);
   double start = Seconds();
-  InstallRows(list, set, kRoleReceiver, rows, batch, report);
+  RunJob(list, set, JobOrder{kJobInstall, kRoleReceiver}, rows, batch, report).m_Outcomes;
   SaveTerminalList(list);
   double total = Seconds() - start;
   printf("profile of one batch into %d terminals through the rows: %.3f s (%.1f ms each)\n", kCount, total,
