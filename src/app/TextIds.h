@@ -198,6 +198,7 @@ enum UiText : int {
   kTextJournalPending = 249,
   kTextLinkRefused = 250,
   kTextLockUnavailable = 251,
+  kTextKeptUsersFile = 252,
 };
 
 // The install worker's messages.

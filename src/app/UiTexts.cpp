@@ -197,6 +197,7 @@ const UiTextRow kUiTextRows[] = {
     {kTextJournalRefused, L"An interrupted job's record was not replayed ({1}); nothing was changed by it. It was kept as: {0}", L"未执行中断任务的记录({1})，未因此作任何更改。记录已保留为: {0}", L"未執行中斷任務的記錄({1})，未因此作任何變更。記錄已保留為: {0}"},
     {kTextJournalPending, L"An interrupted job on this terminal would be finished first", L"将先完成此交易软件上被中断的任务", L"將先完成此交易軟體上被中斷的任務"},
     {kTextLinkRefused, L"A file of the terminal is a link to somewhere else, so nothing was changed there:", L"交易软件中的文件是指向其他位置的链接，因此未作任何更改:", L"交易軟體中的檔案是指向其他位置的連結，因此未作任何變更:"},
+    {kTextKeptUsersFile, L"your own {0} was kept as {0}.user and comes back at uninstall", L"您自己的 {0} 已另存为 {0}.user，卸载时恢复", L"您自己的 {0} 已另存為 {0}.user，解除安裝時恢復"},
     {kTextLockUnavailable, L"The program's lock file could not be opened, so nothing was changed:", L"无法打开程序的锁文件，因此未作任何更改:", L"無法開啟程式的鎖定檔，因此未作任何變更:"},
     {kTextActionEnableTrading, L"Press \"AutoTrading\" in the terminal's toolbar (needed again after changing the account)", L"请点击交易软件工具栏上的“自动交易”按钮 (切换账户后需要再次开启)", L"請點擊交易軟體工具列上的「自動交易」按鈕 (切換帳戶後需要再次開啟)"},
     {kTextRunningElsewhere, L"The terminal runs in another session or without a window here, so it was not closed: close it there and try again.", L"交易软件在另一个会话中运行或在此处没有窗口，因此未被关闭：请在那里关闭它后再试。", L"交易軟體在另一個工作階段中執行或在此處沒有視窗，因此未被關閉：請在那裡關閉它後再試。"},

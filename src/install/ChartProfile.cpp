@@ -116,6 +116,12 @@ std::wstring NormaliseBooleans(const std::wstring& text) {
   return ReplaceAll(ReplaceAll(text, L"=true", L"=1"), L"=false", L"=0");
 }
 
+// Chinese inputs take their booleans as 1 and 0, whichever chart or file they come
+// from: kept and written so the first time, a repeat install finds nothing to change.
+std::wstring CanonicalInputs(const std::wstring& inputs) {
+  return Contains(inputs, L"喊单") || Contains(inputs, L"跟单") ? NormaliseBooleans(inputs) : inputs;
+}
+
 bool IsMt5Profile(const std::wstring& profile) { return Contains(ToLower(profile), L"\\mql5\\profiles\\"); }
 
 // The profile's files whose names start with "chart", from one listing of the
@@ -229,8 +235,7 @@ std::wstring SavedInputs(const CProfileCharts& charts, int role) {
     if (open != std::wstring::npos && close != std::wstring::npos && close > open)
       inputs = text.substr(open, close + 9 - open);
   }
-  if (universal && (Contains(inputs, L"喊单") || Contains(inputs, L"跟单"))) inputs = NormaliseBooleans(inputs);
-  return inputs;
+  return CanonicalInputs(inputs);
 }
 
 std::wstring ChooseSymbol(CProfileCharts& charts, const std::wstring& order) {
@@ -365,7 +370,7 @@ FileFault SaveInputsOf(CProfileCharts& charts) {
   std::wstring provider, receiver;
   for (const auto& chart : charts.Files()) {
     if (chart.first > kMaxCharts) break;
-    std::wstring inputs = ExpertInputs(charts.Text(chart.first));
+    std::wstring inputs = CanonicalInputs(ExpertInputs(charts.Text(chart.first)));
     if (inputs.empty()) continue;
     if (LooksLikeProviderInputs(inputs)) provider = inputs;
     else if (LooksLikeReceiverInputs(inputs)) receiver = inputs;

@@ -88,11 +88,20 @@ void ClearSetAsideIn(const std::wstring& folder) {
 // when nothing is left to report (the file was the same, or a held DLL was dealt
 // with); else `code` is the copy's result.
 bool PlaceFile(CInstallContext& context, const std::wstring& file, const std::wstring& destination, bool isDll,
-               bool& clearedAside, int& code) {
+               bool keepUsers, bool& clearedAside, int& code) {
   FileStamp existing;
   bool exists = !IsDeviceName(destination) && StampFile(destination, existing);
   if (!exists) context.m_bFresh = true;
   if (exists && SameFile(context, file, destination, existing)) return false;
+  // The user's own file of that name is moved beside, never overwritten.
+  if (exists && keepUsers && g_file.GetPathType(UsersFileAside(destination)) == kPathNone) {
+    if (!g_file.RenameFile(destination, UsersFileAside(destination))) {
+      code = kCopyFailed;
+      return true;
+    }
+    context.m_KeptUsersFiles.push_back(g_file.GetFileName(destination));
+    exists = false;
+  }
   // DLLs set aside by an earlier install lie beside a DLL of ours, and go when that
   // DLL is next replaced (or at uninstall): an install that changes nothing in a
   // terminal writes nothing there.
@@ -121,6 +130,8 @@ bool PlaceFile(CInstallContext& context, const std::wstring& file, const std::ws
 }
 
 }  // namespace
+
+std::wstring UsersFileAside(const std::wstring& path) { return path + L".user"; }
 
 void ClearSetAsideDlls(const std::wstring& mqlRoot) {
   if (mqlRoot.empty()) return;
@@ -161,6 +172,7 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
 
   int handled = 0;
   bool isDllFolder = Contains(name, L"libraries"), clearedAside = false;
+  bool keepUsers = context.m_bKeepUsersFiles && (name == L"templates" || name == L"indicators");
   for (const auto& file : files) {
     if (SkipForKind(context.m_Kind, file)) continue;
     std::wstring fileName = g_file.GetFileName(file), destination = target + fileName;
@@ -172,7 +184,7 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
     // Once one file of the set was missing from the terminal the rest usually are
     // too: each goes straight into place, and is looked at only when something stands there.
     int code = context.m_bFresh ? g_file.CopyFileToFree(file, destination) : kCopyTaken;
-    if (code == kCopyTaken && !PlaceFile(context, file, destination, isDll, clearedAside, code)) continue;
+    if (code == kCopyTaken && !PlaceFile(context, file, destination, isDll, keepUsers, clearedAside, code)) continue;
     DWORD error = GetLastError();
     if (isDll && context.m_bTrace) g_log.Write(Format(L"CFR:%d,%ls,%ls", code, file.c_str(), destination.c_str()));
     if (code == kCopyDone) continue;

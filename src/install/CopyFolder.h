@@ -36,7 +36,15 @@ struct CInstallContext {
   // A file of the set was found missing in this terminal: the next ones are copied
   // without looking first.
   bool m_bFresh = false;
+  // The terminal had no copier before this install: a template or indicator of the
+  // set's name that stands there, different, is the user's own. It is kept beside
+  // as "<name>.user" (UsersFileAside) and put back at uninstall.
+  bool m_bKeepUsersFiles = false;
+  StringList m_KeptUsersFiles;  // the names kept so
 };
+
+// Where a user's own file of the set's name is kept while the copier's stands in its place.
+std::wstring UsersFileAside(const std::wstring& path);
 
 // The folder that holds the terminal's chart templates, for the folder that
 // receives the EA files: MQL5\Profiles\Templates for MT5, the data folder's

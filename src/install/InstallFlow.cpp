@@ -55,6 +55,23 @@ TreeCopy CopyInto(CInstallContext& context, const std::wstring& source, const st
   return copy;
 }
 
+// An EA of the copier (`eaName` or an older name) stands in the tree's Experts:
+// the copier was installed there before. One listing of the folder.
+bool HadCopier(const std::wstring& tree, const std::wstring& eaName) {
+  if (tree.empty()) return false;
+  StringList files;
+  g_file.ListFiles(tree + L"Experts", files, false, L"*.ex4,*.ex5");
+  if (files.empty()) return false;
+  StringList known = KnownCopierEaNames();
+  known.push_back(eaName);
+  for (const auto& file : files) {
+    std::wstring name = ToLower(g_file.GetFileName(file, false));
+    for (const auto& copier : known)
+      if (name == ToLower(copier)) return true;
+  }
+  return false;
+}
+
 CJobOutcome WriteFailed(const StringList& files, DWORD error) { return FailedOutcome(WriteReason(error), files, error); }
 
 // Switches experts on in the trees that received the files and writes the EA chart.
@@ -86,6 +103,8 @@ CJobOutcome PlaceFiles(CInstallContext& context, const std::wstring& source, con
   const CDryRun* dry = CDryRun::Active();
   size_t dryBefore = dry ? dry->Steps().size() : 0;
   size_t start = context.m_Failed.size();
+  context.m_bKeepUsersFiles = InstallTimeOf(install).empty() && !HadCopier(dataTree, eaName) &&
+                              !HadCopier(ownTree, eaName);
   TreeCopy data = CopyInto(context, source, dataTree);
   size_t afterData = context.m_Failed.size();
   TreeCopy own = CopyInto(context, source, ownTree);
@@ -165,6 +184,7 @@ CJobOutcome InstallWorker(CInstallContext& context, CInstallBatch& batch, const 
   outcome.m_Eas = context.m_Eas;
   outcome.m_Indicators = context.m_Indicators;
   outcome.m_Templates = context.m_Templates;
+  outcome.m_KeptUsersFiles = context.m_KeptUsersFiles;
   outcome.m_Role = role;
   // A running terminal otherwise loads the new EA when it is reloaded; an install
   // that changed nothing needs nothing of it.

@@ -86,6 +86,18 @@ UninstallLists BuildUninstallLists(const CInstallSet& set) {
   return lists;
 }
 
+namespace {
+
+// Puts back a user's own file that an install kept beside as "<name>.user", once
+// the copier's file of that name is gone.
+RemoveResult PutBackUsersFile(const std::wstring& path) {
+  std::wstring aside = UsersFileAside(path);
+  if (g_file.GetPathType(aside) != kPathFile || g_file.GetPathType(path) != kPathNone) return kRemovedNothing;
+  return g_file.RenameFile(aside, path) ? kRemoved : kRemoveFailed;
+}
+
+}  // namespace
+
 RemoveResult RemoveCopierFiles(const std::wstring& folder, const UninstallLists& lists) {
   std::wstring base = WithSlash(folder);
   RemoveResult result = kRemovedNothing;
@@ -110,6 +122,13 @@ RemoveResult RemoveCopierFiles(const std::wstring& folder, const UninstallLists&
         Merge(result, DeleteIfThere(path));
     }
   }
+
+  // The user's own files of those names that an install kept beside come back.
+  for (const auto& tpl : lists.templates)
+    for (const std::wstring& folder : {TemplatesFolder(base), base + L"templates\\"})
+      Merge(result, PutBackUsersFile(folder + g_file.GetFileName(tpl)));
+  for (const auto& ea : lists.eas)
+    for (const wchar_t* sub : {L"indicators\\", L"experts\\indicators\\"}) Merge(result, PutBackUsersFile(base + sub + ea));
 
   std::wstring profile = GetProfilePath(base);
   if (profile.empty() || !g_file.IsFolderExist(profile)) return result;

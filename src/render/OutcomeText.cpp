@@ -69,6 +69,7 @@ std::wstring InstallMemo(const CJobOutcome& outcome) {
     memo += L" - " + FillPlaceholders(g_lang.GetText(kTextNeedReload),
                                       g_lang.GetText(outcome.m_Role == kRoleReceiver ? kTextReceiver : kTextProvider));
   if (!outcome.m_DllCannotLoad.empty()) memo += L" - " + DllLoadText(outcome);
+  for (const auto& name : outcome.m_KeptUsersFiles) memo += L" - " + FillPlaceholders(g_lang.GetText(kTextKeptUsersFile), name);
   return memo;
 }
 
@@ -78,6 +79,7 @@ std::wstring VerboseText(const CJobOutcome& outcome) {
   if (outcome.m_bOtherTreeRefused) text += L"\n" + g_lang.GetText(kTextRunAsAdministrator);
   if (outcome.m_bRestartNeeded) text += L"\n" + InstallMessage(kMsgRestartTerminal);
   if (outcome.m_bReloadNeeded) text += L"\n" + InstallMessage(kMsgReloadEa);
+  for (const auto& name : outcome.m_KeptUsersFiles) text += L"\n" + FillPlaceholders(g_lang.GetText(kTextKeptUsersFile), name);
   const StringList* lists[] = {&outcome.m_Eas, &outcome.m_Indicators, &outcome.m_Templates};
   for (int i = 0; i < 3; ++i) {
     if (lists[i]->empty()) continue;

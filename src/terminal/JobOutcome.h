@@ -50,6 +50,7 @@ struct CJobOutcome {
   // of the files it handled.
   int m_Role = 0;
   StringList m_Eas, m_Indicators, m_Templates;
+  StringList m_KeptUsersFiles;  // the user's own files of the set's names, kept beside as "<name>.user"
   // An install whose helper DLL will not load there (done, or refused for it): the
   // DLL it needs that is missing (or found only in the other bitness), and the
   // bitness it is needed in.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "DemoFixture.h"
 #include "install/ChartProfile.h"
 #include "util/FileCtrl.h"
@@ -125,9 +127,10 @@ TEST_F(Charts, InputsSurviveUninstallAndReinstall) {
   ClearCopierCharts(profile4, L"");  // uninstall
   EXPECT_EQ(CountCharts(profile4), 1);
   EXPECT_EQ(ChartSymbol(Chart(profile4, 2)), L"EURUSD");  // the user's chart stays as it was
-  EXPECT_EQ(g_file.ReadTextFile(profile4 + L"chartm.kvd"), ProviderInputs());
+  EXPECT_EQ(g_file.ReadTextFile(profile4 + L"chartm.kvd"), ReplaceAll(ReplaceAll(ProviderInputs(), L"=true", L"=1"), L"=false", L"=0"));
   InjectChartInto(1, mt4->dataDir, L"TavrelSignalProvider");
-  EXPECT_NE(Chart(profile4, 1).find(ProviderInputs() + L"\r\n</expert>"), std::wstring::npos);
+  // Kept, with its booleans as 1 and 0 (the form a repeat install keeps).
+  EXPECT_NE(Chart(profile4, 1).find(ReplaceAll(ReplaceAll(ProviderInputs(), L"=true", L"=1"), L"=false", L"=0") + L"\r\n</expert>"), std::wstring::npos);
 
   // The receiver keeps its own.
   PutChart(profile4, 5, UserChart(L"GBPUSD", 60, ExpertBlock(L"TavrelSignalReceiver", ReceiverInputs())));
@@ -153,6 +156,34 @@ TEST_F(Charts, TheWindowOrderFollowsTheChartsThroughInstallAndUninstall) {
       ASSERT_FALSE(ClearCopierCharts(*profile, L"").Failed()) << cycle;
       EXPECT_EQ(ReadBytes(order), before) << *profile << " after cycle " << cycle;
     }
+  }
+}
+
+// An older copier's chart with Chinese inputs written as true/false: the first
+// install writes its inputs in the form a later install keeps, so a second install
+// changes no byte of the profile.
+TEST_F(Charts, ASecondInstallOverAnOlderCopiersChartChangesNothing) {
+  const std::wstring inputs = L"<inputs>\r\n喊单账号=5123\r\n反向跟单=false\r\n跟单设置=2\r\n跟单注释=copy\r\n"
+                              L"只跟这些货币=EURUSD\r\n余额比例下单=true\r\n</inputs>";
+  for (const std::wstring* profile : {&profile4, &profile5}) {
+    std::wstring folder = profile == &profile4 ? mt4->dataDir : mt5->dataDir;
+    PutChart(*profile, 3, UserChart(L"GBPUSD", 60, ExpertBlock(L"__Tavrel跟单系统", inputs)));
+    ASSERT_EQ(InjectChartInto(2, folder, L"TavrelSignalReceiver").m_Result, kInjectDone);
+    std::wstring chart = Chart(*profile, 1);
+    EXPECT_NE(chart.find(L"反向跟单=0\r\n"), std::wstring::npos) << chart;
+    EXPECT_NE(chart.find(L"余额比例下单=1\r\n"), std::wstring::npos) << chart;
+    StringList files;
+    g_file.ListFiles(*profile, files, true);
+    std::map<std::wstring, std::string> first;
+    for (const auto& file : files) first[file] = ReadBytes(file);
+    ASSERT_EQ(InjectChartInto(2, folder, L"TavrelSignalReceiver").m_Result, kInjectDone);
+    files.clear();
+    g_file.ListFiles(*profile, files, true);
+    std::map<std::wstring, std::string> second;
+    for (const auto& file : files) second[file] = ReadBytes(file);
+    for (const auto& file : second)
+      EXPECT_EQ(first[file.first], file.second) << file.first;
+    EXPECT_EQ(first.size(), second.size()) << *profile;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "install/ChartProfile.h"
 #include "install/InstallFlow.h"
 #include "install/JobEngine.h"
+#include "install/UninstallFlow.h"
 #include "render/OutcomeText.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalStore.h"
@@ -151,6 +152,41 @@ TEST_F(Worker, TemplatesGoWhereTheTerminalKeepsThem) {
   EXPECT_TRUE(again.m_bDone);
   std::wstring text = VerboseText(again);
   EXPECT_NE(text.find(InstallMessage(kMsgInstalledTemplates) + L"\nTavrelCopier.tpl"), std::wstring::npos) << text;
+}
+
+// A template of the set's name that the user had before the copier came is the
+// user's own: the install keeps it beside and says so, a repeat install leaves
+// both alone, and the uninstall puts it back as it was. Where the copier stood
+// before, a different template of that name is the copier's older one and is
+// simply replaced.
+TEST_F(Worker, AUsersOwnTemplateOfTheSetsNameIsKeptAndComesBack) {
+  const DemoTerminal& mt4 = Terminal(4);
+  std::wstring tpl = mt4.dataDir + L"templates\\TavrelCopier.tpl";
+  ASSERT_TRUE(WriteBytes(tpl, "the user's own template"));
+  CJobOutcome first = Install(mt4);
+  ASSERT_TRUE(first.m_bDone);
+  EXPECT_EQ(first.m_KeptUsersFiles, StringList{L"TavrelCopier.tpl"});
+  EXPECT_NE(InstallMemo(first).find(FillPlaceholders(g_lang.GetText(kTextKeptUsersFile), L"TavrelCopier.tpl")),
+            std::wstring::npos);
+  EXPECT_EQ(ReadBytes(tpl + L".user"), "the user's own template");
+  EXPECT_EQ(ReadBytes(tpl), ReadBytes(set.SourceFolder(kRoleReceiver) + L"templates\\TavrelCopier.tpl"));
+  CJobOutcome again = Install(mt4);
+  EXPECT_TRUE(again.m_KeptUsersFiles.empty());
+  EXPECT_EQ(ReadBytes(tpl + L".user"), "the user's own template");
+
+  CJobOutcome removed = UninstallWorker(set, mt4.installDir);
+  EXPECT_TRUE(removed.m_bDone);
+  EXPECT_EQ(ReadBytes(tpl), "the user's own template");
+  EXPECT_FALSE(g_file.IsFileExist(tpl + L".user"));
+
+  // The copier installed without a template there, then the template changed (an
+  // older release's): replaced, nothing kept.
+  ASSERT_TRUE(g_file.RemoveFile(tpl));
+  ASSERT_TRUE(Install(mt4).m_bDone);
+  ASSERT_TRUE(WriteBytes(tpl, "an older release's template"));
+  CJobOutcome over = Install(mt4);
+  EXPECT_TRUE(over.m_KeptUsersFiles.empty());
+  EXPECT_FALSE(g_file.IsFileExist(tpl + L".user"));
 }
 
 TEST_F(Worker, AHeldDllIsSetAsideAndTheTerminalTakesTheNewOneAtItsNextStart) {
