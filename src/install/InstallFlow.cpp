@@ -220,10 +220,35 @@ namespace {
 
 // Whether the set's helper DLL can load in the terminal, asked before anything is
 // copied; the install goes on either way, and the outcome carries the answer.
-DllLoadProblem CheckHelperDll(const CInstallSet& set, CInstallBatch& batch, const std::wstring& folder) {
-  std::wstring dll = GetTerminalKind(WithSlash(folder)) == 5 ? set.m_Dll5Path : set.m_Dll4Path;
-  if (dll.empty()) dll = set.m_DllPath;
-  return dll.empty() ? DllLoadProblem() : CheckDllLoads(dll, folder, &batch.m_DllChecks);
+// The helper DLLs the role puts into a terminal of `kind`: those of the role's own
+// libraries folder in the set (listed once per batch), else the set's shared one.
+StringList RoleDlls(const CInstallSet& set, CInstallBatch& batch, int role, int kind) {
+  std::wstring libraries = BatchSource(set, batch, role) + L"libraries\\";
+  std::wstring mask = Unscramble(IsPlainProvider(role) ? kProviderLibrariesMask : kLibrariesMask);
+  std::wstring key = L"dll-check|" + libraries + L"|" + mask;
+  auto listed = batch.m_Source.lists.find(key);
+  if (listed == batch.m_Source.lists.end()) {
+    listed = batch.m_Source.lists.emplace(key, StringList()).first;
+    g_file.ListFiles(libraries, listed->second, false, mask);
+  }
+  StringList dlls;
+  for (const auto& file : listed->second)
+    if (EndsWith(ToLower(file), L".dll") && !SkipForKind(kind, file)) dlls.push_back(file);
+  if (dlls.empty()) {
+    std::wstring shared = kind == 5 ? set.m_Dll5Path : set.m_Dll4Path;
+    if (shared.empty()) shared = set.m_DllPath;
+    if (!shared.empty()) dlls.push_back(shared);
+  }
+  return dlls;
+}
+
+// The first of the role's helper DLLs that will not load in the terminal, if any.
+DllLoadProblem CheckHelperDll(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder) {
+  for (const auto& dll : RoleDlls(set, batch, role, GetTerminalKind(WithSlash(folder)))) {
+    DllLoadProblem problem = CheckDllLoads(dll, folder, &batch.m_DllChecks);
+    if (!problem.Loads()) return problem;
+  }
+  return DllLoadProblem();
 }
 
 CJobOutcome InstallWithoutDllCheck(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder) {
@@ -248,7 +273,7 @@ void LogDllProblem(const std::wstring& folder, const CJobOutcome& outcome) {
 }  // namespace
 
 CJobOutcome InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, const std::wstring& folder) {
-  DllLoadProblem problem = CheckHelperDll(set, batch, folder);
+  DllLoadProblem problem = CheckHelperDll(set, batch, role, folder);
   if (problem.Loads()) return InstallWithoutDllCheck(set, batch, role, folder);
   CJobOutcome refused = FailedOutcome(kReasonDllCannotLoad);
   refused.m_DllCannotLoad = problem.m_Dll;

@@ -54,12 +54,25 @@ class Worker : public DemoFixture {
     }
     return files;
   }
-  // A copy of the set's helper DLL at `path` that imports a runtime no machine has:
-  // it will not load anywhere.
-  std::wstring UnloadableDll(const std::wstring& path) {
-    std::string bytes = ReadBytes(set.m_Dll4Path);
-    bytes.replace(bytes.find("msvcrt.dll"), 10, "msvcrx.dll");
-    EXPECT_TRUE(WriteBytes(path, bytes));
+  // Points the set at a copy of the installation set in the test's folder, which
+  // tests may change.
+  void UseOwnSet() {
+    std::wstring app = g_file.GetAppFolder(), copy = dir / L"set\\";
+    for (const wchar_t* role : {L"喊单系统", L"跟单系统"}) ASSERT_EQ(g_file.CopyFolderTo(app + role, copy + role, true), kCopyDone);
+    ASSERT_TRUE(g_file.CopyFileTo(app + L"dravo.sin", copy + L"dravo.sin", true) == kCopyDone);
+    set.m_AppFolder = copy;
+    set.DiscoverEAs(kRoleProvider);
+    set.DiscoverEAs(kRoleReceiver);
+    set.ChooseHelperDll();
+  }
+  // The role's helper DLL `name` in the set (UseOwnSet) made to import a runtime no
+  // machine has: it will not load anywhere. Its path.
+  std::wstring BreakRoleDll(int role, const std::wstring& name) {
+    std::wstring path = set.SourceFolder(role) + L"libraries\\" + name;
+    std::string bytes = ReadBytes(path);
+    size_t at = bytes.find("msvcrt.dll");
+    EXPECT_NE(at, std::string::npos) << path;
+    if (at != std::string::npos) EXPECT_TRUE(WriteBytes(path, bytes.replace(at, 10, "msvcrx.dll")));
     return path;
   }
   // The set's helper DLL with a few more bytes: an older build that still loads.
@@ -257,12 +270,9 @@ TEST_F(Worker, ADllThatCannotBeSetAsideChangesNothing) {
 // its outcome, memo and log say the DLL will not load, naming the runtime.
 TEST_F(Worker, AHelperDllThatCannotLoadIsSaidSo) {
   const DemoTerminal& mt4 = Terminal(4);
-  set.ChooseHelperDll();
-  std::string bytes = ReadBytes(set.m_Dll4Path);
-  ASSERT_NE(bytes.find("msvcrt.dll"), std::string::npos);
-  bytes.replace(bytes.find("msvcrt.dll"), 10, "msvcrx.dll");
-  set.m_Dll4Path = dir / L"dravo4.dll";
-  ASSERT_TRUE(WriteBytes(set.m_Dll4Path, bytes));
+  UseOwnSet();
+  std::string shipped = ReadBytes(set.SourceFolder(kRoleReceiver) + L"libraries\\dravo4.dll");
+  std::wstring broken = BreakRoleDll(kRoleReceiver, L"dravo4.dll");
   CInstallBatch batch;
   CJobOutcome outcome = InstallRole(set, batch, kRoleReceiver, mt4.installDir);
   EXPECT_TRUE(outcome.m_bDone);
@@ -273,15 +283,34 @@ TEST_F(Worker, AHelperDllThatCannotLoadIsSaidSo) {
   g_lang.SetIndex(kLangTraditional);
   EXPECT_NE(InstallMemo(outcome).find(L"缺少執行庫 msvcrx.dll (64 位元)"), std::wstring::npos);
   // The shipped DLL loads: nothing is said.
-  set.ChooseHelperDll();
-  EXPECT_TRUE(InstallRole(set, batch, kRoleReceiver, mt4.installDir).m_DllCannotLoad.empty());
+  ASSERT_TRUE(WriteBytes(broken, shipped));
+  CInstallBatch next;
+  EXPECT_TRUE(InstallRole(set, next, kRoleReceiver, mt4.installDir).m_DllCannotLoad.empty());
+}
+
+// The check reads the DLL the role installs, not the first one the set holds: the
+// provider's and the receiver's folders each ship their own.
+TEST_F(Worker, TheDllCheckedIsTheOneTheRoleInstalls) {
+  UseOwnSet();
+  // The role whose folder does not hold the DLL the set names first.
+  int role = StartsWith(ToLower(set.m_Dll4Path), ToLower(set.SourceFolder(kRoleReceiver))) ? kRoleProvider : kRoleReceiver;
+  BreakRoleDll(role, L"dravo4.dll");
+  CInstallBatch batch;
+  batch.m_IfDllCannotLoad = CInstallBatch::kDllSkip;
+  CJobOutcome outcome = InstallRole(set, batch, role, Terminal(4).installDir);
+  EXPECT_FALSE(outcome.m_bDone);
+  EXPECT_EQ(outcome.m_Reason, kReasonDllCannotLoad);
+  EXPECT_EQ(outcome.m_DllCannotLoad, L"msvcrx.dll");
+  // The other role's DLL loads.
+  EXPECT_TRUE(InstallRole(set, batch, role == kRoleProvider ? kRoleReceiver : kRoleProvider, Terminal(4).installDir).m_bDone);
 }
 
 // Asked once for a batch (the window), or told by the command line: a terminal where
 // the DLL will not load is skipped before anything is copied.
 TEST_F(Worker, ATerminalWhereTheDllWillNotLoadCanBeSkipped) {
-  set.ChooseHelperDll();
-  set.m_Dll4Path = set.m_Dll5Path = UnloadableDll(dir / L"dravo4.dll");
+  UseOwnSet();
+  BreakRoleDll(kRoleReceiver, L"dravo4.dll");
+  BreakRoleDll(kRoleReceiver, L"dravo5.dll");
   const DemoTerminal& mt4 = Terminal(4);
   const DemoTerminal& mt5 = Terminal(5);
   std::vector<std::wstring> folders = {mt4.installDir, mt5.installDir};
@@ -320,8 +349,8 @@ TEST_F(Worker, ATerminalWhereTheDllWillNotLoadCanBeSkipped) {
 // An install batch as the job reports it: each terminal begun and finished in turn,
 // the batch's questions by their id (once each), and what each terminal came to.
 TEST_F(Worker, AnInstallOfThreeTerminalsTellsEachInTurnAndAsksByIdOnce) {
-  set.ChooseHelperDll();
-  set.m_Dll5Path = UnloadableDll(dir / L"dravo64.dll");
+  UseOwnSet();
+  BreakRoleDll(kRoleReceiver, L"dravo5.dll");
   // An MT4 terminal, the portable one running, and an MT5 terminal where the DLL will not load.
   const DemoTerminal& running = Portable();
   std::vector<std::wstring> folders = {Terminal(4).installDir, running.installDir, Terminal(5).installDir};
