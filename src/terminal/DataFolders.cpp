@@ -72,6 +72,16 @@ std::wstring TerminalExeVersion(const std::wstring& exePath) {
 
 void ForgetOriginsSeen() { g_originsSeen.Clear(); }
 
+StringList OriginInstallFolders() {
+  StringList folders, installs;
+  g_file.ListFolders(GetDataFolderRoot(), folders, false);
+  for (const auto& folder : folders) {
+    std::wstring origin = ReadOrigin(folder);
+    if (!origin.empty()) installs.push_back(origin);
+  }
+  return installs;
+}
+
 std::wstring GetDataFolderRoot() { return AppInfo.m_AppDataDir + L"MetaQuotes\\Terminal\\"; }
 
 std::wstring FindDataFolder(const std::wstring& installDir) {

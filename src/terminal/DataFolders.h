@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+#include "util/FileCtrl.h"
+
 // Forgets what the "origin.txt" files said, so the next look reads them again.
 void ForgetOriginsSeen();
 
@@ -10,6 +12,9 @@ void ForgetOriginsSeen();
 std::wstring GetDataFolderRoot();
 // The data folder of an installation, with trailing backslash; empty when none.
 std::wstring FindDataFolder(const std::wstring& installDir);
+// The installation folders the data folders' "origin.txt" files name, as written
+// there (unchecked: the caller decides whether each is a terminal).
+StringList OriginInstallFolders();
 // Sends to the Recycle Bin every data folder whose "origin.txt" names a folder
 // that does not exist. Folders without "origin.txt", or whose "origin.txt" cannot
 // be read, are left alone. Returns how many were sent.

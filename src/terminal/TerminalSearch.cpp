@@ -1,5 +1,6 @@
 #include "terminal/TerminalSearch.h"
 
+#include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalLayout.h"
 #include "util/FileCtrl.h"
@@ -88,6 +89,9 @@ std::wstring SearchTerminals() {
   g_file.ListFolders(L"C:\\VOKT\\_Finance", finance, false);
   for (const auto& folder : finance) result.AddIfTerminal(folder);
   for (const auto& drive : SplitNonEmpty(drives, L'|')) SearchDrive(drive[0], result);
+  // A terminal installed deeper than the walk goes still has its data folder, whose
+  // origin.txt names where it is.
+  for (const auto& origin : OriginInstallFolders()) result.AddNewTerminal(ListFolderText(origin));
   SearchShellCache(result);
   SearchRunning(result);
   return result.Text();

@@ -6,7 +6,8 @@
 // drive root). Sources in order: the MetaTrader 4 install path in the registry,
 // the finance folder, every fixed drive two folder levels deep (never below the
 // recycle bin or "System Volume Information") and its "Program Files\_Finance",
-// the programs the shell remembers starting (MUICache), and the running terminals.
+// the installation folders the data folders' origin.txt name (at any depth), the
+// programs the shell remembers starting (MUICache), and the running terminals.
 // May hold a folder more than once.
 std::wstring SearchTerminals();
 

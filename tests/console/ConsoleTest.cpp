@@ -226,13 +226,9 @@ class Console : public ::testing::Test {
     return ok ? copy : std::wstring();
   }
 
-  // The demo terminals a search finds (the one four levels deep is beyond its reach).
-  std::vector<DemoTerminal> Listed() const {
-    std::vector<DemoTerminal> listed;
-    for (const auto& t : machine.terminals)
-      if (t.depth < 4) listed.push_back(t);
-    return listed;
-  }
+  // The demo terminals a search finds: all of them (the one four levels deep through
+  // its data folder's origin.txt).
+  const std::vector<DemoTerminal>& Listed() const { return machine.terminals; }
 
   DemoMachine machine;
 };
@@ -294,8 +290,7 @@ TEST_F(Console, ADryRunWritesNothingAndTheInstallDoesWhatItSaid) {
   {
     CTerminalTable list;
     std::vector<int> rows;
-    for (const auto& t : again.terminals)
-      if (t.depth < 4) rows.push_back(AddTerminalRow(list, t.installDir));
+    for (const auto& t : again.terminals) rows.push_back(AddTerminalRow(list, t.installDir));
     CInstallSet set;
     set.DiscoverEAs(kRoleProvider);
     set.DiscoverEAs(kRoleReceiver);
@@ -699,10 +694,9 @@ TEST_F(Console, OneJobAtATimeAndNoSaveLosesAnotherProgramsRows) {
 
   // A terminal the search never finds, installed from the command line meanwhile:
   // the window's save (at its Exit) keeps the row and its role.
-  const DemoTerminal* deep = nullptr;
-  for (const auto& t : machine.terminals)
-    if (t.depth >= 4) deep = &t;
-  ASSERT_TRUE(deep);
+  DemoTerminal hidden;
+  ASSERT_TRUE(BuildHiddenTerminal(L"D:\\", g_sys.GetAppDataFolder(), {g_file.GetAppFolder()}, hidden));
+  const DemoTerminal* deep = &hidden;
   std::wstring folder = TrimRightChars(deep->installDir, L"\\");
   ASSERT_EQ(RunCommand(L"install receiver \"" + folder + L"\"").code, 0);
   window.SetChecked(0, true);  // the user ticked a row meanwhile

@@ -23,7 +23,7 @@ std::vector<std::wstring> Sorted(std::vector<std::wstring> v) {
 
 }  // namespace
 
-TEST_F(MainWindow, FirstStartFindsTheTerminalsOneAndTwoLevelsDeep) {
+TEST_F(MainWindow, FirstStartFindsTheTerminalsTwoLevelsDeepAndThroughTheirDataFolders) {
   const DemoTerminal& mt4 = machine.terminals[0];
   // Running: its account comes from the window title, not from its journal.
   CFakeProcess running(mt4.exePath, L"--title \"12121212: Running-Server - [EURUSD,H1]\"");
@@ -31,16 +31,12 @@ TEST_F(MainWindow, FirstStartFindsTheTerminalsOneAndTwoLevelsDeep) {
   Open();
   ASSERT_FALSE(window->IsEnded());
 
+  // The one four levels deep, beyond the walk, is named by its data folder's origin.txt.
   std::vector<std::wstring> expected;
-  for (const auto& t : machine.terminals)
-    if (t.depth <= 2) expected.push_back(Shown(t));
+  for (const auto& t : machine.terminals) expected.push_back(Shown(t));
   EXPECT_EQ(Sorted(Folders()), Sorted(expected));
   for (const auto& t : machine.terminals) {
     int row = RowOf(Shown(t));
-    if (t.depth > 2) {
-      EXPECT_EQ(row, -1) << Shown(t);
-      continue;
-    }
     ASSERT_GE(row, 0) << Shown(t);
     EXPECT_EQ(Cell(row, kColAccount), &t == &mt4 ? L"12121212" : t.account) << Shown(t);
     EXPECT_FALSE(window->List().IsChecked(row));
@@ -51,8 +47,8 @@ TEST_F(MainWindow, FirstStartFindsTheTerminalsOneAndTwoLevelsDeep) {
 }
 
 TEST_F(MainWindow, EachSourceAddsAFolderOnce) {
-  const DemoTerminal& deep = machine.terminals.back();
-  ASSERT_GT(deep.depth, 2);
+  DemoTerminal deep;
+  ASSERT_TRUE(BuildHiddenTerminal(L"D:\\", AppInfo.m_AppDataDir, {g_file.GetAppFolder()}, deep));
   g_reg.WriteRegString(L"Software\\MetaQuotes Software\\MetaTrader 4", L"InstallPath", L"D:\\MetaTrader 4\\");
   g_reg.WriteRegString(L"Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache", L"D:\\MetaTrader 4\\terminal.exe", L"MT4");
   g_reg.WriteRegString(L"Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache", deep.exePath, L"MT4");
@@ -60,12 +56,13 @@ TEST_F(MainWindow, EachSourceAddsAFolderOnce) {
   Open();
   std::vector<std::wstring> folders = Sorted(Folders());
   EXPECT_EQ(std::count(folders.begin(), folders.end(), L"d:\\metatrader 4"), 1);
-  // Three levels down: found only because the shell remembers starting it.
+  // Four levels down without a data folder: found only because the shell remembers starting it.
   EXPECT_GE(RowOf(Shown(deep)), 0);
 }
 
 TEST_F(MainWindow, RunningTerminalIsFoundAtAnyDepth) {
-  const DemoTerminal& deep = machine.terminals.back();
+  DemoTerminal deep;
+  ASSERT_TRUE(BuildHiddenTerminal(L"D:\\", AppInfo.m_AppDataDir, {g_file.GetAppFolder()}, deep));
   CFakeProcess running(deep.exePath);
   ASSERT_TRUE(running.Started());
   Open();
@@ -155,8 +152,7 @@ TEST_F(MainWindow, NoInstallationSetIsATerminal) {
   Open(own + L"Installer.exe");
   ASSERT_FALSE(window->IsEnded());
   std::vector<std::wstring> expected;
-  for (const auto& t : machine.terminals)
-    if (t.depth <= 2) expected.push_back(Shown(t));
+  for (const auto& t : machine.terminals) expected.push_back(Shown(t));
   EXPECT_EQ(Sorted(Folders()), Sorted(expected));
 
   // Add refuses it.

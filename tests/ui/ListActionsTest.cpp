@@ -9,8 +9,10 @@
 #include "util/Text.h"
 
 TEST_F(MainWindow, AddTakesATerminalFolderFromThePicker) {
+  // A terminal the search does not find: portable, four levels deep.
+  DemoTerminal deep;
+  ASSERT_TRUE(BuildHiddenTerminal(L"D:\\", AppInfo.m_AppDataDir, {g_file.GetAppFolder()}, deep));
   Open();
-  const DemoTerminal& deep = machine.terminals.back();
   int rows = window->List().RowCount();
   prompt.folders = {deep.installDir};
   Click(IDC_ADD);

@@ -158,6 +158,12 @@ bool BuildDemoMachine(const std::wstring& root, const std::wstring& appData, con
   return ok;
 }
 
+bool BuildHiddenTerminal(const std::wstring& root, const std::wstring& appData, const DemoSources& sources,
+                         DemoTerminal& terminal) {
+  TerminalPlan plan = {L"Deep\\Level2\\Level3\\MT4 Hidden", 4, true, false, L"4400440", L"Hidden-Demo"};
+  return BuildTerminal(WithSlash(root), appData, sources, plan, terminal);
+}
+
 bool BuildManyTerminals(const std::wstring& root, const std::wstring& appData, const DemoSources& sources,
                         int count, DemoMachine& machine) {
   bool ok = true;

@@ -30,9 +30,15 @@ struct DemoSources {
 // The standard set below `root` (which stands for a drive root, such as "C:\"),
 // with data folders under `appData` + "MetaQuotes\Terminal\": MT4 and MT5 one and
 // two levels deep and under "Program Files", a portable MT4, an old-layout MT4,
-// one MT4 three levels deep, and an orphan data folder. False when a file could not be written.
+// one MT4 four levels deep (found through its data folder), and an orphan data folder. False when a file could not be written.
 bool BuildDemoMachine(const std::wstring& root, const std::wstring& appData, const DemoSources& sources,
                       DemoMachine& machine);
+
+// A portable MT4 terminal four levels deep (root + "Deep\Level2\Level3\MT4 Hidden"):
+// no data folder names it, so only the shell, a running process or the user's
+// pick finds it.
+bool BuildHiddenTerminal(const std::wstring& root, const std::wstring& appData, const DemoSources& sources,
+                         DemoTerminal& terminal);
 
 // `count` MT4 terminals with data folders below root + "Many\", for speed tests.
 bool BuildManyTerminals(const std::wstring& root, const std::wstring& appData, const DemoSources& sources,
