@@ -16,6 +16,12 @@ std::wstring CLogger::ResolvePath() {
   if (folder.empty()) folder = g_file.GetAppFolder();
   g_file.CreateFolder(WithSlash(folder) + m_LogSubDir);
   m_LogPath = WithSlash(folder) + m_LogSubDir + m_LogName;
+  // The log is UTF-8, so folder names in any language read back whole. A log an
+  // earlier version wrote in the ANSI code page is left as it was; this one goes on
+  // in a file beside it.
+  std::string head;
+  if (g_file.ReadFileHead(m_LogPath, head, 3) && !head.empty() && head != "\xEF\xBB\xBF")
+    m_LogPath = (EndsWith(ToLower(m_LogPath), L".log") ? m_LogPath.substr(0, m_LogPath.size() - 4) : m_LogPath) + L"-utf8.log";
   return m_LogPath;
 }
 
@@ -45,7 +51,7 @@ void CLogger::Write(const std::wstring& message) {
     return;
   }
   CheckSize();
-  if (!g_file.AppendLine(m_LogPath, line)) m_bFailed = true;
+  if (!g_file.AppendLine(m_LogPath, line, L"utf-8")) m_bFailed = true;
 }
 
 void CLogger::WriteConditional(const std::wstring& message) {

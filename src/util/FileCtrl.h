@@ -163,8 +163,9 @@ class CFileCtrl {
   // crash the old file must not give way to one whose bytes never reached the disk.
   // The written file's path, or empty (nothing left behind) with the system's error.
   std::wstring WriteBeside(const std::wstring& path, const std::string& bytes) const;
-  // Appends text + CR LF in the ANSI code page, creating the file when missing.
-  bool AppendLine(const std::wstring& path, const std::wstring& text) const;
+  // Appends text + CR LF in `encoding` (WriteTextFile's names; the ANSI code page by
+  // default), creating the file when missing, with the encoding's mark.
+  bool AppendLine(const std::wstring& path, const std::wstring& text, const std::wstring& encoding = L"") const;
 };
 
 extern CFileCtrl g_file;

@@ -113,7 +113,8 @@ bool ReplaceFileWith(const std::wstring& path, const std::string& bytes, const s
   return false;
 }
 
-bool AppendTo(const std::wstring& path, const std::string& bytes) {
+// Appends `bytes`; a file this creates (or finds empty) begins with `mark`.
+bool AppendTo(const std::wstring& path, const std::string& bytes, const std::string& mark) {
   if (IsDeviceName(path)) return false;
   if (CDryRun* dry = CDryRun::Active()) {
     dry->Appended(path, bytes);
@@ -121,7 +122,11 @@ bool AppendTo(const std::wstring& path, const std::string& bytes) {
   }
   CScopedFile file(CreateFileW(ApiPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  return file.IsValid() && WriteAll(file.Get(), bytes);
+  if (!file.IsValid()) return false;
+  bool created = GetLastError() != ERROR_ALREADY_EXISTS;
+  LARGE_INTEGER size = {};
+  bool empty = created || (GetFileSizeEx(file.Get(), &size) && size.QuadPart == 0);
+  return WriteAll(file.Get(), empty ? mark + bytes : bytes);
 }
 
 }  // namespace
@@ -227,9 +232,9 @@ bool CFileCtrl::WriteTextFile(const std::wstring& path, const std::wstring& text
   // Characters the ANSI code page lacks become its default character; the rest is written.
   if (chosen.m_Coding == kCodingUtf16) bytes.append(reinterpret_cast<const char*>(text.data()), text.size() * 2);
   else bytes += ToBytes(text, chosen.m_Coding == kCodingUtf8 ? CP_UTF8 : CP_ACP);
-  return overwrite ? ReplaceFileWith(path, bytes) : AppendTo(path, bytes);
+  return overwrite ? ReplaceFileWith(path, bytes) : AppendTo(path, bytes, chosen.MarkBytes());
 }
 
-bool CFileCtrl::AppendLine(const std::wstring& path, const std::wstring& text) const {
-  return WriteTextFile(path, text + L"\r\n", false, L"");
+bool CFileCtrl::AppendLine(const std::wstring& path, const std::wstring& text, const std::wstring& encoding) const {
+  return WriteTextFile(path, text + L"\r\n", false, encoding);
 }

@@ -69,7 +69,7 @@ TEST_F(LogTest, ProgramFolderLogIsNamedAfterTheProgram) {
 
 TEST_F(LogTest, LargeLogStartsAfreshAtTheFiveMinuteCheck) {
   std::wstring path = dir / L"data\\installer.log";
-  WriteBytes(path, std::string(3000000, 'x'));
+  WriteBytes(path, "\xEF\xBB\xBF" + std::string(3000000, 'x'));  // a log of this version
   log.m_LastSizeCheck = GetTickCount64();  // checked just now: the file only grows
   log.Write(L"kept");
   EXPECT_GT(g_file.GetFileSize(path), 3000000.0);
@@ -99,11 +99,22 @@ TEST_F(LogTest, ScrambledLines) {
   EXPECT_EQ(plain.substr(plain.size() - 5), L" 安装完成");
 }
 
-TEST_F(LogTest, ChineseMessagesInTheAnsiLog) {
-  log.Write(L"------#D:\\交易软件\\MT4 receiver installed------");
-  if (GetACP() == 936) {
-    EXPECT_NE(LogText().find(L"D:\\交易软件\\MT4"), std::wstring::npos);
-  } else {
-    EXPECT_NE(LogText().find(L"receiver installed"), std::wstring::npos);
-  }
+// The log is UTF-8 with its mark, so a Chinese folder reads back whole under any
+// code page; a log an earlier version left in the ANSI code page stays as it was,
+// and the log goes on in a file beside it.
+TEST_F(LogTest, ChineseFoldersReadBackWholeInAnyCodePage) {
+  log.Write(L"------#D:\\交易软件\\MT4 跟单 receiver installed------");
+  std::string bytes = ReadBytes(dir / L"data\\installer.log");
+  EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(LogText().find(L"D:\\交易软件\\MT4 跟单 receiver installed"), std::wstring::npos) << LogText();
+  log.Write(L"second");
+  EXPECT_EQ(ReadBytes(dir / L"data\\installer.log").find("\xEF\xBB\xBF", 3), std::string::npos) << "one mark";
+
+  CLogger next;
+  next.m_LogName = L"installer.log";
+  ASSERT_TRUE(WriteBytes(dir / L"data\\installer.log", "2024-05-01 09:30:05 an older line\r\n"));
+  next.Write(L"交易软件");
+  EXPECT_EQ(next.m_LogPath, dir / L"data\\installer-utf8.log");
+  EXPECT_EQ(ReadBytes(dir / L"data\\installer.log"), "2024-05-01 09:30:05 an older line\r\n");
+  EXPECT_NE(g_file.ReadTextFile(next.m_LogPath).find(L" 交易软件\r\n"), std::wstring::npos);
 }

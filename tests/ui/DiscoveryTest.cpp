@@ -168,8 +168,8 @@ TEST_F(MainWindow, NoInstallationSetIsATerminal) {
   EXPECT_EQ(RowOf(older + L"跟单系统"), -1);
   Click(IDCANCEL);
   EXPECT_EQ(Stored(L"PATH").find(L"Tavrel"), std::wstring::npos);
-  // (The log is in the ANSI code page: the folder's Chinese name is not compared.)
-  EXPECT_NE(g_file.ReadTextFile(g_log.ResolvePath()).find(L"(installation set): " + older), std::wstring::npos);
+  EXPECT_NE(g_file.ReadTextFile(g_log.ResolvePath()).find(L"(installation set): " + older + L"跟单系统"),
+            std::wstring::npos);
   // Nor is it ever an install target.
   CInstallContext context;
   CInstallBatch batch;
