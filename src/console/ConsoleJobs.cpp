@@ -163,6 +163,11 @@ struct TerminalLine {
   bool copier = false;  // the copier is installed: its health is read
   TerminalHealth health;
   bool pending = false;  // a job ended midway left a journal of it, which the next job finishes
+  // The terminal keeps its data in its own folder: started with /portable, or a
+  // terminal of the data-folder era that has none. An old-layout MetaTrader 4
+  // (before data folders) is not portable, it is "old".
+  bool portable = false;
+  bool oldLayout = false;
 };
 
 // A terminal without the copier has no health to tell: null.
@@ -180,6 +185,9 @@ TerminalLine DescribeTerminal(const std::wstring& folder, const std::wstring& ac
   std::wstring install = WithSlash(folder);
   t.kind = GetTerminalKind(install);
   t.dataFolder = FindDataFolder(install);
+  std::wstring mql = GetMqlRoot(install);
+  t.oldLayout = !mql.empty() && EqualsNoCase(mql, g_file.NormalizePath(install));
+  t.portable = !t.oldLayout && (t.dataFolder.empty() || Contains(ToLower(GetLaunchArgs(install)), L"/portable"));
   t.account = account;
   t.role = RoleToken(role);
   t.version = InstalledDllVersion(set, folder);
@@ -195,7 +203,8 @@ TerminalLine DescribeTerminal(const std::wstring& folder, const std::wstring& ac
 
 // `check`: each terminal's health and what to do; exit code 1 when the copier does
 // not run (or may not trade) in any of them.
-int PrintHealth(const Options& o, const std::vector<TerminalLine>& lines, int exitCode, IConsoleOut& out) {
+int PrintHealth(const Options& o, const std::vector<TerminalLine>& lines, int exitCode, const std::wstring& errors,
+                IConsoleOut& out) {
   int unhealthy = 0;
   std::wstring text = o.json ? L"{\"terminals\": [" : std::wstring();
   for (size_t i = 0; i < lines.size(); ++i) {
@@ -207,13 +216,16 @@ int PrintHealth(const Options& o, const std::vector<TerminalLine>& lines, int ex
     else if (!t.copier) text += SafeText(t.folder) + L"\tnot-installed\t" + ConsoleText(kConNotInstalled) + L"\t\n";
     else text += SafeText(t.folder) + L"\t" + HealthCode(t.health.m_State) + L"\t" + HealthText(t.health) + L"\t" + HealthAction(t.health) + L"\n";
   }
-  out.Write(o.json ? text + Format(L"\n], \"unhealthy\": %d}\n", unhealthy) : text);
+  out.Write(o.json ? text + Format(L"\n], \"unhealthy\": %d, \"errors\": [", unhealthy) + errors +
+                         (errors.empty() ? L"" : L"\n") + L"]}\n"
+                   : text);
   return unhealthy > 0 ? kExitFailed : exitCode;
 }
 
 int PrintList(const Options& o, const CTerminalTable& list, const CInstallSet& set, IConsoleOut& out) {
   std::vector<TerminalLine> lines;
   int exitCode = kExitDone;
+  std::wstring errors;  // JSON: the named folders that are no terminal
   if (o.folders.empty()) {
     for (int row = 0; row < list.RowCount(); ++row)
       lines.push_back(DescribeTerminal(list.Folder(row), list.Account(row),
@@ -230,7 +242,9 @@ int PrintList(const Options& o, const CTerminalTable& list, const CInstallSet& s
       TerminalRole role = static_cast<TerminalRole>(InstalledRole(set, folder));
       lines.push_back(DescribeTerminal(folder, AccountOfTerminal(folder), role, set));
     } else {
-      out.Error(ConsoleText(kConNotTerminal) + L": " + given + L"\n");
+      out.Error(ConsoleText(kConNotTerminal) + L": " + SafeText(given) + L"\n");
+      errors += std::wstring(errors.empty() ? L"" : L",") + L"\n  {\"folder\": " + Quoted(given) +
+                L", \"code\": \"not-a-terminal\", \"detail\": " + Quoted(ConsoleText(kConNotTerminal)) + L"}";
       exitCode = kExitFailed;
     }
   }
@@ -240,24 +254,26 @@ int PrintList(const Options& o, const CTerminalTable& list, const CInstallSet& s
     t.pending = PendingIn(pending, t.folder);
     if (t.pending && !o.json) out.Error(L"pending-journal\t" + SafeText(t.folder) + L"\t" + ConsoleText(kConPendingJournal) + L"\n");
   }
-  if (o.command == L"check") return PrintHealth(o, lines, exitCode, out);
+  if (o.command == L"check") return PrintHealth(o, lines, exitCode, errors, out);
   std::wstring text = o.json ? L"{\"terminals\": [" : L"# " + ConsoleText(kConListHeader) + L"\n";
   for (size_t i = 0; i < lines.size(); ++i) {
     const TerminalLine& t = lines[i];
     if (o.json) {
       text += std::wstring(i ? L"," : L"") + L"\n  {\"folder\": " + Quoted(t.folder) + Format(L", \"kind\": %d", t.kind) +
-              L", \"portable\": " + Bool(t.dataFolder.empty()) + L", \"dataFolder\": " + Quoted(t.dataFolder) + L", \"pendingJournal\": " + Bool(t.pending) +
+              L", \"portable\": " + Bool(t.portable) + L", \"layout\": " + (t.oldLayout ? L"\"old\"" : L"\"data-folder\"") +
+              L", \"dataFolder\": " + Quoted(t.dataFolder) + L", \"pendingJournal\": " + Bool(t.pending) +
               L", \"account\": " + Quoted(t.account) + L", \"role\": " + Quoted(t.role) + L", \"version\": " +
               Quoted(t.version) + L", \"running\": " + Bool(t.running) + L", \"session\": " + Quoted(t.session) +
               L", \"health\": " + HealthJson(t) + L"}";
     } else {
       std::wstring running = t.running ? L"running" + (t.session.empty() ? L"" : L":" + t.session) : L"stopped";
-      text += SafeText(t.folder) + Format(L"\tMT%d\t", t.kind) + (t.dataFolder.empty() ? L"portable" : SafeText(t.dataFolder)) + L"\t" +
+      text += SafeText(t.folder) + Format(L"\tMT%d\t", t.kind) +
+              (t.oldLayout ? L"old-layout" : t.dataFolder.empty() ? L"portable" : SafeText(t.dataFolder)) + L"\t" +
               SafeText(t.account) + L"\t" + t.role + L"\t" + SafeText(t.version) + L"\t" + running + L"\t" +
               (t.copier ? HealthCode(t.health.m_State) : L"-") + L"\n";
     }
   }
-  out.Write(o.json ? text + L"\n]}\n" : text);
+  out.Write(o.json ? text + L"\n], \"errors\": [" + errors + (errors.empty() ? L"" : L"\n") + L"]}\n" : text);
   return exitCode;
 }
 
@@ -555,7 +571,7 @@ int RunConsoleJob(const std::vector<std::wstring>& args, IConsoleOut& out) {
   Options o = ParseOptions(args);
   g_lang.SetIndex(o.language);
   if (o.help) {
-    out.Write(ConsoleText(kConUsage) + L"\n");
+    out.Write(o.json ? L"{\"usage\": " + Quoted(ConsoleText(kConUsage)) + L"}\n" : ConsoleText(kConUsage) + L"\n");
     return kExitDone;
   }
   if (!o.error.empty()) {

@@ -153,6 +153,8 @@ CJobOutcome UninstallWorker(const CInstallSet& set, const std::wstring& terminal
   if (AppInfo.m_bMainMode && IsTerminalRunning(FindTerminalExe(install))) return FailedOutcome(kReasonTerminalRunning);
   if (result == kRemoveFailed) return FailedOutcome(kReasonWriteFailed);
   outcome.m_bChanged = result == kRemoved;
+  // A running terminal keeps the copier it loaded until it starts again.
+  outcome.m_bRestartNeeded = outcome.m_bChanged && IsTerminalRunning(FindTerminalExe(install));
   return outcome;
 }
 

@@ -242,7 +242,8 @@ TEST_F(Console, ListSearchesFirstThenShowsTheStoredList) {
   for (const auto& t : Listed()) {
     std::wstring folder = TrimRightChars(t.installDir, L"\\");
     std::wstring expected = folder + Format(L"\tMT%d\t", t.kind) +
-                            (t.dataDir.empty() ? L"portable" : t.dataDir) + L"\t" + t.account + L"\t\t\tstopped\t-";
+                            (t.oldLayout ? L"old-layout" : t.dataDir.empty() ? L"portable" : t.dataDir) + L"\t" +
+                            t.account + L"\t\t\tstopped\t-";
     EXPECT_NE(run.out.find(expected + L"\n"), std::wstring::npos) << expected << L"\n" << run.out;
   }
   EXPECT_NE(CIniFile(Config()).Read(L"EA", L"PATH").find(L"D:\\MetaTrader 4"), std::wstring::npos);
@@ -254,7 +255,13 @@ TEST_F(Console, ListSearchesFirstThenShowsTheStoredList) {
   ASSERT_EQ(RunCommand(L"install receiver \"" + TrimRightChars(machine.terminals[2].installDir, L"\\") + L"\"").code, 0);
   run = RunCommand(L"list --json");
   EXPECT_EQ(run.code, 0);
-  EXPECT_NE(run.out.find(L"{\"folder\": \"D:\\\\MetaTrader 4\", \"kind\": 4, \"portable\": false"), std::wstring::npos)
+  EXPECT_NE(run.out.find(L"{\"folder\": \"D:\\\\MetaTrader 4\", \"kind\": 4, \"portable\": false, \"layout\": \"data-folder\""),
+            std::wstring::npos)
+      << run.out;
+  // Portable is what a user means by it; a MetaTrader 4 of the old layout is not portable but old.
+  EXPECT_NE(run.out.find(L"\\\\MT4 Portable\", \"kind\": 4, \"portable\": true, \"layout\": \"data-folder\""), std::wstring::npos)
+      << run.out;
+  EXPECT_NE(run.out.find(L"\\\\MT4 Classic\", \"kind\": 4, \"portable\": false, \"layout\": \"old\""), std::wstring::npos)
       << run.out;
   EXPECT_NE(run.out.find(L"\"role\": \"\", \"version\": \"\", \"running\": true, \"session\": \"\", \"health\""), std::wstring::npos) << run.out;
   EXPECT_NE(run.out.find(L"\"role\": \"receiver\", \"version\": \"5.2.0.18\", \"running\": false, \"session\": \"\", \"health\""),
@@ -341,6 +348,13 @@ TEST_F(Console, ArgumentsExitCodesAndWhereTheyArePrinted) {
       {L"uninstall --lang en", 0, L"# 0 terminals: 0 done, 0 failed", L"No terminal chosen, nothing to do"},
       {L"install receiver D:\\Nothing --lang en", 1, L"D:\\Nothing\tFAILED\tNot a MetaTrader terminal folder\n# 1 terminal: 0 done, 1 failed", L""},
       {L"list D:\\Nothing --lang en", 1, L"# folder\tkind", L"Not a MetaTrader terminal folder: D:\\Nothing"},
+      // JSON whatever is asked: help, and the folders that are no terminal (with the reason on stderr too).
+      {L"--help --json --lang en", 0, L"{\"usage\": \"Usage: InstallerCmd <", L""},
+      {L"list D:\\Nothing --json --lang en", 1,
+       L"\"errors\": [\n  {\"folder\": \"D:\\\\Nothing\", \"code\": \"not-a-terminal\", \"detail\": \"Not a MetaTrader terminal folder\"}\n]}",
+       L"Not a MetaTrader terminal folder: D:\\Nothing"},
+      {L"check D:\\Nothing --json --lang en", 1, L"\"unhealthy\": 0, \"errors\": [\n  {\"folder\": \"D:\\\\Nothing\"",
+       L"Not a MetaTrader terminal folder: D:\\Nothing"},
   };
   ASSERT_EQ(RunCommand(L"list").code, 0);
   for (const auto& c : cases) {
@@ -391,6 +405,11 @@ TEST_F(Console, ARunningTerminalStaysRunningUnlessRestartIsAsked) {
   // Again: nothing changed, so nothing needs reloading.
   run = RunCommand(L"install receiver \"" + folder + L"\" --json");
   EXPECT_NE(run.out.find(L"\"changed\": false, \"needs\": \"\""), std::wstring::npos) << run.out;
+  // Taken out of a running terminal, the copier runs on until the terminal starts again.
+  run = RunCommand(L"uninstall \"" + folder + L"\" --json");
+  EXPECT_NE(run.out.find(L"\"code\": \"uninstalled\""), std::wstring::npos) << run.out;
+  EXPECT_NE(run.out.find(L"\"changed\": true, \"needs\": \"restart\""), std::wstring::npos) << run.out;
+  ASSERT_EQ(RunCommand(L"install receiver \"" + folder + L"\"").code, 0);
 
   // --restart: closed for the install and started again.
   run = RunCommand(L"install receiver \"" + folder + L"\" --restart --lang en");
@@ -617,7 +636,7 @@ TEST_F(Console, CheckSaysWhereTheCopierRuns) {
   CommandRun one = RunCommand(L"check \"" + runningFolder + L"\" --json");
   EXPECT_EQ(one.code, 0) << one.out;
   EXPECT_NE(one.out.find(L"\"state\": \"running\""), std::wstring::npos) << one.out;
-  EXPECT_NE(one.out.find(L"\"unhealthy\": 0}"), std::wstring::npos) << one.out;
+  EXPECT_NE(one.out.find(L"\"unhealthy\": 0, \"errors\": []}"), std::wstring::npos) << one.out;
   CommandRun list = RunCommand(L"list --json");
   EXPECT_EQ(list.code, 0);
   EXPECT_NE(list.out.find(L"\"health\": {\"state\": \"dll-cannot-load\""), std::wstring::npos) << list.out;
@@ -654,7 +673,7 @@ TEST_F(Console, CheckReadsStandInTerminalsInEveryState) {
     EXPECT_NE(check.out.substr(at, end - at).find(std::wstring(L"\"state\": \"") + states[i] + L"\""), std::wstring::npos)
         << check.out.substr(at, end - at);
   }
-  EXPECT_NE(check.out.find(L"\"unhealthy\": 3}"), std::wstring::npos) << check.out;
+  EXPECT_NE(check.out.find(L"\"unhealthy\": 3, \"errors\": []}"), std::wstring::npos) << check.out;
   for (auto& terminal : running) terminal->End();
 }
 
