@@ -12,6 +12,7 @@
 #include "app/Log.h"
 #include "terminal/TerminalTable.h"
 #include "install/AutoUpdate.h"
+#include "install/DllLoadCheck.h"
 #include "install/InstallFlow.h"
 #include "install/JobEngine.h"
 #include "render/OutcomeText.h"
@@ -178,8 +179,24 @@ std::wstring HealthJson(const TerminalLine& t) {
          Quoted(HealthAction(h)) + L", \"line\": " + Quoted(h.m_Line) + L", \"time\": " + Quoted(h.m_Time) + L"}";
 }
 
+// A helper DLL installed in the terminal that cannot load on this machine decides
+// its health before the terminal has run (its journals say nothing yet).
+void CheckInstalledDll(const CInstallSet& set, const std::wstring& folder, CDllCheckCache& checks, TerminalHealth& health) {
+  if (health.m_State != kHealthNotChecked) return;
+  std::wstring dll = InstalledDllPath(set, folder);
+  DllLoadProblem problem = dll.empty() ? DllLoadProblem() : CheckDllLoads(dll, folder, &checks);
+  if (problem.Loads()) return;
+  CJobOutcome said;
+  said.m_DllCannotLoad = problem.m_Dll;
+  said.m_bDllNeeds64 = problem.m_b64;
+  said.m_bDllWrongBitness = problem.m_bWrongBitness;
+  health.m_State = kHealthDllCannotLoad;
+  health.m_Error = problem.m_bWrongBitness ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND;
+  health.m_Line = g_file.GetFileName(dll) + L": " + DllLoadText(said);
+}
+
 TerminalLine DescribeTerminal(const std::wstring& folder, const std::wstring& account, TerminalRole role,
-                              const CInstallSet& set) {
+                              const CInstallSet& set, CDllCheckCache& checks) {
   TerminalLine t;
   t.folder = folder;
   std::wstring install = WithSlash(folder);
@@ -198,6 +215,7 @@ TerminalLine DescribeTerminal(const std::wstring& folder, const std::wstring& ac
   int installed = role == kRoleProvider || role == kRoleReceiver ? role : InstalledRole(set, folder);
   t.copier = installed != 0;
   if (t.copier) t.health = HealthOfTerminal(folder, set.EaName(installed, t.kind), set.DllName(t.kind));
+  if (t.copier) CheckInstalledDll(set, folder, checks, t.health);
   return t;
 }
 
@@ -226,21 +244,20 @@ int PrintList(const Options& o, const CTerminalTable& list, const CInstallSet& s
   std::vector<TerminalLine> lines;
   int exitCode = kExitDone;
   std::wstring errors;  // JSON: the named folders that are no terminal
+  CDllCheckCache dllChecks;
   if (o.folders.empty()) {
     for (int row = 0; row < list.RowCount(); ++row)
-      lines.push_back(DescribeTerminal(list.Folder(row), list.Account(row),
-                                       list.State(row).m_Role, set));
+      lines.push_back(DescribeTerminal(list.Folder(row), list.Account(row), list.State(row).m_Role, set, dllChecks));
   }
   // Folders named: those, listed or not (listing them never adds them).
   for (const auto& given : o.folders) {
     std::wstring folder = TerminalFolderOf(given);
     int row = folder.empty() ? -1 : FindTerminalRow(list, folder);
     if (row >= 0) {
-      lines.push_back(DescribeTerminal(list.Folder(row), list.Account(row),
-                                       list.State(row).m_Role, set));
+      lines.push_back(DescribeTerminal(list.Folder(row), list.Account(row), list.State(row).m_Role, set, dllChecks));
     } else if (!folder.empty() && IsTerminalFolder(folder)) {
       TerminalRole role = static_cast<TerminalRole>(InstalledRole(set, folder));
-      lines.push_back(DescribeTerminal(folder, AccountOfTerminal(folder), role, set));
+      lines.push_back(DescribeTerminal(folder, AccountOfTerminal(folder), role, set, dllChecks));
     } else {
       out.Error(ConsoleText(kConNotTerminal) + L": " + SafeText(given) + L"\n");
       errors += std::wstring(errors.empty() ? L"" : L",") + L"\n  {\"folder\": " + Quoted(given) +

@@ -21,6 +21,7 @@ struct CopierState {
   bool m_bPassedOver = true;  // nothing of this copier to look after in the terminal
   bool m_bOutdated = false;
   std::wstring m_Version;     // of the installed DLL last found
+  std::wstring m_Path;        // that DLL
 };
 
 // The set ships EA files for at least one role.
@@ -77,6 +78,7 @@ CopierState CheckTerminal(const CInstallSet& set, const std::wstring& install, c
     }
     if (dll.empty()) continue;
     found = true;
+    state.m_Path = dll;
     state.m_Version = g_file.GetFileVersion(dll);
     if (!state.m_Version.empty() && g_file.CompareVersion(state.m_Version, shipped) == 1) state.m_bOutdated = true;
   }
@@ -113,6 +115,10 @@ CopierCheck CheckCopier(const CInstallSet& set, const std::wstring& installDir, 
 
 std::wstring InstalledDllVersion(const CInstallSet& set, const std::wstring& installDir) {
   return CheckTerminal(set, WithSlash(installDir), set.m_DllVersion, 0).m_Version;
+}
+
+std::wstring InstalledDllPath(const CInstallSet& set, const std::wstring& installDir) {
+  return CheckTerminal(set, WithSlash(installDir), set.m_DllVersion, 0).m_Path;
 }
 
 const wchar_t kUpdateLogRule[] = L"-------------------------";

@@ -41,6 +41,8 @@ int InstalledRole(const CInstallSet& set, const std::wstring& installDir);
 // The FileVersion of the copier's helper DLL installed in the terminal (the data
 // folder's, else the installation folder's); empty when it has none.
 std::wstring InstalledDllVersion(const CInstallSet& set, const std::wstring& installDir);
+// That DLL's path; empty when it has none.
+std::wstring InstalledDllPath(const CInstallSet& set, const std::wstring& installDir);
 
 // What an update run came to: the rows it reinstalled and how, or why it did not
 // run at all (another program of ours holds the job lock).

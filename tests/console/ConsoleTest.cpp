@@ -521,6 +521,11 @@ TEST_F(Console, AHelperDllThatWillNotLoadIsSaidOrSkipped) {
   EXPECT_EQ(times(anyway.out, L"\"result\": \"ok\", \"code\": \"dll-cannot-load\""), count) << anyway.out;
   EXPECT_EQ(times(anyway.out, L"缺少运行库 msvcrx.dll (64 位)"), count) << anyway.out;
   EXPECT_FALSE(Changed(before, Files()).empty()) << "installed anyway";
+  // Before any terminal has run it, check says where the DLL will not load, and fails.
+  CommandRun check = CCommand(L"check" + folders + L" --json --lang en", L"", L"", program).Finish();
+  EXPECT_EQ(check.code, 1) << check.out << check.err;
+  EXPECT_GE(times(check.out, L"\"state\": \"dll-cannot-load\""), 1u) << check.out;
+  EXPECT_NE(check.out.find(L"Missing runtime msvcrx.dll (64-bit)"), std::wstring::npos) << check.out;
   g_file.RemoveFolderTree(copy);
 }
 
