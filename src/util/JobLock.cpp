@@ -1,5 +1,6 @@
 #include "util/JobLock.h"
 
+#include "util/DryRun.h"
 #include "util/FileCtrl.h"
 
 CJobLock g_jobLock;
@@ -43,7 +44,17 @@ bool CJobLock::Enter(Range range, DWORD waitMs) {
     ++m_Depth[range];
     return true;
   }
-  if (!Open()) return false;
+  if (!Open()) {
+    // A dry run where no program of ours ever kept its list (a fresh host in an
+    // automation's check mode): there is no folder to lock in, the dry run may make
+    // none, and it changes nothing that another job could meet half-made.
+    DWORD folder = GetFileAttributesW(ApiPath(g_file.GetParentFolder(m_Path)).c_str());
+    if (CDryRun::Active() && (folder == INVALID_FILE_ATTRIBUTES || !(folder & FILE_ATTRIBUTE_DIRECTORY))) {
+      m_Depth[range] = 1;
+      return true;
+    }
+    return false;
+  }
   ULONGLONG until = GetTickCount64() + waitMs;
   for (;;) {
     if (LockByte(m_File.Get(), range)) {
