@@ -62,6 +62,33 @@ void SearchShellCache(CSearchResult& result) {
   }
 }
 
+// The install locations the programs' uninstall entries record (both registry views,
+// the machine's and the user's): where a terminal's installer put it, at any depth.
+void SearchUninstallEntries(CSearchResult& result) {
+  const wchar_t kUninstall[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+  for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
+    for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
+      HKEY raw = nullptr;
+      if (RegOpenKeyExW(root, kUninstall, 0, KEY_READ | view, &raw) != ERROR_SUCCESS) continue;
+      CScopedKey key(raw);
+      for (const auto& entry : g_reg.ListRegSubkeys(key.Get())) {
+        HKEY rawEntry = nullptr;
+        if (RegOpenKeyExW(key.Get(), entry.c_str(), 0, KEY_READ | view, &rawEntry) != ERROR_SUCCESS) continue;
+        CScopedKey opened(rawEntry);
+        wchar_t location[1024];
+        DWORD bytes = sizeof(location) - sizeof(wchar_t), type = 0;
+        if (RegQueryValueExW(opened.Get(), L"InstallLocation", nullptr, &type, reinterpret_cast<BYTE*>(location), &bytes) !=
+                ERROR_SUCCESS ||
+            (type != REG_SZ && type != REG_EXPAND_SZ))
+          continue;
+        location[bytes / sizeof(wchar_t)] = L'\0';
+        std::wstring folder = Trim(TrimRightChars(Trim(location), L"\""));
+        if (!folder.empty()) result.AddNewTerminal(ListFolderText(folder));
+      }
+    }
+  }
+}
+
 void SearchRunning(CSearchResult& result) {
   g_mtAssist.SnapshotTerminalWindows(true, true);
   for (const auto& exe : g_mtAssist.m_ExePaths) {
@@ -92,6 +119,7 @@ std::wstring SearchTerminals() {
   // A terminal installed deeper than the walk goes still has its data folder, whose
   // origin.txt names where it is.
   for (const auto& origin : OriginInstallFolders()) result.AddNewTerminal(ListFolderText(origin));
+  SearchUninstallEntries(result);
   SearchShellCache(result);
   SearchRunning(result);
   return result.Text();

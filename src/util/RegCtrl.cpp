@@ -64,3 +64,16 @@ std::vector<std::wstring> CRegCtrl::ListRegValueNames(HKEY key) const {
   }
   return names;
 }
+
+std::vector<std::wstring> CRegCtrl::ListRegSubkeys(HKEY key, size_t limit) const {
+  std::vector<std::wstring> names;
+  for (DWORD index = 0; names.size() < limit; ++index) {
+    wchar_t name[256];  // the longest key name the registry allows is 255 characters
+    DWORD chars = ARRAYSIZE(name);
+    LONG rc = RegEnumKeyExW(key, index, name, &chars, nullptr, nullptr, nullptr, nullptr);
+    if (rc == ERROR_MORE_DATA) continue;
+    if (rc != ERROR_SUCCESS) break;
+    names.emplace_back(name, chars);
+  }
+  return names;
+}

@@ -19,6 +19,8 @@ class CRegCtrl {
   bool WriteRegString(const std::wstring& keyPath, const std::wstring& name, const std::wstring& text) const;
   // All value names of an open key in enumeration order (names up to 1023 characters).
   std::vector<std::wstring> ListRegValueNames(HKEY key) const;
+  // The names of an open key's subkeys in enumeration order, at most `limit` of them.
+  std::vector<std::wstring> ListRegSubkeys(HKEY key, size_t limit = 4096) const;
 };
 
 extern CRegCtrl g_reg;

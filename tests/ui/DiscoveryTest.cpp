@@ -60,6 +60,24 @@ TEST_F(MainWindow, EachSourceAddsAFolderOnce) {
   EXPECT_GE(RowOf(Shown(deep)), 0);
 }
 
+// A terminal's installer records where it put it: found at any depth, once.
+TEST_F(MainWindow, AnUninstallEntryNamesATerminalAtAnyDepth) {
+  DemoTerminal deep;
+  ASSERT_TRUE(BuildHiddenTerminal(L"D:\\", AppInfo.m_AppDataDir, {g_file.GetAppFolder()}, deep));
+  const wchar_t kEntry[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Hidden MetaTrader 4";
+  ASSERT_TRUE(g_reg.WriteRegString(kEntry, L"InstallLocation", deep.installDir));
+  ASSERT_TRUE(g_reg.WriteRegString(std::wstring(kEntry) + L" again", L"InstallLocation", L"\"" + ToLower(deep.installDir) + L"\""));
+  ASSERT_TRUE(g_reg.WriteRegString(std::wstring(kEntry) + L" other", L"InstallLocation", L"D:\\Nothing Here"));
+  Open();
+  RegDeleteTreeW(HKEY_CURRENT_USER, kEntry);
+  RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(kEntry) + L" again").c_str());
+  RegDeleteTreeW(HKEY_CURRENT_USER, (std::wstring(kEntry) + L" other").c_str());
+  EXPECT_GE(RowOf(Shown(deep)), 0);
+  std::vector<std::wstring> folders = Sorted(Folders());
+  EXPECT_EQ(std::count(folders.begin(), folders.end(), ToLower(Shown(deep))), 1);
+  EXPECT_EQ(folders.size(), machine.terminals.size() + 1);
+}
+
 TEST_F(MainWindow, RunningTerminalIsFoundAtAnyDepth) {
   DemoTerminal deep;
   ASSERT_TRUE(BuildHiddenTerminal(L"D:\\", AppInfo.m_AppDataDir, {g_file.GetAppFolder()}, deep));
