@@ -1,11 +1,17 @@
 #include "terminal/TerminalSearch.h"
 
+#include <shlobj.h>
+
+#include <algorithm>
+
 #include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalLayout.h"
 #include "util/FileCtrl.h"
 #include "util/RegCtrl.h"
 #include "util/ScopedWin.h"
+#include "util/Shortcut.h"
+#include "util/System.h"
 #include "util/Text.h"
 
 namespace {
@@ -89,6 +95,33 @@ void SearchUninstallEntries(CSearchResult& result) {
   }
 }
 
+// A Start-menu shortcut that looks like a terminal's, by its name or its folder's
+// (an installer's "<broker> MetaTrader 4\MetaTrader 4.lnk"); not its editor or uninstaller.
+bool LooksLikeTerminalLink(const std::wstring& relative) {
+  std::wstring lower = ToLower(relative);
+  if (Contains(lower, L"metaeditor") || Contains(lower, L"uninstall")) return false;
+  for (const wchar_t* word : {L"metatrader", L"mt4", L"mt5", L"terminal"})
+    if (Contains(lower, word)) return true;
+  return false;
+}
+
+// The folders of the programs the user's and all users' Start-menu shortcuts of
+// terminals start, at any depth. At most 200 links are read in all.
+void SearchStartMenu(CSearchResult& result) {
+  int read = 0;
+  for (int csidl : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS}) {
+    std::wstring programs = g_sys.SpecialFolder(csidl);
+    if (programs.empty()) continue;
+    StringList links;
+    g_file.ListFiles(programs, links, true, L"*.lnk");
+    for (const auto& link : links) {
+      if (!LooksLikeTerminalLink(link.substr(std::min(link.size(), programs.size()))) || ++read > 200) continue;
+      std::wstring target = GetShortcutTarget(link);
+      if (EndsWith(ToLower(target), L".exe")) result.AddNewTerminal(ListFolderText(g_file.GetParentFolder(target)));
+    }
+  }
+}
+
 void SearchRunning(CSearchResult& result) {
   g_mtAssist.SnapshotTerminalWindows(true, true);
   for (const auto& exe : g_mtAssist.m_ExePaths) {
@@ -120,6 +153,7 @@ std::wstring SearchTerminals() {
   // origin.txt names where it is.
   for (const auto& origin : OriginInstallFolders()) result.AddNewTerminal(ListFolderText(origin));
   SearchUninstallEntries(result);
+  SearchStartMenu(result);
   SearchShellCache(result);
   SearchRunning(result);
   return result.Text();

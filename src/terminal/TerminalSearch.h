@@ -7,8 +7,9 @@
 // the finance folder, every fixed drive two folder levels deep (never below the
 // recycle bin or "System Volume Information") and its "Program Files\_Finance",
 // the installation folders the data folders' origin.txt name (at any depth), the
-// install locations of the programs' uninstall entries, the programs the shell
-// remembers starting (MUICache), and the running terminals.
+// install locations of the programs' uninstall entries, the targets of the Start
+// menu's terminal shortcuts, the programs the shell remembers starting (MUICache),
+// and the running terminals.
 // May hold a folder more than once.
 std::wstring SearchTerminals();
 

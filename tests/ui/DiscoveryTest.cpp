@@ -1,6 +1,8 @@
 // The first start searches the machine; the list is remembered and shown again.
 #include <algorithm>
 
+#include <shlobj.h>
+
 #include "FakeProcess.h"
 #include "MainWindowFixture.h"
 #include "app/Lang.h"
@@ -11,6 +13,8 @@
 #include "terminal/TerminalLayout.h"
 #include "util/FileCtrl.h"
 #include "util/RegCtrl.h"
+#include "util/Shortcut.h"
+#include "util/System.h"
 #include "util/Text.h"
 
 namespace {
@@ -76,6 +80,18 @@ TEST_F(MainWindow, AnUninstallEntryNamesATerminalAtAnyDepth) {
   std::vector<std::wstring> folders = Sorted(Folders());
   EXPECT_EQ(std::count(folders.begin(), folders.end(), ToLower(Shown(deep))), 1);
   EXPECT_EQ(folders.size(), machine.terminals.size() + 1);
+}
+
+// The Start menu's shortcut to a terminal, as its installer made it: found at any depth.
+TEST_F(MainWindow, AStartMenuShortcutNamesATerminalAtAnyDepth) {
+  DemoTerminal deep;
+  ASSERT_TRUE(BuildHiddenTerminal(L"D:\\", AppInfo.m_AppDataDir, {g_file.GetAppFolder()}, deep));
+  std::wstring folder = WithSlash(g_sys.SpecialFolder(CSIDL_PROGRAMS)) + L"Hidden Broker MetaTrader 4\\";
+  ASSERT_TRUE(g_file.CreateFolder(folder));
+  ASSERT_TRUE(CreateShortcut(folder + L"Hidden Broker MetaTrader 4.lnk", deep.exePath));
+  Open();
+  g_file.RemoveFolderTree(folder);
+  EXPECT_GE(RowOf(Shown(deep)), 0);
 }
 
 TEST_F(MainWindow, RunningTerminalIsFoundAtAnyDepth) {
