@@ -60,7 +60,8 @@ cmd() { (cd "$WINEPREFIX/drive_c" && "$WINE_BIN" "$release\\InstallerCmd.exe" "$
 cmd --version | grep -q "$version" || fail "InstallerCmd --version does not say $version"
 cmd list --search --json >"$work/list.json" || fail "list --search"
 found=$(grep -c '"folder": "C:' "$work/list.json" || true)
-[ "$found" -eq 7 ] || { cat "$work/list.json"; fail "list --search found $found terminals, not the demo's 7"; }
+# Every demo terminal, the one four levels deep through its data folder; none of the release's folders.
+[ "$found" -eq 8 ] || { cat "$work/list.json"; fail "list --search found $found terminals, not the demo's 8"; }
 if grep -q "$name" "$work/list.json"; then cat "$work/list.json"; fail "the set's folders were taken for terminals"; fi
 cmd install receiver --all --json >"$work/install.json" || { cat "$work/install.json"; fail "install receiver --all"; }
 grep -q '"done": 7, "failed": 0}' "$work/install.json" || { cat "$work/install.json"; fail "not every terminal installed"; }
