@@ -5,7 +5,7 @@
 #include "util/FileCtrl.h"
 #include "util/StepClock.h"
 #include "util/Text.h"
-#include "util/TextDocument.h"
+#include "util/TextCodec.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "util/TextDocument.h"
+#include "util/TextCodec.h"
 
 // A line of a journal that may concern the copier. Its bytes stay in the file's
 // window: they are good until the file's next line is asked for.

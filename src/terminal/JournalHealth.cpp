@@ -13,7 +13,7 @@
 #include "util/DateTime.h"
 #include "util/FileCtrl.h"
 #include "util/Text.h"
-#include "util/TextDocument.h"
+#include "util/TextCodec.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "util/ScopedWin.h"
 #include "util/StepClock.h"
 #include "util/Text.h"
-#include "util/TextDocument.h"
+#include "util/TextCodec.h"
 #include "util/UndoScope.h"
 
 namespace {

@@ -64,7 +64,7 @@ found=$(grep -c '"folder": "C:' "$work/list.json" || true)
 [ "$found" -eq 8 ] || { cat "$work/list.json"; fail "list --search found $found terminals, not the demo's 8"; }
 if grep -q "$name" "$work/list.json"; then cat "$work/list.json"; fail "the set's folders were taken for terminals"; fi
 cmd install receiver --all --json >"$work/install.json" || { cat "$work/install.json"; fail "install receiver --all"; }
-grep -q '"done": 7, "failed": 0}' "$work/install.json" || { cat "$work/install.json"; fail "not every terminal installed"; }
+grep -q '"done": 8, "failed": 0}' "$work/install.json" || { cat "$work/install.json"; fail "not every terminal installed"; }
 [ -f "$WINEPREFIX/drive_c/Portable/MT4 Portable/MQL4/Experts/TavrelSignalReceiver.ex4" ] ||
   fail "no receiver EA in the portable terminal"
 
