@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
@@ -18,20 +19,31 @@ namespace {
 
 class CSearchResult {
  public:
-  void Add(const std::wstring& folder) { m_Text += folder + L"|"; }
+  void Add(const std::wstring& folder) {
+    m_Text += folder + L"|";
+    m_Keys.insert(ToLower(folder));
+  }
   void AddIfTerminal(const std::wstring& folder) {
     if (IsTerminalFolder(folder)) Add(folder);
   }
   // Adds a terminal folder unless it is already in the result (compared lower-cased).
   void AddNewTerminal(const std::wstring& folder) {
-    std::wstring key = L"|" + ToLower(folder) + L"|";
-    if (Contains(L"|" + ToLower(m_Text), key) || !IsTerminalFolder(folder)) return;
+    if (m_Keys.count(ToLower(folder)) || !IsTerminalFolder(folder)) return;
     Add(folder);
+  }
+  // The same for a folder another program wrote down (a data folder's origin.txt,
+  // an uninstall entry, a shortcut): only one on a fixed local drive is looked at,
+  // so a name of a network share never holds up the search.
+  void AddNamedTerminal(const std::wstring& folder) {
+    if (folder.size() < 3 || folder[1] != L':' || folder[2] != L'\\') return;
+    wchar_t root[] = {folder[0], L':', L'\\', L'\0'};
+    if (GetDriveTypeW(root) == DRIVE_FIXED) AddNewTerminal(folder);
   }
   const std::wstring& Text() const { return m_Text; }
 
  private:
   std::wstring m_Text;
+  std::unordered_set<std::wstring> m_Keys;
 };
 
 bool IsSkippedRootFolder(const std::wstring& folder) {
@@ -89,7 +101,7 @@ void SearchUninstallEntries(CSearchResult& result) {
           continue;
         location[bytes / sizeof(wchar_t)] = L'\0';
         std::wstring folder = Trim(TrimRightChars(Trim(location), L"\""));
-        if (!folder.empty()) result.AddNewTerminal(ListFolderText(folder));
+        if (!folder.empty()) result.AddNamedTerminal(ListFolderText(folder));
       }
     }
   }
@@ -117,7 +129,7 @@ void SearchStartMenu(CSearchResult& result) {
     for (const auto& link : links) {
       if (!LooksLikeTerminalLink(link.substr(std::min(link.size(), programs.size()))) || ++read > 200) continue;
       std::wstring target = GetShortcutTarget(link);
-      if (EndsWith(ToLower(target), L".exe")) result.AddNewTerminal(ListFolderText(g_file.GetParentFolder(target)));
+      if (EndsWith(ToLower(target), L".exe")) result.AddNamedTerminal(ListFolderText(g_file.GetParentFolder(target)));
     }
   }
 }
@@ -151,7 +163,7 @@ std::wstring SearchTerminals() {
   for (const auto& drive : SplitNonEmpty(drives, L'|')) SearchDrive(drive[0], result);
   // A terminal installed deeper than the walk goes still has its data folder, whose
   // origin.txt names where it is.
-  for (const auto& origin : OriginInstallFolders()) result.AddNewTerminal(ListFolderText(origin));
+  for (const auto& origin : OriginInstallFolders()) result.AddNamedTerminal(ListFolderText(origin));
   SearchUninstallEntries(result);
   SearchStartMenu(result);
   SearchShellCache(result);
