@@ -17,6 +17,7 @@ struct ScopeCache {
   bool built = false;
   std::wstring root;
   std::unordered_map<std::wstring, std::wstring> byOrigin;
+  StringList origins;  // each origin.txt's folder as written there, in listing order
   std::unordered_map<std::wstring, std::wstring> versions;  // program path (lower-cased) to FileVersion
 };
 ScopeCache g_scope;
@@ -46,9 +47,14 @@ void BuildScopeCache(const std::wstring& root) {
   g_scope.byOrigin.clear();
   g_scope.root = root;
   g_scope.built = true;
+  g_scope.origins.clear();
   StringList folders;
   g_file.ListFolders(root, folders, false);
-  for (const auto& folder : folders) g_scope.byOrigin.emplace(MatchKey(ReadOrigin(folder)), folder + L"\\");
+  for (const auto& folder : folders) {
+    std::wstring origin = ReadOrigin(folder);
+    g_scope.byOrigin.emplace(MatchKey(origin), folder + L"\\");
+    if (!origin.empty()) g_scope.origins.push_back(origin);
+  }
 }
 
 }  // namespace
@@ -59,6 +65,7 @@ CDataFolderScope::~CDataFolderScope() {
   if (--g_scope.depth > 0) return;
   g_scope.built = false;
   g_scope.byOrigin.clear();
+  g_scope.origins.clear();
   g_scope.versions.clear();
 }
 
@@ -73,8 +80,14 @@ std::wstring TerminalExeVersion(const std::wstring& exePath) {
 void ForgetOriginsSeen() { g_originsSeen.Clear(); }
 
 StringList OriginInstallFolders() {
+  std::wstring root = GetDataFolderRoot();
+  // Within a scope, the one reading of the data folders serves this too.
+  if (g_scope.depth > 0) {
+    if (!g_scope.built || g_scope.root != root) BuildScopeCache(root);
+    return g_scope.origins;
+  }
   StringList folders, installs;
-  g_file.ListFolders(GetDataFolderRoot(), folders, false);
+  g_file.ListFolders(root, folders, false);
   for (const auto& folder : folders) {
     std::wstring origin = ReadOrigin(folder);
     if (!origin.empty()) installs.push_back(origin);

@@ -36,14 +36,21 @@ class CSearchResult {
   // so a name of a network share never holds up the search.
   void AddNamedTerminal(const std::wstring& folder) {
     if (folder.size() < 3 || folder[1] != L':' || folder[2] != L'\\') return;
-    wchar_t root[] = {folder[0], L':', L'\\', L'\0'};
-    if (GetDriveTypeW(root) == DRIVE_FIXED) AddNewTerminal(folder);
+    wchar_t letter = static_cast<wchar_t>(towupper(folder[0]));
+    if (letter < L'A' || letter > L'Z') return;
+    UINT& type = m_DriveTypes[letter - L'A'];
+    if (type == DRIVE_UNKNOWN) {
+      wchar_t root[] = {letter, L':', L'\\', L'\0'};
+      type = GetDriveTypeW(root);
+    }
+    if (type == DRIVE_FIXED) AddNewTerminal(folder);
   }
   const std::wstring& Text() const { return m_Text; }
 
  private:
   std::wstring m_Text;
   std::unordered_set<std::wstring> m_Keys;
+  UINT m_DriveTypes[26] = {};  // by letter, asked once (DRIVE_UNKNOWN: not yet)
 };
 
 bool IsSkippedRootFolder(const std::wstring& folder) {
