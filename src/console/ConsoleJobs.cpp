@@ -456,7 +456,7 @@ std::wstring OutcomeMemo(JobKind kind, const CJobOutcome& outcome) {
 JobLine SkippedLine(const CTerminalTable& list, const UpdateSkip& skip) {
   JobLine line;
   line.folder = list.Folder(skip.m_Row);
-  line.role = RoleToken(list.State(skip.m_Row).m_Role);
+  line.role = RoleToken(static_cast<TerminalRole>(skip.m_Role));
   line.code = skip.m_Check == kCopierAbsent ? L"not-installed" : L"up-to-date";
   line.detail = ConsoleText(skip.m_Check == kCopierAbsent ? kConNotInstalled : kConUpToDate);
   return line;

@@ -101,7 +101,7 @@ JobRun RunJob(CTerminalTable& list, const CInstallSet& set, const JobOrder& orde
     if (order.m_Kind == kJobUpdate) {
       CopierCheck check = UpdateChoice(list, set, order, row, role);
       if (check != kCopierOutdated) {
-        run.m_Skipped.push_back({row, check});
+        run.m_Skipped.push_back({row, check, role});
         continue;
       }
       if (order.m_bAskFirst && !asked) {

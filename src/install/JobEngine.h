@@ -25,6 +25,7 @@ struct JobOrder {
 struct UpdateSkip {
   int m_Row;
   CopierCheck m_Check;  // kCopierAbsent: nothing of the copier there; kCopierCurrent: up to date
+  int m_Role;           // the role found (kCopierCurrent), else 0
 };
 
 struct JobRun {
