@@ -25,7 +25,7 @@ struct JobOrder {
 struct UpdateSkip {
   int m_Row;
   CopierCheck m_Check;  // kCopierAbsent: nothing of the copier there; kCopierCurrent: up to date
-  int m_Role;           // the role found (kCopierCurrent), else 0
+  int m_Role;           // the role looked for in the terminal; 0 when the row has none
 };
 
 struct JobRun {

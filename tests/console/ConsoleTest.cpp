@@ -74,8 +74,14 @@ class CCommand {
     std::vector<wchar_t> buffer(line.begin(), line.end());
     buffer.push_back(0);
     if (!endAt.empty()) SetEnvironmentVariableW(L"PELORIN_END_AT", endAt.c_str());
-    m_bStarted = CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                                folder.empty() ? nullptr : folder.c_str(), &startup, &m_Info) != FALSE;
+    // Wine may refuse to start a process now and then while the machine is loaded:
+    // tried again a few times before the test reads that as the program's failure.
+    for (int attempt = 0; attempt < 5 && !m_bStarted; ++attempt) {
+      if (attempt > 0) Sleep(200);
+      m_bStarted = CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                  folder.empty() ? nullptr : folder.c_str(), &startup, &m_Info) != FALSE;
+    }
+    if (!m_bStarted) m_StartError = GetLastError();
     SetEnvironmentVariableW(L"PELORIN_END_AT", nullptr);
     CloseHandle(writeEnd);
     CloseHandle(err);
@@ -103,6 +109,7 @@ class CCommand {
     }
     run.out = FromUtf8(bytes);
     run.err = FromUtf8(ReadBytes(m_ErrPath));
+    if (!m_bStarted) run.err += Format(L"(the program could not be started: error %lu)", m_StartError);
     return run;
   }
   HANDLE Process() const { return m_Info.hProcess; }
@@ -111,6 +118,7 @@ class CCommand {
   PROCESS_INFORMATION m_Info = {};
   HANDLE m_Read = nullptr;
   bool m_bStarted = false;
+  DWORD m_StartError = 0;
   std::wstring m_ErrPath;
 };
 
