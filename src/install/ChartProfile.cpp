@@ -272,10 +272,12 @@ bool ShiftCharts(CProfileCharts& profileCharts, FileFault& fault) {
   return true;
 }
 
-// The text with `line` and a line end appended, on a line of its own.
+// The text with `line` appended on a line of its own.
 std::wstring AppendTextLine(const std::wstring& text, const std::wstring& line) {
+  // A file whose last line has no line end keeps that form: the new line goes after
+  // a line end, and ends without one.
   bool open = !text.empty() && text.back() != L'\n' && text.back() != L'\r';
-  return text + (open ? L"\r\n" : L"") + line + L"\r\n";
+  return open ? text + L"\r\n" + line : text + line + L"\r\n";
 }
 
 // The text with the line that reads `line` moved to its end; unchanged without one.
@@ -291,8 +293,14 @@ std::wstring MoveLineToEnd(const std::wstring& text, const std::wstring& line) {
 // The text without the last line that reads `line`; unchanged without one.
 std::wstring WithoutLastLine(const std::wstring& text, const std::wstring& line) {
   std::vector<TextLine> lines = SplitLines(text);
-  for (auto l = lines.rbegin(); l != lines.rend(); ++l)
-    if (Trim(text.substr(l->m_Start, l->m_End - l->m_Start)) == line) return text.substr(0, l->m_Start) + text.substr(l->m_Next);
+  for (auto l = lines.rbegin(); l != lines.rend(); ++l) {
+    if (Trim(text.substr(l->m_Start, l->m_End - l->m_Start)) != line) continue;
+    // The last line without a line end of its own goes with the line end before it,
+    // as AppendTextLine put them there.
+    size_t from = l->m_Start;
+    if (l->m_End == text.size() && l + 1 != lines.rend()) from = (l + 1)->m_End;
+    return text.substr(0, from) + text.substr(l->m_Next);
+  }
   return text;
 }
 

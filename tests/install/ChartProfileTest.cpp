@@ -159,6 +159,29 @@ TEST_F(Charts, TheWindowOrderFollowsTheChartsThroughInstallAndUninstall) {
   }
 }
 
+// The window order in each form a terminal or a user's editor leaves it: after an
+// install and an uninstall every byte is as it was (encoding, mark, line ends).
+TEST_F(Charts, TheWindowOrderKeepsItsBytesInEveryEncoding) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+  } cases[] = {
+      {"ANSI, CR LF", "EURUSD,H1\r\nXAUUSD,H4\r\n"},
+      {"ANSI, LF", "EURUSD,H1\nXAUUSD,H4\n"},
+      {"ANSI, no last line end", "EURUSD,H1\r\nXAUUSD,H4"},
+      {"UTF-8 with mark", "\xEF\xBB\xBF" "EURUSD,H1\r\nXAUUSD,H4\r\n"},
+      {"UTF-16, LF", kUtf16Mark + Utf16Bytes(L"EURUSD,H1\nXAUUSD,H4\n")},
+  };
+  std::wstring order = profile4 + L"order.wnd";
+  for (const auto& c : cases) {
+    ASSERT_TRUE(WriteBytes(order, c.bytes));
+    ASSERT_EQ(InjectChartInto(2, mt4->dataDir, L"TavrelSignalReceiver").m_Result, kInjectDone) << c.what;
+    EXPECT_NE(ReadBytes(order), c.bytes) << c.what << ": the install adds the chart's window";
+    ASSERT_FALSE(ClearCopierCharts(profile4, L"").Failed()) << c.what;
+    EXPECT_EQ(ReadBytes(order), c.bytes) << c.what;
+  }
+}
+
 // An older copier's chart with Chinese inputs written as true/false: the first
 // install writes its inputs in the form a later install keeps, so a second install
 // changes no byte of the profile.
@@ -288,7 +311,7 @@ TEST_F(Charts, BadChartsBreakNothing) {
   // Every chart moved up one number, byte for byte.
   for (size_t i = 0; i < bad.size(); ++i) EXPECT_EQ(ReadBytes(ChartFile(profile4, static_cast<int>(i) + 3)), bad[i]) << i;
   EXPECT_NE(Chart(profile4, 1).find(L"name=TavrelSignalProvider"), std::wstring::npos);
-  EXPECT_EQ(ReadBytes(profile4 + L"order.wnd"), "EURUSD,H1\r\nEURUSD,Weekly\r\n");
+  EXPECT_EQ(ReadBytes(profile4 + L"order.wnd"), "EURUSD,H1\r\nEURUSD,Weekly");
 }
 
 TEST_F(Charts, AFullProfileLosesNoChart) {

@@ -215,7 +215,8 @@ TEST_F(UserFiles, OrderWindowIsAppendedInItsOwnEncoding) {
     std::string before, after;
   } cases[] = {
       {"ansi crlf", "EURUSD,H1\r\n", "EURUSD,H1\r\nEURUSD,Weekly\r\n"},
-      {"ansi lf, no last line end", "EURUSD,H1\nGBP\xFF,H4", "EURUSD,H1\nGBP\xFF,H4\nEURUSD,Weekly\n"},
+      // Without a last line end, the new line goes after one and keeps the form: uninstall restores every byte.
+      {"ansi lf, no last line end", "EURUSD,H1\nGBP\xFF,H4", "EURUSD,H1\nGBP\xFF,H4\nEURUSD,Weekly"},
       {"utf-16 starting with 仿", "\xFF\xFE" + Utf16Bytes(L"仿,H1\r\n"), "\xFF\xFE" + Utf16Bytes(L"仿,H1\r\nEURUSD,Weekly\r\n")},
   };
   for (const auto& c : cases) {
