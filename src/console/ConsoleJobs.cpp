@@ -186,13 +186,9 @@ void CheckInstalledDll(const CInstallSet& set, const std::wstring& folder, CDllC
   std::wstring dll = InstalledDllPath(set, folder);
   DllLoadProblem problem = dll.empty() ? DllLoadProblem() : CheckDllLoads(dll, folder, &checks);
   if (problem.Loads()) return;
-  CJobOutcome said;
-  said.m_DllCannotLoad = problem.m_Dll;
-  said.m_bDllNeeds64 = problem.m_b64;
-  said.m_bDllWrongBitness = problem.m_bWrongBitness;
   health.m_State = kHealthDllCannotLoad;
   health.m_Error = problem.m_bWrongBitness ? ERROR_BAD_EXE_FORMAT : ERROR_MOD_NOT_FOUND;
-  health.m_Line = g_file.GetFileName(dll) + L": " + DllLoadText(said);
+  health.m_Line = g_file.GetFileName(dll) + L": " + DllLoadText(problem);
 }
 
 TerminalLine DescribeTerminal(const std::wstring& folder, const std::wstring& account, TerminalRole role,

@@ -7,14 +7,9 @@
 #include <memory>
 #include <string>
 
-struct PeImage;
+#include "terminal/JobOutcome.h"  // DllLoadProblem
 
-struct DllLoadProblem {
-  std::wstring m_Dll;             // the DLL that cannot be found or loaded; empty: everything loads
-  bool m_b64 = false;             // the bitness it is needed in
-  bool m_bWrongBitness = false;   // found, but only in the other bitness
-  bool Loads() const { return m_Dll.empty(); }
-};
+struct PeImage;
 
 // Looks for every DLL that `dll` imports, and what they import in turn, as the
 // loader would for a terminal in `terminalFolder`: the DLL's own folder, the

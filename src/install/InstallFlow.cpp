@@ -135,7 +135,7 @@ CJobOutcome PlaceFiles(CInstallContext& context, const std::wstring& source, con
   if (!outcome.m_bDone) return outcome;
   outcome.m_bChanged = undo.HasSteps() || (dry && dry->Steps().size() > dryBefore);
   undo.Commit();
-  outcome.m_bOtherTreeRefused = !otherFailed.empty();
+  outcome.MakeInstall().m_bOtherTreeRefused = !otherFailed.empty();
   // A set-aside DLL is replaced at the terminal's next start.
   outcome.m_bRestartNeeded = context.m_bRestart;
   return outcome;
@@ -181,11 +181,12 @@ CJobOutcome InstallWorker(CInstallContext& context, CInstallBatch& batch, const 
   }
   // Put back, on failure, before the terminal starts again and reads its files.
   CJobOutcome outcome = PlaceFiles(context, source, install, exe, eaName, role);
-  outcome.m_Eas = context.m_Eas;
-  outcome.m_Indicators = context.m_Indicators;
-  outcome.m_Templates = context.m_Templates;
-  outcome.m_KeptUsersFiles = context.m_KeptUsersFiles;
-  outcome.m_Role = role;
+  InstallFacts& facts = outcome.MakeInstall();
+  facts.m_Eas = context.m_Eas;
+  facts.m_Indicators = context.m_Indicators;
+  facts.m_Templates = context.m_Templates;
+  facts.m_KeptUsersFiles = context.m_KeptUsersFiles;
+  facts.m_Role = role;
   // A running terminal otherwise loads the new EA when it is reloaded; an install
   // that changed nothing needs nothing of it.
   if (outcome.m_bDone && outcome.m_bChanged && running && !outcome.m_bRestartNeeded) outcome.m_bReloadNeeded = true;
@@ -265,9 +266,9 @@ CJobOutcome InstallWithoutDllCheck(const CInstallSet& set, CInstallBatch& batch,
 }
 
 // The install log's line of a helper DLL that will not load in the terminal.
-void LogDllProblem(const std::wstring& folder, const CJobOutcome& outcome) {
-  g_log.Write(L"#" + folder + L"#dll-cannot-load " + outcome.m_DllCannotLoad +
-              (outcome.m_bDllWrongBitness ? L" wrong-bitness" : L"") + (outcome.m_bDllNeeds64 ? L" 64-bit" : L" 32-bit"));
+void LogDllProblem(const std::wstring& folder, const DllLoadProblem& problem) {
+  g_log.Write(L"#" + folder + L"#dll-cannot-load " + problem.m_Dll + (problem.m_bWrongBitness ? L" wrong-bitness" : L"") +
+              (problem.m_b64 ? L" 64-bit" : L" 32-bit"));
 }
 
 }  // namespace
@@ -276,21 +277,18 @@ CJobOutcome InstallRole(const CInstallSet& set, CInstallBatch& batch, int role, 
   DllLoadProblem problem = CheckHelperDll(set, batch, role, folder);
   if (problem.Loads()) return InstallWithoutDllCheck(set, batch, role, folder);
   CJobOutcome refused = FailedOutcome(kReasonDllCannotLoad);
-  refused.m_DllCannotLoad = problem.m_Dll;
-  refused.m_bDllNeeds64 = problem.m_b64;
-  refused.m_bDllWrongBitness = problem.m_bWrongBitness;
+  refused.MakeInstall().m_Role = role;
+  refused.MakeInstall().m_DllCannotLoad = problem;
   if (batch.m_IfDllCannotLoad == CInstallBatch::kDllAskOnce) {
     bool anyway = AskBatch(batch, kAskInstallDllCannotLoad, refused);
     batch.m_IfDllCannotLoad = anyway ? CInstallBatch::kDllInstallAnyway : CInstallBatch::kDllSkip;
   }
   if (batch.m_IfDllCannotLoad == CInstallBatch::kDllSkip) {
-    LogDllProblem(folder, refused);
+    LogDllProblem(folder, problem);
     return refused;
   }
   CJobOutcome outcome = InstallWithoutDllCheck(set, batch, role, folder);
-  outcome.m_DllCannotLoad = problem.m_Dll;
-  outcome.m_bDllNeeds64 = problem.m_b64;
-  outcome.m_bDllWrongBitness = problem.m_bWrongBitness;
-  LogDllProblem(folder, outcome);
+  outcome.MakeInstall().m_DllCannotLoad = problem;
+  LogDllProblem(folder, problem);
   return outcome;
 }

@@ -1,11 +1,18 @@
 #include "install/JobEngine.h"
 
+#include <algorithm>
+
 #include "app/Log.h"
 #include "install/AutoUpdate.h"
 #include "install/UninstallFlow.h"
 #include "terminal/DataFolders.h"
 #include "terminal/InstallTimes.h"
+#include "terminal/MTAssist.h"
+#include "terminal/TerminalControl.h"
+#include "terminal/TerminalDuplicate.h"
+#include "terminal/TerminalStore.h"
 #include "util/DryRun.h"
+#include "util/MessagePump.h"
 #include "util/StepClock.h"
 #include "util/Text.h"
 
@@ -72,22 +79,42 @@ CopierCheck UpdateChoice(const CTerminalTable& list, const CInstallSet& set, con
   return check == kCopierAbsent ? kCopierAbsent : kCopierOutdated;
 }
 
-}  // namespace
+bool IsCopierJob(JobKind kind) { return kind == kJobInstall || kind == kJobUninstall || kind == kJobUpdate; }
 
-JobRun RunJob(CTerminalTable& list, const CInstallSet& set, const JobOrder& order, const std::vector<int>& rows,
-              CInstallBatch& batch, IJobReport& report) {
-  JobRun run;
-  // One reading of the data folders serves the whole job.
-  CDataFolderScope scope;
-  CListJob job(list);
-  run.m_Recovery = job.Recovery();
-  if (job.Refused()) {
-    run.m_Refused = job.RefusalReason();
-    return run;
+// What a job on the terminals themselves does with one row.
+CJobOutcome TerminalRow(CTerminalTable& list, const JobOrder& order, int row) {
+  switch (order.m_Kind) {
+    case kJobDuplicate: return DuplicateTerminal(list, list.Folder(row));
+    case kJobStart: {
+      CJobOutcome outcome = StartRowTerminal(list, row);
+      // The window answers while the terminal starts, and the next starts after it.
+      if (outcome.m_bChanged) PumpMessagesFor(static_cast<unsigned long>(g_controlTiming.launchPasses));
+      return outcome;
+    }
+    case kJobClose: return CloseRowTerminal(list, row);
+    case kJobRestart: return RestartRowTerminal(list, row);
+    case kJobRemove: {
+      std::wstring folder = list.Folder(row);
+      // A terminal whose folder could not go keeps its row.
+      if (order.m_bRecycle && !RecycleTerminalFolders(folder)) return FailedOutcome(kReasonRecycleFailed, {folder});
+      CJobOutcome removed;
+      removed.m_bDone = removed.m_bChanged = true;
+      return removed;
+    }
+    default: return FailedOutcome(kReasonNoSource);
   }
-  IJobReport* before = batch.m_Report;
-  batch.m_Report = &report;
-  bool asked = false;
+}
+
+// The job after the door: each row in turn, told to the report, until it asks to stop.
+JobRun WorkRows(CTerminalTable& list, const CInstallSet* set, const JobOrder& order, std::vector<int> rows,
+                CInstallBatch* batch, IJobReport& report, JobRun run) {
+  if (order.m_Kind == kJobRemove) {
+    std::sort(rows.rbegin(), rows.rend());
+    rows.erase(std::unique(rows.begin(), rows.end()), rows.end());  // a row is taken off once
+  }
+  if (order.m_Kind == kJobClose && order.m_bEveryWindow) CloseAllTerminals();
+  else if (order.m_Kind == kJobClose) g_mtAssist.SnapshotTerminalWindows(false, true);
+  bool asked = false, removed = false;
   for (size_t i = 0; i < rows.size() && !report.Cancelled(); ++i) {
     int row = rows[i];
     if (row < 0 || row >= list.RowCount()) continue;
@@ -99,7 +126,7 @@ JobRun RunJob(CTerminalTable& list, const CInstallSet& set, const JobOrder& orde
     }
     int role = order.m_Role;
     if (order.m_Kind == kJobUpdate) {
-      CopierCheck check = UpdateChoice(list, set, order, row, role);
+      CopierCheck check = UpdateChoice(list, *set, order, row, role);
       if (check != kCopierOutdated) {
         run.m_Skipped.push_back({row, check, role});
         continue;
@@ -117,15 +144,59 @@ JobRun RunJob(CTerminalTable& list, const CInstallSet& set, const JobOrder& orde
       CStepTime clock(kStepRows);
       report.TerminalStarted(row, i, rows.size());
     }
-    CJobOutcome outcome = order.m_Kind == kJobInstall     ? InstallRow(list, set, role, batch, row)
-                          : order.m_Kind == kJobUninstall ? UninstallRow(list, set, row)
-                                                          : UpdateRow(list, set, role, batch, row);
+    CJobOutcome outcome = !IsCopierJob(order.m_Kind)     ? TerminalRow(list, order, row)
+                          : order.m_Kind == kJobInstall   ? InstallRow(list, *set, role, *batch, row)
+                          : order.m_Kind == kJobUninstall ? UninstallRow(list, *set, row)
+                                                          : UpdateRow(list, *set, role, *batch, row);
     {
       CStepTime clock(kStepRows);
       report.TerminalFinished(row, outcome);
     }
     run.m_Outcomes.push_back({row, outcome});
+    if (order.m_Kind == kJobRemove && outcome.m_bDone) {
+      list.DeleteRow(row);
+      removed = true;
+    }
   }
-  batch.m_Report = before;
+  if (removed) SaveTerminalList(list);
+  // The closed terminals' windows and processes take a moment to go.
+  if (order.m_Kind == kJobClose && !order.m_bEveryWindow) Sleep(g_controlTiming.afterCloseMs);
   return run;
+}
+
+// The door every job enters by: one reading of the data folders for the whole
+// job, the job lock (or a refusal), and what programs of ours ended midway left.
+JobRun EnterJob(CTerminalTable& list, const CInstallSet* set, const JobOrder& order, const std::vector<int>& rows,
+                CInstallBatch* batch, IJobReport& report) {
+  JobRun run;
+  CDataFolderScope scope;
+  CListJob job(list);
+  run.m_Recovery = job.Recovery();
+  if (job.Refused()) {
+    run.m_Refused = job.RefusalReason();
+    return run;
+  }
+  if (!batch) return WorkRows(list, set, order, rows, batch, report, std::move(run));
+  IJobReport* before = batch->m_Report;
+  batch->m_Report = &report;
+  run = WorkRows(list, set, order, rows, batch, report, std::move(run));
+  batch->m_Report = before;
+  return run;
+}
+
+}  // namespace
+
+JobRun RunJob(CTerminalTable& list, const CInstallSet& set, const JobOrder& order, const std::vector<int>& rows,
+              CInstallBatch& batch, IJobReport& report) {
+  return EnterJob(list, &set, order, rows, &batch, report);
+}
+
+JobRun RunJob(CTerminalTable& list, const JobOrder& order, const std::vector<int>& rows, IJobReport& report) {
+  // A job on the copier needs the installation set.
+  if (IsCopierJob(order.m_Kind)) {
+    JobRun refused;
+    refused.m_Refused = kReasonNoSource;
+    return refused;
+  }
+  return EnterJob(list, nullptr, order, rows, nullptr, report);
 }

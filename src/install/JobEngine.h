@@ -1,6 +1,6 @@
-// The one way into a job that changes the copier in terminals (install,
-// uninstall, update), for the window, the main edition and the command line
-// alike: it takes the job lock or refuses, finishes what a program of ours ended
+// The one way into a job on terminals (install, uninstall, update, duplicate,
+// remove, start, close, restart), for the window, the main edition and the
+// command line alike: it takes the job lock or refuses, finishes what a program of ours ended
 // midway left (never in a dry run), then works through the rows, telling and
 // asking through an IJobReport, and returns one typed outcome per terminal.
 #pragma once
@@ -19,6 +19,8 @@ struct JobOrder {
   // (m_bFindRole); the report is asked kAskUpdate before the first reinstall
   // (m_bAskFirst), and No ends the job.
   bool m_bForce = false, m_bFindRole = false, m_bAskFirst = false;
+  bool m_bRecycle = false;      // kJobRemove: the rows' folders go to the Recycle Bin first
+  bool m_bEveryWindow = false;  // kJobClose: every terminal window on the machine, listed or not
 };
 
 // A row an update passed over, and why.
@@ -40,3 +42,8 @@ struct JobRun {
 // terminal when the report asks. A refused job has no outcomes.
 JobRun RunJob(CTerminalTable& list, const CInstallSet& set, const JobOrder& order, const std::vector<int>& rows,
               CInstallBatch& batch, IJobReport& report);
+// A job on the terminals themselves (kJobDuplicate, kJobRemove, kJobStart,
+// kJobClose, kJobRestart), which needs no installation set. A removal works from
+// the last row up, so that the rows still to come keep their numbers; a done one
+// has its row taken off (after the report heard of it) and the list saved.
+JobRun RunJob(CTerminalTable& list, const JobOrder& order, const std::vector<int>& rows, IJobReport& report);

@@ -7,8 +7,10 @@
 #include "terminal/JobOutcome.h"
 #include "util/Prompt.h"
 
-// The jobs that change the copier in terminals.
-enum JobKind { kJobInstall, kJobUninstall, kJobUpdate };
+// The jobs on terminals: those that change the copier in them, and those on the
+// terminals themselves (a copy for another account, off the list, started, closed,
+// restarted).
+enum JobKind { kJobInstall, kJobUninstall, kJobUpdate, kJobDuplicate, kJobRemove, kJobStart, kJobClose, kJobRestart };
 
 class IJobReport {
  public:

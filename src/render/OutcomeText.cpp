@@ -8,14 +8,11 @@
 
 namespace {
 
-// The flags of a done install, each as the part after "SUCC" names it.
-struct DoneNote {
-  bool CJobOutcome::*flag;
-  const wchar_t* code;
-};
-const DoneNote kDoneNotes[] = {{&CJobOutcome::m_bOtherTreeRefused, L"ADMIN"},
-                               {&CJobOutcome::m_bRestartNeeded, L"RERUN"},
-                               {&CJobOutcome::m_bReloadNeeded, L"RELOAD"}};
+// An outcome's install facts; empty ones for any other job's.
+const InstallFacts& FactsOf(const CJobOutcome& outcome) {
+  static const InstallFacts kNone;
+  return outcome.Install() ? *outcome.Install() : kNone;
+}
 
 }  // namespace
 
@@ -38,7 +35,7 @@ std::wstring InstallFailureText(const CJobOutcome& outcome) {
     case kReasonLockUnavailable: return g_lang.GetText(kTextLockUnavailable) + L"\n" + g_jobLock.Path();
     case kReasonLinkRefused:
       return g_lang.GetText(kTextLinkRefused) + L"\n" + (outcome.m_Files.empty() ? L"" : outcome.m_Files[0]);
-    case kReasonDllCannotLoad: return FillPlaceholders(g_lang.GetText(kTextNotInstalledDllCannotLoad), DllLoadText(outcome));
+    case kReasonDllCannotLoad: return FillPlaceholders(g_lang.GetText(kTextNotInstalledDllCannotLoad), DllLoadText(outcome.DllProblem()));
     default: break;
   }
   std::wstring text = InstallMessage(kMsgInstallFailed) + L":";
@@ -48,39 +45,43 @@ std::wstring InstallFailureText(const CJobOutcome& outcome) {
 
 std::wstring ResultText(const CJobOutcome& outcome) {
   if (!outcome.m_bDone) return OneLine(InstallFailureText(outcome));
+  // The notes of a done install, each as the part after "SUCC" names it.
   std::wstring text = L"SUCC";
-  for (const auto& note : kDoneNotes)
-    if (outcome.*note.flag) text += std::wstring(L" - ") + note.code;
+  if (FactsOf(outcome).m_bOtherTreeRefused) text += L" - ADMIN";
+  if (outcome.m_bRestartNeeded) text += L" - RERUN";
+  if (outcome.m_bReloadNeeded) text += L" - RELOAD";
   return text;
 }
 
-std::wstring DllLoadText(const CJobOutcome& outcome) {
-  if (outcome.m_DllCannotLoad.empty()) return std::wstring();
-  return FillPlaceholders(g_lang.GetText(outcome.m_bDllWrongBitness ? kTextDllWrongBitness : kTextDllRuntimeMissing),
-                          outcome.m_DllCannotLoad, g_lang.GetText(outcome.m_bDllNeeds64 ? kText64Bit : kText32Bit));
+std::wstring DllLoadText(const DllLoadProblem& problem) {
+  if (problem.Loads()) return std::wstring();
+  return FillPlaceholders(g_lang.GetText(problem.m_bWrongBitness ? kTextDllWrongBitness : kTextDllRuntimeMissing),
+                          problem.m_Dll, g_lang.GetText(problem.m_b64 ? kText64Bit : kText32Bit));
 }
 
 std::wstring InstallMemo(const CJobOutcome& outcome) {
+  const InstallFacts& facts = FactsOf(outcome);
   std::wstring memo = g_lang.GetText(kTextInstallDone);
   // The other tree's refusal, on one line in the cell.
-  if (outcome.m_bOtherTreeRefused) memo += L" - " + ReplaceAll(g_lang.GetText(kTextRunAsAdministrator), L"\n", L" ");
+  if (facts.m_bOtherTreeRefused) memo += L" - " + ReplaceAll(g_lang.GetText(kTextRunAsAdministrator), L"\n", L" ");
   if (outcome.m_bRestartNeeded) memo += L" - " + g_lang.GetText(kTextNeedRestart);
   if (outcome.m_bReloadNeeded)
     memo += L" - " + FillPlaceholders(g_lang.GetText(kTextNeedReload),
-                                      g_lang.GetText(outcome.m_Role == kRoleReceiver ? kTextReceiver : kTextProvider));
-  if (!outcome.m_DllCannotLoad.empty()) memo += L" - " + DllLoadText(outcome);
-  for (const auto& name : outcome.m_KeptUsersFiles) memo += L" - " + FillPlaceholders(g_lang.GetText(kTextKeptUsersFile), name);
+                                      g_lang.GetText(facts.m_Role == kRoleReceiver ? kTextReceiver : kTextProvider));
+  if (!facts.m_DllCannotLoad.Loads()) memo += L" - " + DllLoadText(facts.m_DllCannotLoad);
+  for (const auto& name : facts.m_KeptUsersFiles) memo += L" - " + FillPlaceholders(g_lang.GetText(kTextKeptUsersFile), name);
   return memo;
 }
 
 std::wstring VerboseText(const CJobOutcome& outcome) {
   if (!outcome.m_bDone) return InstallMessage(kMsgInstallFailed) + L":\n" + InstallFailureText(outcome);
+  const InstallFacts& facts = FactsOf(outcome);
   std::wstring text = InstallMessage(kMsgInstallCompleted);
-  if (outcome.m_bOtherTreeRefused) text += L"\n" + g_lang.GetText(kTextRunAsAdministrator);
+  if (facts.m_bOtherTreeRefused) text += L"\n" + g_lang.GetText(kTextRunAsAdministrator);
   if (outcome.m_bRestartNeeded) text += L"\n" + InstallMessage(kMsgRestartTerminal);
   if (outcome.m_bReloadNeeded) text += L"\n" + InstallMessage(kMsgReloadEa);
-  for (const auto& name : outcome.m_KeptUsersFiles) text += L"\n" + FillPlaceholders(g_lang.GetText(kTextKeptUsersFile), name);
-  const StringList* lists[] = {&outcome.m_Eas, &outcome.m_Indicators, &outcome.m_Templates};
+  for (const auto& name : facts.m_KeptUsersFiles) text += L"\n" + FillPlaceholders(g_lang.GetText(kTextKeptUsersFile), name);
+  const StringList* lists[] = {&facts.m_Eas, &facts.m_Indicators, &facts.m_Templates};
   for (int i = 0; i < 3; ++i) {
     if (lists[i]->empty()) continue;
     text += L"\n" + InstallMessage(static_cast<InstallMessageId>(kMsgInstalledEas + i));
@@ -112,6 +113,13 @@ std::wstring ReasonCode(JobReason reason) {
     case kReasonBusy: return L"busy";
     case kReasonLockUnavailable: return L"lock-failed";
     case kReasonLinkRefused: return L"link-refused";
+    case kReasonNamesTaken: return L"names-taken";
+    case kReasonCopyFailed:
+    case kReasonFolderCopyFailed: return L"copy-failed";
+    case kReasonProgramNotFound: return L"program-not-found";
+    case kReasonStartFailed: return L"start-failed";
+    case kReasonCloseFailed: return L"close-failed";
+    case kReasonRecycleFailed: return L"recycle-failed";
     default: return L"write-failed";
   }
 }
@@ -119,11 +127,16 @@ std::wstring ReasonCode(JobReason reason) {
 std::wstring OutcomeCode(JobKind job, const CJobOutcome& outcome) {
   if (!outcome.m_bDone) return ReasonCode(outcome.m_Reason);
   // Installed, but its helper DLL will not load there: said by its own code.
-  if (!outcome.m_DllCannotLoad.empty()) return L"dll-cannot-load";
+  if (!outcome.DllProblem().Loads()) return L"dll-cannot-load";
   switch (job) {
     case kJobInstall: return outcome.m_bChanged ? L"installed" : L"up-to-date";
     case kJobUninstall: return outcome.m_bChanged ? L"uninstalled" : L"not-installed";
     case kJobUpdate: return L"updated";
+    case kJobDuplicate: return L"duplicated";
+    case kJobRemove: return L"removed";
+    case kJobStart: return outcome.m_bChanged ? L"started" : L"running";
+    case kJobClose: return outcome.m_bChanged ? L"closed" : L"not-running";
+    case kJobRestart: return outcome.m_bChanged ? L"restarted" : L"not-running";
   }
   return std::wstring();
 }

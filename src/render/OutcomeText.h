@@ -15,7 +15,7 @@ std::wstring InstallFailureText(const CJobOutcome& outcome);
 std::wstring ResultText(const CJobOutcome& outcome);
 // Why the helper DLL will not load ("Missing runtime VCRUNTIME140.dll (32-bit): …");
 // empty when it loads.
-std::wstring DllLoadText(const CJobOutcome& outcome);
+std::wstring DllLoadText(const DllLoadProblem& problem);
 // A done install's memo: "Completed", and what the user should do.
 std::wstring InstallMemo(const CJobOutcome& outcome);
 // The whole account of an install, one fact a line, with the files it handled.

@@ -1,10 +1,12 @@
 // CJobOutcome: what a job on one terminal (an install, an uninstall, an update, a
-// duplication) came to, as facts. The row, the log, the message box and the
-// command line each render it in their own words; nothing reads those back.
+// duplication, a removal, a start or a close) came to, as facts. The row, the
+// log, the message box and the command line each render it in their own words;
+// nothing reads those back.
 #pragma once
 #include <windows.h>
 
 #include <string>
+#include <variant>
 
 #include "util/FileCtrl.h"  // StringList
 
@@ -31,31 +33,67 @@ enum JobReason {
   kReasonBusy,               // another program of ours holds the job lock
   kReasonLockUnavailable,    // the job lock file could not be opened: nothing was done
   kReasonLinkRefused,        // a file to change is a link that leads elsewhere: left as it is
+  kReasonProgramNotFound,    // a start: the terminal's program is missing (its path in the files)
+  kReasonStartFailed,        // a start: the system would not start the program
+  kReasonCloseFailed,        // a close or a restart: the terminal's window stayed
+  kReasonRecycleFailed,      // a removal: the terminal's folders could not go to the Recycle Bin
+};
+
+// A helper DLL that will not load in a terminal: the DLL it imports that cannot
+// be found (or is found only in the other bitness), and the bitness it is needed in.
+struct DllLoadProblem {
+  std::wstring m_Dll;             // the DLL that cannot be found or loaded; empty: everything loads
+  bool m_b64 = false;             // the bitness it is needed in
+  bool m_bWrongBitness = false;   // found, but only in the other bitness
+  bool Loads() const { return m_Dll.empty(); }
+};
+
+// What an install (or an update's reinstall) did in a terminal besides its outcome.
+struct InstallFacts {
+  int m_Role = 0;  // the role installed (kRoleProvider, kRoleReceiver)
+  StringList m_Eas, m_Indicators, m_Templates;  // the names of the files it handled
+  StringList m_KeptUsersFiles;  // the user's own files of the set's names, kept beside as "<name>.user"
+  bool m_bOtherTreeRefused = false;  // the tree the terminal does not load from refused a file
+  // Done, or refused for it: the helper DLL will not load there.
+  DllLoadProblem m_DllCannotLoad;
+};
+
+// What a duplication made.
+struct DuplicateFacts {
+  int m_CopyCode = 0;     // a failed copy's code (the outcome's files: what was copied, and where to)
+  std::wstring m_Target;  // a done duplicate's new folder
 };
 
 struct CJobOutcome {
   bool m_bDone = false;
   JobReason m_Reason = kReasonNone;
-  // Done, with something the user should do or know.
+  bool m_bChanged = false;           // something was written or removed (an uninstall: removed)
+  // Done, with something the user should do.
   bool m_bRestartNeeded = false;     // the terminal takes the change at its next start
   bool m_bReloadNeeded = false;      // the running terminal takes it when the EA is reloaded
-  bool m_bOtherTreeRefused = false;  // the tree the terminal does not load from refused a file
-  bool m_bChanged = false;           // something was written or removed (an uninstall: removed)
   // The files (or folders) a failure concerns, and the system's reason.
   StringList m_Files;
   DWORD m_Error = 0;
-  int m_CopyCode = 0;                // a duplicate's copy code (m_Files: what was copied, and where to)
-  std::wstring m_Target;             // a done duplicate's new folder
-  // An install: the role it installed (kRoleProvider, kRoleReceiver), and the names
-  // of the files it handled.
-  int m_Role = 0;
-  StringList m_Eas, m_Indicators, m_Templates;
-  StringList m_KeptUsersFiles;  // the user's own files of the set's names, kept beside as "<name>.user"
-  // An install whose helper DLL will not load there (done, or refused for it): the
-  // DLL it needs that is missing (or found only in the other bitness), and the
-  // bitness it is needed in.
-  std::wstring m_DllCannotLoad;
-  bool m_bDllNeeds64 = false, m_bDllWrongBitness = false;
+  // What only one kind of job tells: none, an install's, a duplication's.
+  std::variant<std::monostate, InstallFacts, DuplicateFacts> m_Facts;
+
+  // The install's facts; null for an outcome of another job.
+  const InstallFacts* Install() const { return std::get_if<InstallFacts>(&m_Facts); }
+  // The install's facts, made empty first on an outcome that has none yet.
+  InstallFacts& MakeInstall() {
+    if (!Install()) m_Facts.emplace<InstallFacts>();
+    return std::get<InstallFacts>(m_Facts);
+  }
+  const DuplicateFacts* Duplicate() const { return std::get_if<DuplicateFacts>(&m_Facts); }
+  DuplicateFacts& MakeDuplicate() {
+    if (!Duplicate()) m_Facts.emplace<DuplicateFacts>();
+    return std::get<DuplicateFacts>(m_Facts);
+  }
+  // The helper DLL's problem of an install; one that loads for any other outcome.
+  const DllLoadProblem& DllProblem() const {
+    static const DllLoadProblem kLoads;
+    return Install() ? Install()->m_DllCannotLoad : kLoads;
+  }
 };
 
 // A failed outcome for `reason`.

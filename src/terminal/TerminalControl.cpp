@@ -134,13 +134,43 @@ void ShowTerminals(CTerminalTable& list, bool hide) {
   }
 }
 
-void CloseCheckedTerminals(CTerminalTable& list) {
-  g_mtAssist.SnapshotTerminalWindows(false, true);
-  for (int row = 0; row < list.RowCount(); ++row) {
-    if (!list.IsChecked(row)) continue;
-    for (HWND window : WindowsIn(list.Folder(row)))
-      if (IsWindow(window)) CloseOrEnd(window);
-    list.SetChecked(row, false);
+namespace {
+
+CJobOutcome DoneOutcome(bool changed) {
+  CJobOutcome done;
+  done.m_bDone = true;
+  done.m_bChanged = changed;
+  return done;
+}
+
+}  // namespace
+
+CJobOutcome StartRowTerminal(const CTerminalTable& list, int row) {
+  std::wstring exe = FindTerminalExe(WithSlash(list.Folder(row)));
+  if (!g_file.IsFileExist(exe)) return FailedOutcome(kReasonProgramNotFound, {exe});
+  if (HWND running = RowTerminalWindow(list, row)) {
+    RaiseWindow(running);
+    return DoneOutcome(false);
   }
-  Sleep(g_controlTiming.afterCloseMs);
+  if (!StartTerminal(exe)) return FailedOutcome(kReasonStartFailed, {exe}, GetLastError());
+  return DoneOutcome(true);
+}
+
+CJobOutcome CloseRowTerminal(const CTerminalTable& list, int row) {
+  bool closed = false, stayed = false;
+  for (HWND window : WindowsIn(list.Folder(row))) {
+    if (!IsWindow(window)) continue;
+    CloseOrEnd(window);
+    (IsWindow(window) ? stayed : closed) = true;
+  }
+  return stayed ? FailedOutcome(kReasonCloseFailed, {list.Folder(row)}) : DoneOutcome(closed);
+}
+
+CJobOutcome RestartRowTerminal(const CTerminalTable& list, int row) {
+  std::wstring exe = FindTerminalExe(WithSlash(list.Folder(row)));
+  HWND window = RowTerminalWindow(list, row);
+  if (!window) return DoneOutcome(false);
+  if (!CloseTerminalWindow(window, exe)) return FailedOutcome(kReasonCloseFailed, {exe});
+  if (!StartTerminal(exe)) return FailedOutcome(kReasonStartFailed, {exe}, GetLastError());
+  return DoneOutcome(true);
 }

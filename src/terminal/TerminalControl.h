@@ -33,8 +33,19 @@ void CloseAllTerminals();
 // Starts a terminal's program with its launch arguments (and `extraArgs`); true when it started.
 bool StartTerminal(const std::wstring& exePath, const std::wstring& extraArgs = L"");
 
+// The jobs on a row's running terminal, as the job engine runs them (it holds the
+// job lock).
+// Starts the row's terminal, or brings its window forward when it runs (done, not
+// changed); kReasonProgramNotFound with the program's path, or kReasonStartFailed.
+CJobOutcome StartRowTerminal(const CTerminalTable& list, int row);
+// Closes every window of the row's terminal in the last window snapshot (ends the
+// terminal when it will not close); done, changed when a window went;
+// kReasonCloseFailed when one stayed.
+CJobOutcome CloseRowTerminal(const CTerminalTable& list, int row);
+// Closes the row's running terminal and starts it again; done and not changed when
+// it does not run; kReasonCloseFailed when its window stayed (it is not started
+// twice), else as a start.
+CJobOutcome RestartRowTerminal(const CTerminalTable& list, int row);
+
 // Hides or shows every window of the ticked rows' terminals, and unticks them.
 void ShowTerminals(CTerminalTable& list, bool hide);
-// Closes every window of the ticked rows' terminals (ends them when they will not
-// close), unticks them, and waits a moment for them to go.
-void CloseCheckedTerminals(CTerminalTable& list);

@@ -26,7 +26,7 @@ CJobOutcome Done() {
 
 CJobOutcome CopyFailed(JobReason reason, int code, const std::wstring& from, const std::wstring& to) {
   CJobOutcome outcome = FailedOutcome(reason, {from, to});
-  outcome.m_CopyCode = code;
+  outcome.MakeDuplicate().m_CopyCode = code;
   return outcome;
 }
 
@@ -83,7 +83,7 @@ CJobOutcome Duplicate(CTerminalTable& list, const std::wstring& folder) {
     return outcome;
   }
   outcome.m_bChanged = true;
-  outcome.m_Target = target;
+  outcome.MakeDuplicate().m_Target = target;
   TerminalRecord record;
   record.m_InstallDir = ListFolderText(target);
   list.AddRow(record);

@@ -40,7 +40,7 @@ namespace {
 
 const wchar_t kTraditionalDownload[] = L"https://www.tavrel.example/tw/download.html";
 
-void DuplicateListed(CTerminalTable& list, const std::wstring& folder) { DuplicateWithNotice(list, folder); }
+void DuplicateListed(CTerminalTable& list, int row) { DuplicateWithNotice(list, row); }
 
 // The program at `path` is one of this product's editions, and its own version is
 // `claimed` (which the caller has found newer than this program's). A name and a

@@ -1,6 +1,9 @@
 #include "ui/ListCommands.h"
 
+#include "app/ErrorText.h"
 #include "app/Lang.h"
+#include "install/JobEngine.h"
+#include "render/OutcomeText.h"
 #include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalControl.h"
@@ -8,6 +11,7 @@
 #include "terminal/TerminalLayout.h"
 #include "terminal/TerminalSearch.h"
 #include "terminal/TerminalStore.h"
+#include "ui/WindowJobReport.h"
 #include "util/FileCtrl.h"
 #include "util/MessagePump.h"
 #include "util/Prompt.h"
@@ -20,6 +24,29 @@ bool RefuseWhileBusy(CTerminalTable& list) {
   ShowMessage(g_lang.GetText(text), list.OwnerWindow());
   return true;
 }
+
+namespace {
+
+// Runs a job on the terminals themselves with the window's report into `run`; a
+// refused job is said in a box and gives false.
+bool RunListJob(CTerminalTable& list, const JobOrder& order, const std::vector<int>& rows, JobRun& run) {
+  CWindowJobReport report(list, order.m_Kind);
+  run = RunJob(list, order, rows, report);
+  if (run.m_Refused == kReasonNone) return true;
+  ShowMessage(InstallFailureText(FailedOutcome(run.m_Refused)), list.OwnerWindow());
+  return false;
+}
+
+// What a box says of a terminal that could not be started: `missing` with the
+// program's path when it is not there, else the path and the system's reason.
+std::wstring StartFailureText(const CJobOutcome& outcome, UiText missing) {
+  std::wstring exe = outcome.m_Files.empty() ? L"" : outcome.m_Files[0];
+  if (outcome.m_Reason == kReasonProgramNotFound)
+    return missing == kTextProgramNotFound ? exe + g_lang.GetText(missing) : g_lang.GetText(missing) + L"\n" + exe;
+  return exe + L"\n" + ErrorReason(outcome.m_Error);
+}
+
+}  // namespace
 
 void AddTerminal(CTerminalTable& list, ListedTerminalStep onListed) {
   if (RefuseWhileBusy(list)) return;
@@ -34,7 +61,7 @@ void AddTerminal(CTerminalTable& list, ListedTerminalStep onListed) {
   if (listed >= 0) {
     // Listed already: another account of the same broker needs a copy of its own.
     if (AskYesNo(kAskDuplicateListed, g_lang.GetText(kTextAskDuplicateListed), L"", list.OwnerWindow()) && onListed)
-      onListed(list, list.Folder(listed));
+      onListed(list, listed);
     return;
   }
   AddTerminalRow(list, folder);
@@ -52,25 +79,15 @@ void RemoveTerminals(CTerminalTable& list) {
   for (int row : rows) question += L"\n" + list.Folder(row);
   int answer = AskYesNoCancel(kAskRecycleFolders, question + L"\n\n" + g_lang.GetText(kTextAskDeleteAnswers), list.OwnerWindow());
   if (answer == IDCANCEL) return;
-  bool deleteFolders = answer == IDYES;
-  CListJob job(list);
-  if (job.Refused()) {
-    ShowMessage(g_lang.GetText(job.RefusalReason() == kReasonBusy ? kTextOtherJobRunning : kTextLockUnavailable),
-                list.OwnerWindow());
-    return;
-  }
-  CDataFolderScope scope;
+  JobOrder order;
+  order.m_Kind = kJobRemove;
+  order.m_bRecycle = answer == IDYES;
+  JobRun run;
+  if (!RunListJob(list, order, rows, run)) return;
+  // The removal went from the last row up: the folders kept are said top down.
   std::wstring kept;
-  for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
-    std::wstring folder = list.Folder(*it);
-    // A terminal whose folder could not go keeps its row, and the user hears of it.
-    if (deleteFolders && !RecycleTerminalFolders(folder)) {
-      kept = L"\n" + folder + kept;
-      continue;
-    }
-    list.DeleteRow(*it);
-  }
-  SaveTerminalList(list);
+  for (const RowOutcome& o : run.m_Outcomes)
+    if (!o.m_Outcome.m_bDone) kept = L"\n" + o.m_Outcome.m_Files[0] + kept;
   ShowMessage(kept.empty() ? g_lang.GetText(kTextCompleted) : g_lang.GetText(kTextFoldersNotDeleted) + kept, list.OwnerWindow());
 }
 
@@ -91,58 +108,58 @@ void DuplicateSelectedTerminal(CTerminalTable& list) {
     ShowMessage(g_lang.GetText(kTextCopyFromDiskRoot), list.OwnerWindow());
     return;
   }
-  if (AskYesNo(kAskDuplicate, g_lang.GetText(kTextAskDuplicate) + L"\n" + folder, L"", list.OwnerWindow())) DuplicateWithNotice(list, folder);
+  if (AskYesNo(kAskDuplicate, g_lang.GetText(kTextAskDuplicate) + L"\n" + folder, L"", list.OwnerWindow()))
+    DuplicateWithNotice(list, row);
 }
 
-CJobOutcome DuplicateWithNotice(CTerminalTable& list, const std::wstring& folder) {
+void DuplicateWithNotice(CTerminalTable& list, int row) {
   // A drive's root is never copied, whichever command asks.
-  if (IsDriveRoot(folder)) {
+  if (IsDriveRoot(list.Folder(row))) {
     ShowMessage(g_lang.GetText(kTextCopyFromDiskRoot), list.OwnerWindow());
-    return FailedOutcome(kReasonNotTerminal, {folder});
+    return;
   }
-  list.SetBusy(true, g_lang.GetText(kTextDuplicating));
-  CJobOutcome outcome = DuplicateTerminal(list, folder);
-  list.SetBusy(false);  // not "copying" under the box that says how it went
-  if (outcome.m_bDone) ShowMessage(g_lang.GetText(kTextDuplicateDone) + L"\n" + outcome.m_Target, list.OwnerWindow());
+  JobOrder order;
+  order.m_Kind = kJobDuplicate;
+  JobRun run;
+  if (!RunListJob(list, order, {row}, run) || run.m_Outcomes.empty()) return;
+  const CJobOutcome& outcome = run.m_Outcomes[0].m_Outcome;
+  if (outcome.m_bDone) ShowMessage(g_lang.GetText(kTextDuplicateDone) + L"\n" + outcome.Duplicate()->m_Target, list.OwnerWindow());
   else ShowMessage(DuplicateFailureText(outcome), list.OwnerWindow());
-  return outcome;
 }
 
 std::wstring DuplicateFailureText(const CJobOutcome& outcome) {
   const StringList& f = outcome.m_Files;
+  int code = outcome.Duplicate() ? outcome.Duplicate()->m_CopyCode : 0;
   std::wstring first = f.empty() ? L"" : f[0], second = f.size() < 2 ? L"" : f[1];
   switch (outcome.m_Reason) {
     case kReasonNotTerminal: return g_lang.GetText(kTextInvalidMt4Folder) + L"\n" + first;
     case kReasonNamesTaken: return g_lang.GetText(kTextDuplicateNamesTaken) + L"\n" + first;
     case kReasonCopyFailed:
       return g_lang.GetText(kTextRunAsAdministrator) +
-             Format(L"#%d\n%ls\n%ls", outcome.m_CopyCode, first.c_str(), second.c_str());
+             Format(L"#%d\n%ls\n%ls", code, first.c_str(), second.c_str());
     default:
-      return g_lang.GetText(kTextFolderCopyFailed) + Format(L"#%d\n%ls\n%ls", outcome.m_CopyCode, first.c_str(), second.c_str());
+      return g_lang.GetText(kTextFolderCopyFailed) + Format(L"#%d\n%ls\n%ls", code, first.c_str(), second.c_str());
   }
 }
 
 void LaunchTerminals(CTerminalTable& list) {
   if (RefuseWhileBusy(list)) return;
-  CDataFolderScope scope;  // each start looks for its data folder
+  // The ticked rows, and the selected one with them.
   int mark = list.SelectedRow();
-  bool any = false;
-  for (int row = 0; row < list.RowCount(); ++row) {
-    if (!list.IsChecked(row) && row != mark) continue;
-    any = true;
-    list.SetChecked(row, false);
-    std::wstring exe = FindTerminalExe(WithSlash(list.Folder(row)));
-    if (!g_file.IsFileExist(exe)) {
-      ShowMessage(g_lang.GetText(kTextTerminalNotFound) + L"\n" + exe, list.OwnerWindow());
-      continue;
-    }
-    HWND running = FindTerminalWindow(exe);
-    if (running) RaiseWindow(running);
-    else StartTerminal(exe);
-    // The window answers while the terminal starts.
-    PumpMessagesFor(static_cast<unsigned long>(g_controlTiming.launchPasses));
+  std::vector<int> rows;
+  for (int row = 0; row < list.RowCount(); ++row)
+    if (list.IsChecked(row) || row == mark) rows.push_back(row);
+  if (rows.empty()) {
+    ShowMessage(g_lang.GetText(kTextChooseTerminalFolder), list.OwnerWindow());
+    return;
   }
-  if (!any) ShowMessage(g_lang.GetText(kTextChooseTerminalFolder), list.OwnerWindow());
+  JobOrder order;
+  order.m_Kind = kJobStart;
+  JobRun run;
+  if (!RunListJob(list, order, rows, run)) return;
+  for (int row : rows) list.SetChecked(row, false);
+  for (const RowOutcome& o : run.m_Outcomes)
+    if (!o.m_Outcome.m_bDone) ShowMessage(StartFailureText(o.m_Outcome, kTextTerminalNotFound), list.OwnerWindow());
 }
 
 void OpenTerminalFolder(CTerminalTable& list) {
@@ -158,26 +175,29 @@ void OpenTerminalFolder(CTerminalTable& list) {
 }
 
 void LaunchOrRaiseRow(CTerminalTable& list, int row) {
-  if (row < 0 || row >= list.RowCount()) return;
-  std::wstring exe = FindTerminalExe(WithSlash(list.Folder(row)));
-  HWND window = RowTerminalWindow(list, row);
-  if (window) {
-    RaiseWindow(window);
-    return;
-  }
-  if (!g_file.IsFileExist(exe)) {
-    ShowMessage(exe + g_lang.GetText(kTextProgramNotFound), list.OwnerWindow());
-    return;
-  }
-  StartTerminal(exe);
+  if (row < 0 || row >= list.RowCount() || RefuseWhileBusy(list)) return;
+  JobOrder order;
+  order.m_Kind = kJobStart;
+  JobRun run;
+  if (!RunListJob(list, order, {row}, run)) return;
+  if (!run.m_Outcomes.empty() && !run.m_Outcomes[0].m_Outcome.m_bDone)
+    ShowMessage(StartFailureText(run.m_Outcomes[0].m_Outcome, kTextProgramNotFound), list.OwnerWindow());
 }
 
 void CloseTerminals(CTerminalTable& list) {
-  bool anyChecked = false;
-  for (int row = 0; row < list.RowCount(); ++row) anyChecked = anyChecked || list.IsChecked(row);
-  if (!anyChecked) {
-    if (AskYesNo(kAskCloseAll, g_lang.GetText(kTextAskCloseAll), L"", list.OwnerWindow())) CloseAllTerminals();
-    return;
-  }
-  if (AskYesNo(kAskCloseSelected, g_lang.GetText(kTextAskCloseSelected), L"", list.OwnerWindow())) CloseCheckedTerminals(list);
+  std::vector<int> rows;
+  for (int row = 0; row < list.RowCount(); ++row)
+    if (list.IsChecked(row)) rows.push_back(row);
+  JobOrder order;
+  order.m_Kind = kJobClose;
+  order.m_bEveryWindow = rows.empty();
+  PromptId id = rows.empty() ? kAskCloseAll : kAskCloseSelected;
+  if (!AskYesNo(id, g_lang.GetText(rows.empty() ? kTextAskCloseAll : kTextAskCloseSelected), L"", list.OwnerWindow())) return;
+  JobRun run;
+  if (!RunListJob(list, order, rows, run)) return;
+  for (int row : rows) list.SetChecked(row, false);
+  std::wstring stayed;
+  for (const RowOutcome& o : run.m_Outcomes)
+    if (!o.m_Outcome.m_bDone) stayed += L"\n" + list.Folder(o.m_Row);
+  if (!stayed.empty()) ShowMessage(g_lang.GetText(kTextCloseTerminalFirst) + stayed, list.OwnerWindow());
 }

@@ -12,7 +12,7 @@ bool RefuseWhileBusy(CTerminalTable& list);
 
 // What Add does with a terminal that is listed already (the Copy button's
 // duplication, for another account of the same broker), handed in by the window.
-using ListedTerminalStep = void (*)(CTerminalTable& list, const std::wstring& folder);
+using ListedTerminalStep = void (*)(CTerminalTable& list, int row);
 // The Add button: a folder from the picker, checked and added; a listed one is
 // offered to `onListed` after the user agrees.
 void AddTerminal(CTerminalTable& list, ListedTerminalStep onListed);
@@ -24,9 +24,9 @@ void RefreshWithNotice(CTerminalTable& list);
 
 // The Copy button: asks, then duplicates the selected terminal.
 void DuplicateSelectedTerminal(CTerminalTable& list);
-// Duplicates the terminal in `folder` under the list's "copying" text and says how
-// it went in a message box.
-CJobOutcome DuplicateWithNotice(CTerminalTable& list, const std::wstring& folder);
+// Duplicates the row's terminal under the list's "copying" text and says how it
+// went in a message box.
+void DuplicateWithNotice(CTerminalTable& list, int row);
 // What the message box says of a failed duplication.
 std::wstring DuplicateFailureText(const CJobOutcome& outcome);
 

@@ -3,23 +3,38 @@
 #include <windows.h>
 
 #include "app/Log.h"
+#include "install/JobEngine.h"
 #include "terminal/TerminalControl.h"
 #include "terminal/TerminalLayout.h"
+#include "terminal/TerminalStore.h"
 #include "util/FileCtrl.h"
 #include "util/Text.h"
 
 namespace {
 
-void Restart(CTerminalTable& list, int row, HWND window) {
+// A report for the monitor's restart: nothing to show, nothing to ask.
+class CSilentReport : public IJobReport {
+ public:
+  void TerminalStarted(int, size_t, size_t) override {}
+  void TerminalFinished(int, const CJobOutcome&) override {}
+  bool Ask(PromptId, const CJobOutcome&) override { return false; }
+};
+
+void Restart(CTerminalTable& list, int row) {
   // The account came from the EA: one line in the log whatever it holds.
   std::wstring account = SafeText(list.Account(row));
   g_log.Write(Format(L"------%ls is offline, need a restart!------", account.c_str()));
   list.SetStatus(row, kStatusRestarting);
+  JobOrder order;
+  order.m_Kind = kJobRestart;
+  CSilentReport report;
+  JobRun run = RunJob(list, order, {row}, report);
+  if (run.m_Outcomes.empty()) return;
+  const CJobOutcome& outcome = run.m_Outcomes[0].m_Outcome;
+  if (!outcome.m_bChanged && outcome.m_Reason != kReasonStartFailed) return;
   std::wstring exe = FindTerminalExe(WithSlash(list.Folder(row)));
-  if (!CloseTerminalWindow(window, exe)) return;
   g_log.Write(Format(L"%ls has been closed, restarting...%ls", account.c_str(), exe.c_str()));
-  StartTerminal(exe);
-  g_log.Write(Format(L"%ls started!", account.c_str()));
+  if (outcome.m_bDone) g_log.Write(Format(L"%ls started!", account.c_str()));
 }
 
 }  // namespace
@@ -35,10 +50,10 @@ bool CMonitor::Pass(CTerminalTable& list, ULONGLONG nowMs) {
     if (!state.m_bReported) continue;
     long long silence = (static_cast<long long>(nowMs) - static_cast<long long>(state.m_ReceivedMs)) / 1000;
     if (state.m_Status == kStatusProcessing) {
-      if (restarted || silence <= kRestartSilenceSeconds) continue;
-      HWND window = RowTerminalWindow(list, row);
-      if (!window) continue;
-      Restart(list, row, window);
+      // Not while a job of this window or of another program of ours works on the terminals.
+      if (restarted || silence <= kRestartSilenceSeconds || BusyState(list) != kListFree) continue;
+      if (!RowTerminalWindow(list, row)) continue;
+      Restart(list, row);
       restarted = true;
     } else if (state.m_Status == kStatusOnline && (silence > kOnlineSilenceSeconds || silence < -kOnlineSilenceSeconds)) {
       // Many rows may fall silent at once (the network went): the list is painted once for all.

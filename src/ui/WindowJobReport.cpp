@@ -6,31 +6,49 @@
 #include "util/Prompt.h"
 
 void CWindowJobReport::TerminalStarted(int row, size_t, size_t) {
-  // An update says so in the row's status; the row is shown a moment before it starts.
-  if (m_Job == kJobUpdate) {
-    PumpMessagesFor(100);
-    return;
+  switch (m_Job) {
+    case kJobInstall:
+    case kJobUninstall:
+      m_List.SetMemo(row, kMemoProgress, g_lang.GetText(m_Job == kJobInstall ? kTextInstalling : kTextUninstalling));
+      // The row's word shows, and the window answers, while the terminal is worked on.
+      PumpMessages();
+      break;
+    case kJobUpdate:
+      // An update says so in the row's status; the row is shown a moment before it starts.
+      PumpMessagesFor(100);
+      break;
+    case kJobDuplicate:
+      m_List.SetBusy(true, g_lang.GetText(kTextDuplicating));
+      break;
+    default:
+      break;
   }
-  m_List.SetMemo(row, kMemoProgress, g_lang.GetText(m_Job == kJobInstall ? kTextInstalling : kTextUninstalling));
-  // The row's word shows, and the window answers, while the terminal is worked on.
-  PumpMessages();
 }
 
 void CWindowJobReport::TerminalFinished(int row, const CJobOutcome& outcome) {
   MemoKind kind = outcome.m_bDone ? kMemoDone : kMemoDetail;
-  if (m_Job == kJobUninstall) {
-    m_List.SetMemo(row, kind, g_lang.GetText(UninstallText(outcome)));
-  } else if (m_Job == kJobUpdate) {
-    m_List.SetMemo(row, kind, g_lang.GetText(outcome.m_bDone ? kTextUpdateDone : kTextUpdateFailedManual));
-    PumpMessagesFor(100);
-  } else {
-    m_List.SetMemo(row, kind, outcome.m_bDone ? InstallMemo(outcome) : OneLine(InstallFailureText(outcome)));
+  switch (m_Job) {
+    case kJobInstall:
+      m_List.SetMemo(row, kind, outcome.m_bDone ? InstallMemo(outcome) : OneLine(InstallFailureText(outcome)));
+      break;
+    case kJobUninstall:
+      m_List.SetMemo(row, kind, g_lang.GetText(UninstallText(outcome)));
+      break;
+    case kJobUpdate:
+      m_List.SetMemo(row, kind, g_lang.GetText(outcome.m_bDone ? kTextUpdateDone : kTextUpdateFailedManual));
+      PumpMessagesFor(100);
+      break;
+    case kJobDuplicate:
+      m_List.SetBusy(false);  // not "copying" under the box that says how it went
+      break;
+    default:
+      break;
   }
 }
 
 bool CWindowJobReport::Ask(PromptId id, const CJobOutcome& about) {
   if (id == kAskUpdate) return AskYesNo(id, g_lang.GetText(kTextAskUpdate), L"", m_List.OwnerWindow());
   if (id == kAskCloseRunning) return AskYesNo(id, g_lang.GetText(kTextAskCloseRunning), L"", m_List.OwnerWindow());
-  return AskYesNo(id, FillPlaceholders(g_lang.GetText(kTextAskInstallDllCannotLoad), DllLoadText(about)), L"",
+  return AskYesNo(id, FillPlaceholders(g_lang.GetText(kTextAskInstallDllCannotLoad), DllLoadText(about.DllProblem())), L"",
                   m_List.OwnerWindow());
 }

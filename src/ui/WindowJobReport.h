@@ -1,6 +1,7 @@
-// The window's side of a batch (an install, an uninstall, an update): each
-// terminal's row says the job is under way, then what it came to; the batch's
-// questions are asked in message boxes over the window.
+// The window's side of a job: for an install, an uninstall or an update each
+// terminal's row says the job is under way, then what it came to; a duplication
+// shows the list's "copying" text while it copies; the batch's questions are
+// asked in message boxes over the window.
 #pragma once
 #include "install/JobReport.h"
 #include "render/OutcomeText.h"

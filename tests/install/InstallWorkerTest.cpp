@@ -82,6 +82,11 @@ class Worker : public DemoFixture {
   int savedLanguage = 0;
 };
 
+// The user's own files an install kept beside; none for an outcome without install facts.
+StringList KeptOf(const CJobOutcome& outcome) {
+  return outcome.Install() ? outcome.Install()->m_KeptUsersFiles : StringList();
+}
+
 }  // namespace
 
 TEST_F(Worker, NoProfileToWriteIntoIsNoSuccess) {
@@ -123,7 +128,7 @@ TEST_F(Worker, TheTreeTheTerminalLoadsDecides) {
   WriteBytes(stuck, "older");
   SetFileAttributesW(stuck.c_str(), FILE_ATTRIBUTE_READONLY);
   CJobOutcome admin = Install(mt4);
-  EXPECT_TRUE(admin.m_bDone && admin.m_bOtherTreeRefused && admin.m_bChanged);
+  EXPECT_TRUE(admin.m_bDone && admin.Install() && admin.Install()->m_bOtherTreeRefused && admin.m_bChanged);
   EXPECT_FALSE(admin.m_bRestartNeeded || admin.m_bReloadNeeded);
   EXPECT_EQ(ResultText(admin), L"SUCC - ADMIN");
   EXPECT_EQ(ReadBytes(stuck), "older");
@@ -178,13 +183,13 @@ TEST_F(Worker, AUsersOwnTemplateOfTheSetsNameIsKeptAndComesBack) {
   ASSERT_TRUE(WriteBytes(tpl, "the user's own template"));
   CJobOutcome first = Install(mt4);
   ASSERT_TRUE(first.m_bDone);
-  EXPECT_EQ(first.m_KeptUsersFiles, StringList{L"TavrelCopier.tpl"});
+  EXPECT_EQ(KeptOf(first), StringList{L"TavrelCopier.tpl"});
   EXPECT_NE(InstallMemo(first).find(FillPlaceholders(g_lang.GetText(kTextKeptUsersFile), L"TavrelCopier.tpl")),
             std::wstring::npos);
   EXPECT_EQ(ReadBytes(tpl + L".user"), "the user's own template");
   EXPECT_EQ(ReadBytes(tpl), ReadBytes(set.SourceFolder(kRoleReceiver) + L"templates\\TavrelCopier.tpl"));
   CJobOutcome again = Install(mt4);
-  EXPECT_TRUE(again.m_KeptUsersFiles.empty());
+  EXPECT_TRUE(KeptOf(again).empty());
   EXPECT_EQ(ReadBytes(tpl + L".user"), "the user's own template");
 
   CJobOutcome removed = UninstallWorker(set, mt4.installDir);
@@ -198,7 +203,7 @@ TEST_F(Worker, AUsersOwnTemplateOfTheSetsNameIsKeptAndComesBack) {
   ASSERT_TRUE(Install(mt4).m_bDone);
   ASSERT_TRUE(WriteBytes(tpl, "an older release's template"));
   CJobOutcome over = Install(mt4);
-  EXPECT_TRUE(over.m_KeptUsersFiles.empty());
+  EXPECT_TRUE(KeptOf(over).empty());
   EXPECT_FALSE(g_file.IsFileExist(tpl + L".user"));
 }
 
@@ -276,7 +281,7 @@ TEST_F(Worker, AHelperDllThatCannotLoadIsSaidSo) {
   CInstallBatch batch;
   CJobOutcome outcome = InstallRole(set, batch, kRoleReceiver, mt4.installDir);
   EXPECT_TRUE(outcome.m_bDone);
-  EXPECT_EQ(outcome.m_DllCannotLoad, L"msvcrx.dll");
+  EXPECT_EQ(outcome.DllProblem().m_Dll, L"msvcrx.dll");
   EXPECT_NE(InstallMemo(outcome).find(L"缺少运行库 msvcrx.dll (64 位)"), std::wstring::npos) << InstallMemo(outcome);
   g_lang.SetIndex(kLangEnglish);
   EXPECT_NE(InstallMemo(outcome).find(L"Missing runtime msvcrx.dll (64-bit)"), std::wstring::npos);
@@ -285,7 +290,7 @@ TEST_F(Worker, AHelperDllThatCannotLoadIsSaidSo) {
   // The shipped DLL loads: nothing is said.
   ASSERT_TRUE(WriteBytes(broken, shipped));
   CInstallBatch next;
-  EXPECT_TRUE(InstallRole(set, next, kRoleReceiver, mt4.installDir).m_DllCannotLoad.empty());
+  EXPECT_TRUE(InstallRole(set, next, kRoleReceiver, mt4.installDir).DllProblem().Loads());
 }
 
 // The check reads the DLL the role installs, not the first one the set holds: the
@@ -300,7 +305,7 @@ TEST_F(Worker, TheDllCheckedIsTheOneTheRoleInstalls) {
   CJobOutcome outcome = InstallRole(set, batch, role, Terminal(4).installDir);
   EXPECT_FALSE(outcome.m_bDone);
   EXPECT_EQ(outcome.m_Reason, kReasonDllCannotLoad);
-  EXPECT_EQ(outcome.m_DllCannotLoad, L"msvcrx.dll");
+  EXPECT_EQ(outcome.DllProblem().m_Dll, L"msvcrx.dll");
   // The other role's DLL loads.
   EXPECT_TRUE(InstallRole(set, batch, role == kRoleProvider ? kRoleReceiver : kRoleProvider, Terminal(4).installDir).m_bDone);
 }
@@ -330,7 +335,7 @@ TEST_F(Worker, ATerminalWhereTheDllWillNotLoadCanBeSkipped) {
     for (const auto& folder : folders) {
       CJobOutcome outcome = InstallRole(set, batch, kRoleReceiver, folder);
       EXPECT_EQ(outcome.m_bDone, answer == IDYES);
-      EXPECT_EQ(outcome.m_DllCannotLoad, L"msvcrx.dll");
+      EXPECT_EQ(outcome.DllProblem().m_Dll, L"msvcrx.dll");
       if (answer == IDNO) {
         EXPECT_EQ(outcome.m_Reason, kReasonDllCannotLoad);
         EXPECT_EQ(InstallFailureText(outcome), L"未安装: 缺少运行库 msvcrx.dll (64 位): 跟单系统的DLL将无法加载");
@@ -338,8 +343,8 @@ TEST_F(Worker, ATerminalWhereTheDllWillNotLoadCanBeSkipped) {
     }
     ASSERT_EQ(report.m_Events.size(), 1u) << "asked once for the batch";
     EXPECT_EQ(report.m_Events[0].question, kAskInstallDllCannotLoad);
-    EXPECT_EQ(report.m_Events[0].outcome.m_DllCannotLoad, L"msvcrx.dll");
-    EXPECT_NE(DllLoadText(report.m_Events[0].outcome).find(L"msvcrx.dll (64 位)"), std::wstring::npos);
+    EXPECT_EQ(report.m_Events[0].outcome.DllProblem().m_Dll, L"msvcrx.dll");
+    EXPECT_NE(DllLoadText(report.m_Events[0].outcome.DllProblem()).find(L"msvcrx.dll (64 位)"), std::wstring::npos);
     if (answer == IDNO) {
       EXPECT_EQ(files(), before) << "a skipped terminal is left as it was";
     }
@@ -388,7 +393,7 @@ TEST_F(Worker, AnInstallOfThreeTerminalsTellsEachInTurnAndAsksByIdOnce) {
     }
   }
   // The question about the DLL says which import is missing.
-  EXPECT_EQ(report.m_Events[6].outcome.m_DllCannotLoad, L"msvcrx.dll");
+  EXPECT_EQ(report.m_Events[6].outcome.DllProblem().m_Dll, L"msvcrx.dll");
 
   // The outcomes, the same as the report was told; the running terminal was closed
   // for its install and started again.

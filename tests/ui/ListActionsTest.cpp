@@ -1,11 +1,16 @@
 // Add, Remove, Refresh, Select All and Inverse, as clicks run them.
 #include "FakeProcess.h"
 #include "MainWindowFixture.h"
+#include "RecordingReport.h"
 #include "app/Lang.h"
+#include "install/JobEngine.h"
+#include "render/OutcomeText.h"
 #include "terminal/DataFolders.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalControl.h"
+#include "terminal/TerminalLayout.h"
 #include "util/FileCtrl.h"
+#include "util/ScopedWin.h"
 #include "util/Text.h"
 
 TEST_F(MainWindow, AddTakesATerminalFolderFromThePicker) {
@@ -173,4 +178,62 @@ TEST(StartProgram, AFolderNamedLikeAProgramIsNoProgram) {
   EXPECT_TRUE(WaitFor([&] { return (started = FindTerminalWindow(exe)) != nullptr; }));
   if (started) EndOwnerProcess(started);
   EXPECT_EQ(FindTerminalWindow(dir / L"setup.exe"), nullptr);
+}
+
+// Remove, Copy and Run enter through the job engine's door: refused while another
+// program of ours holds the job lock; a removal works from the last row up and
+// takes each row off once; a start names a missing program.
+TEST_F(MainWindow, TheTerminalJobsEnterThroughTheJobDoor) {
+  Open();
+  const DemoTerminal& a = machine.terminals[0];
+  int rows = window->List().RowCount();
+  {
+    CScopedFile other(CreateFileW((AppInfo.m_DataDir + L"tcinst.cfg.lock").c_str(), GENERIC_READ | GENERIC_WRITE,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_ALWAYS, 0, nullptr));
+    ASSERT_TRUE(other.IsValid());
+    OVERLAPPED at = {};
+    ASSERT_TRUE(LockFileEx(other.Get(), LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at));
+    CRecordingReport report;
+    JobRun run = RunJob(window->List(), JobOrder{kJobDuplicate}, {RowOf(Shown(a))}, report);
+    UnlockFileEx(other.Get(), 0, 1, 0, &at);
+    EXPECT_EQ(run.m_Refused, kReasonBusy);
+    EXPECT_TRUE(report.m_Events.empty());
+    EXPECT_EQ(g_file.GetPathType(TrimRightChars(a.installDir, L"\\") + L"_C01"), kPathNone);
+    EXPECT_EQ(window->List().RowCount(), rows);
+  }
+
+  TerminalRecord root;
+  root.m_InstallDir = L"D:\\";
+  int rootRow = window->List().AddRow(root);
+  int aRow = RowOf(Shown(a));
+  ASSERT_LT(aRow, rootRow);
+  JobOrder remove{kJobRemove};
+  remove.m_bRecycle = true;
+  CRecordingReport report;
+  JobRun run = RunJob(window->List(), remove, {aRow, rootRow, aRow}, report);
+  ASSERT_EQ(run.m_Outcomes.size(), 2u);
+  EXPECT_EQ(run.m_Outcomes[0].m_Row, rootRow);
+  EXPECT_EQ(run.m_Outcomes[0].m_Outcome.m_Reason, kReasonRecycleFailed);
+  EXPECT_EQ(run.m_Outcomes[0].m_Outcome.m_Files, StringList{L"D:\\"});
+  EXPECT_EQ(run.m_Outcomes[1].m_Row, aRow);
+  EXPECT_EQ(OutcomeCode(kJobRemove, run.m_Outcomes[1].m_Outcome), L"removed");
+  ASSERT_EQ(report.m_Events.size(), 4u);
+  EXPECT_EQ(report.m_Events[0].row, rootRow);
+  EXPECT_EQ(report.m_Events[3].row, aRow);
+  EXPECT_EQ(window->List().RowCount(), rows);  // a went, the root stayed
+  EXPECT_EQ(RowOf(Shown(a)), -1);
+  EXPECT_FALSE(g_file.IsFolderExist(a.installDir));
+  EXPECT_EQ(Stored(L"PATH").find(Shown(a) + L"*"), std::wstring::npos);
+
+  // A terminal whose program went: the start names the program it looked for.
+  const DemoTerminal& b = machine.terminals[1];
+  std::wstring exe = FindTerminalExe(b.installDir);
+  ASSERT_TRUE(DeleteFileW(exe.c_str()));
+  JobRun start = RunJob(window->List(), JobOrder{kJobStart}, {RowOf(Shown(b))}, report);
+  ASSERT_EQ(start.m_Outcomes.size(), 1u);
+  EXPECT_EQ(start.m_Outcomes[0].m_Outcome.m_Reason, kReasonProgramNotFound);
+  const StringList& named = start.m_Outcomes[0].m_Outcome.m_Files;
+  ASSERT_EQ(named.size(), 1u);
+  EXPECT_EQ(ToLower(g_file.GetParentFolder(named[0])), ToLower(b.installDir));
+  EXPECT_FALSE(g_file.IsFileExist(named[0]));
 }
