@@ -141,10 +141,26 @@ bool IsWindowOfProgram(HWND window, const std::wstring& exePath) {
   return ToLower(GetWindowExePath(window)) == ToLower(exePath);
 }
 
+namespace {
+
+// Whether a process may run the program in `exePath`. The system refuses to open a
+// running program's file for writing (Windows and Wine alike): a file that opens so
+// runs nowhere, and the costly walk of every process is spared for it. Nothing is
+// written; a missing file runs nowhere either.
+bool MayBeRunning(const std::wstring& exePath) {
+  CScopedFile file(CreateFileW(ApiPath(exePath).c_str(), FILE_WRITE_DATA,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (file.IsValid()) return false;
+  DWORD error = GetLastError();
+  return error != ERROR_FILE_NOT_FOUND && error != ERROR_PATH_NOT_FOUND;
+}
+
+}  // namespace
+
 bool FindTerminalProcess(const std::wstring& exePath, TerminalProcess& found) {
   CStepTime clock(kStepProcesses);
   found = TerminalProcess();
-  if (exePath.empty() || g_file.GetPathType(exePath) == kPathNone) return false;
+  if (exePath.empty() || !MayBeRunning(exePath)) return false;
   std::wstring wanted = ToLower(exePath), name = ToLower(g_file.GetFileName(exePath));
   CScopedHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot.IsValid() || snapshot.Get() == INVALID_HANDLE_VALUE) return false;
