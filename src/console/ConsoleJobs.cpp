@@ -444,8 +444,8 @@ std::wstring OutcomeMemo(JobKind kind, const CJobOutcome& outcome) {
     case kJobInstall: return outcome.m_bDone ? InstallMemo(outcome) : OneLine(InstallFailureText(outcome));
     case kJobUninstall: return g_lang.GetText(UninstallText(outcome));
     case kJobUpdate: return g_lang.GetText(outcome.m_bDone ? kTextUpdateDone : kTextUpdateFailedManual);
+    default: return std::wstring();  // the command line runs no job on the terminals themselves
   }
-  return std::wstring();
 }
 
 // The line of a row an update passed over.

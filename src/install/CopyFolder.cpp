@@ -2,6 +2,9 @@
 
 #include "app/Log.h"
 #include "util/Checksum.h"
+#include "util/DryRun.h"
+#include "util/FileCtrl.h"
+#include "util/ScopedWin.h"
 #include "util/StepClock.h"
 #include "util/Text.h"
 
@@ -76,6 +79,44 @@ std::wstring TargetRelative(bool mqlTree, const std::wstring& folder) {
   return relative.substr(1);
 }
 
+// The largest set file held in memory for a batch; a larger one is copied by its path.
+constexpr LONGLONG kMaxHeldSourceBytes = 16 << 20;
+
+// The set file's bytes as the batch read them once; null when they are not held.
+const CSourceCache::Bytes* SourceBytes(CInstallContext& context, const std::wstring& file) {
+  if (!context.m_Source) return nullptr;
+  auto found = context.m_Source->bytes.find(file);
+  if (found == context.m_Source->bytes.end()) {
+    CStepTime clock(kStepFileCopies);
+    CSourceCache::Bytes& bytes = context.m_Source->bytes[file];
+    CScopedFile source(CreateFileW(ApiPath(file).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr));
+    LARGE_INTEGER size = {};
+    DWORD got = 0;
+    if (source.IsValid() && GetFileSizeEx(source.Get(), &size) && size.QuadPart <= kMaxHeldSourceBytes &&
+        GetFileTime(source.Get(), nullptr, nullptr, &bytes.m_Modified)) {
+      bytes.m_Bytes.resize(static_cast<size_t>(size.QuadPart));
+      bytes.m_bRead = ReadFile(source.Get(), &bytes.m_Bytes[0], static_cast<DWORD>(size.QuadPart), &got, nullptr) &&
+                      got == size.QuadPart;
+    }
+    if (!bytes.m_bRead) bytes.m_Bytes.clear();
+    found = context.m_Source->bytes.find(file);
+  }
+  return found->second.m_bRead ? &found->second : nullptr;
+}
+
+// A set file into a place thought free: written from the bytes the batch holds (a
+// copy would open its source again for every terminal), else copied by its path;
+// as CopyFileToFree, kCopyTaken when something stands there.
+int CopyToFree(CInstallContext& context, const std::wstring& file, const std::wstring& destination) {
+  const CSourceCache::Bytes* bytes = CDryRun::Active() ? nullptr : SourceBytes(context, file);
+  if (!bytes) return g_file.CopyFileToFree(file, destination);
+  int code = g_file.WriteFileToFree(bytes->m_Bytes, bytes->m_Modified, destination);
+  // A folder that is missing is made as a copy makes it.
+  if (code == kCopyFailed && GetLastError() == ERROR_PATH_NOT_FOUND) return g_file.CopyFileTo(file, destination, true);
+  return code;
+}
+
 // Deletes the DLLs set aside in a libraries folder (those a terminal still holds stay).
 void ClearSetAsideIn(const std::wstring& folder) {
   StringList held;
@@ -123,7 +164,7 @@ bool PlaceFile(CInstallContext& context, const std::wstring& file, const std::ws
     return false;
   }
   // Where nothing stood a moment ago the copy goes straight into place.
-  code = exists ? g_file.CopyFileTo(file, destination, true) : g_file.CopyFileToFree(file, destination);
+  code = exists ? g_file.CopyFileTo(file, destination, true) : CopyToFree(context, file, destination);
   // Something appeared there meanwhile: it is replaced as any file is.
   if (code == kCopyTaken) code = g_file.CopyFileTo(file, destination, true);
   return true;
@@ -183,7 +224,7 @@ int CopyFolder(CInstallContext& context, const std::wstring& sourceRoot, const s
     bool isDll = isDllFolder || EndsWith(ToLower(fileName), L".dll");
     // Once one file of the set was missing from the terminal the rest usually are
     // too: each goes straight into place, and is looked at only when something stands there.
-    int code = context.m_bFresh ? g_file.CopyFileToFree(file, destination) : kCopyTaken;
+    int code = context.m_bFresh ? CopyToFree(context, file, destination) : kCopyTaken;
     if (code == kCopyTaken && !PlaceFile(context, file, destination, isDll, keepUsers, clearedAside, code)) continue;
     DWORD error = GetLastError();
     if (isDll && context.m_bTrace) g_log.Write(Format(L"CFR:%d,%ls,%ls", code, file.c_str(), destination.c_str()));

@@ -12,6 +12,14 @@ struct CSourceCache {
   std::map<int, std::wstring> folders;  // by role
   std::map<std::wstring, StringList> lists;
   std::map<std::wstring, FileStamp> stamps;
+  // A set file's bytes and time, read once for the batch; none for a file too
+  // large to hold or that could not be read whole (it is copied by its path).
+  struct Bytes {
+    bool m_bRead = false;
+    std::string m_Bytes;
+    FILETIME m_Modified = {};
+  };
+  std::map<std::wstring, Bytes> bytes;
 };
 
 // What one install of one terminal carries from copy to copy.

@@ -4,6 +4,8 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "util/DryRun.h"
 #include "util/ScopedWin.h"
 #include "util/StepClock.h"
@@ -42,27 +44,59 @@ std::wstring RenameAside(const std::wstring& path) {
   return MoveFileExW(ApiPath(path).c_str(), ApiPath(aside).c_str(), 0) ? aside : std::wstring();
 }
 
-// Nothing there to keep whole: the copy goes straight into place. kCopyTaken when
-// something stands at `dest` after all.
-int CopyIntoFreePlace(const std::wstring& source, const std::wstring& dest) {
+// Nothing there to keep whole: the new file goes straight into place, made by
+// `write(target, failIfExists)`. kCopyTaken when something stands at `dest` after all.
+template <typename Write>
+int IntoFreePlace(const std::wstring& dest, Write write) {
   if (CUndoScope* undo = CUndoScope::Active()) {
-    // Copied beside first: a copy cut short by the end of the program is never
+    // Written beside first: a copy cut short by the end of the program is never
     // taken for a whole file, and a whole one is known to be ours.
     std::wstring temp = dest + L".pelorin~";
     undo->AboutToWriteBeside(dest);
-    if (CopyFileW(ApiPath(source).c_str(), ApiPath(temp).c_str(), FALSE) && g_file.PlaceNewFile(temp, dest))
-      return kCopyDone;
+    if (write(ApiPath(temp), false) && g_file.PlaceNewFile(temp, dest)) return kCopyDone;
     DWORD error = GetLastError();
     DeleteFileW(ApiPath(temp).c_str());
     SetLastError(error);
     return error == ERROR_ALREADY_EXISTS ? kCopyTaken : kCopyFailed;
   }
-  if (CopyFileW(ApiPath(source).c_str(), ApiPath(dest).c_str(), TRUE)) return kCopyDone;
+  if (write(ApiPath(dest), true)) return kCopyDone;
   DWORD error = GetLastError();
   if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return kCopyTaken;
   DeleteFileW(ApiPath(dest).c_str());  // what a failed copy may have left is ours
   SetLastError(error);
   return kCopyFailed;
+}
+
+int CopyIntoFreePlace(const std::wstring& source, const std::wstring& dest) {
+  return IntoFreePlace(dest, [&source](const std::wstring& target, bool failIfExists) {
+    return CopyFileW(ApiPath(source).c_str(), target.c_str(), failIfExists) != FALSE;
+  });
+}
+
+// Writes `bytes` whole into a new file `target` (an API path) with `modified` as
+// its time; false with the system's error.
+bool WriteWholeFile(const std::wstring& target, bool failIfExists, const std::string& bytes, const FILETIME& modified) {
+  CScopedFile file(CreateFileW(target.c_str(), GENERIC_WRITE, 0, nullptr, failIfExists ? CREATE_NEW : CREATE_ALWAYS,
+                               FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.IsValid()) return false;
+  // A write that stops short (the disk filled up) is asked for the rest, which
+  // fails with the system's reason.
+  bool whole = true;
+  DWORD error = 0;
+  for (size_t done = 0; whole && done < bytes.size();) {
+    DWORD part = static_cast<DWORD>(std::min<size_t>(bytes.size() - done, 1 << 20)), written = 0;
+    if (!WriteFile(file.Get(), bytes.data() + done, part, &written, nullptr)) error = GetLastError();
+    else if (written == 0) error = ERROR_DISK_FULL;  // no progress: no room left
+    whole = error == 0;
+    done += written;
+  }
+  if (whole && !SetFileTime(file.Get(), nullptr, nullptr, &modified)) {
+    whole = false;
+    error = GetLastError();
+  }
+  file.Close();
+  SetLastError(error);
+  return whole;
 }
 
 thread_local CTerminalFilesScope* t_terminalFiles = nullptr;
@@ -269,6 +303,17 @@ int CFileCtrl::CopyFileToFree(const std::wstring& source, const std::wstring& de
   int code = CopyIntoFreePlace(source, dest);
   if (code == kCopyFailed && GetLastError() == ERROR_PATH_NOT_FOUND) return CopyFileTo(source, dest, true);
   return code;
+}
+
+int CFileCtrl::WriteFileToFree(const std::string& bytes, const FILETIME& modified, const std::wstring& dest) const {
+  CStepTime clock(kStepFileCopies);
+  if (CDryRun::Active() || IsDeviceName(dest)) {
+    SetLastError(ERROR_NOT_SUPPORTED);
+    return kCopyFailed;
+  }
+  return IntoFreePlace(dest, [&](const std::wstring& target, bool failIfExists) {
+    return WriteWholeFile(target, failIfExists, bytes, modified);
+  });
 }
 
 int CFileCtrl::MoveFileTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const {

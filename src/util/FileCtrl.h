@@ -57,6 +57,11 @@ class CFileCtrl {
   // folder). kCopyTaken, and nothing written, when something stands there; when its
   // folder is missing it goes as CopyFileTo goes.
   int CopyFileToFree(const std::wstring& source, const std::wstring& dest) const;
+  // CopyFileToFree from bytes already read (a file of the installation set, read
+  // once for a batch of terminals): written with `modified` as its time, as a copy
+  // keeps its source's. Not in a dry run, which records copies by their source
+  // (kCopyFailed there, nothing written); a missing folder fails with ERROR_PATH_NOT_FOUND.
+  int WriteFileToFree(const std::string& bytes, const FILETIME& modified, const std::wstring& dest) const;
   // Copies a folder tree; stops at the first entry that fails and returns its code.
   int CopyFolderTo(const std::wstring& source, const std::wstring& dest, bool overwrite) const;
   // Moves a finished file (written beside) over its target; within an undo scope

@@ -72,7 +72,9 @@ class Worker : public DemoFixture {
     std::string bytes = ReadBytes(path);
     size_t at = bytes.find("msvcrt.dll");
     EXPECT_NE(at, std::string::npos) << path;
-    if (at != std::string::npos) EXPECT_TRUE(WriteBytes(path, bytes.replace(at, 10, "msvcrx.dll")));
+    if (at != std::string::npos) {
+      EXPECT_TRUE(WriteBytes(path, bytes.replace(at, 10, "msvcrx.dll")));
+    }
     return path;
   }
   // The set's helper DLL with a few more bytes: an older build that still loads.

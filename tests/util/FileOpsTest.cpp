@@ -283,3 +283,32 @@ TEST(FileOps, UndoScopePutsEveryFileBack) {
   g_file.ListFiles(dir.Path(), left, false, L"*~");
   EXPECT_TRUE(left.empty());
 }
+
+// A new file written from bytes held in memory: whole, with the given time (as a
+// copy keeps its source's), never over something that stands there, and inside an
+// undo scope written beside and taken back by a rollback.
+TEST(FileOps, WriteFileToFreeMakesOnlyNewFiles) {
+  CTestFolder dir;
+  std::string bytes(300000, 'e');
+  FILETIME modified = {0x12345678, 0x01D00000};
+  ASSERT_EQ(g_file.WriteFileToFree(bytes, modified, dir / L"a.ex4"), kCopyDone);
+  EXPECT_EQ(ReadBytes(dir / L"a.ex4"), bytes);
+  WIN32_FILE_ATTRIBUTE_DATA data = {};
+  ASSERT_TRUE(GetFileAttributesExW((dir / L"a.ex4").c_str(), GetFileExInfoStandard, &data));
+  EXPECT_EQ(CompareFileTime(&data.ftLastWriteTime, &modified), 0);
+
+  WriteBytes(dir / L"b.ex4", "the user's");
+  EXPECT_EQ(g_file.WriteFileToFree(bytes, modified, dir / L"b.ex4"), kCopyTaken);
+  EXPECT_EQ(ReadBytes(dir / L"b.ex4"), "the user's");
+  EXPECT_EQ(g_file.WriteFileToFree(bytes, modified, dir / L"missing\\c.ex4"), kCopyFailed);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  {
+    CUndoScope undo;
+    ASSERT_EQ(g_file.WriteFileToFree(bytes, modified, dir / L"d.ex4"), kCopyDone);
+    EXPECT_EQ(ReadBytes(dir / L"d.ex4"), bytes);
+    EXPECT_EQ(g_file.WriteFileToFree(bytes, modified, dir / L"b.ex4"), kCopyTaken);
+  }
+  EXPECT_EQ(g_file.GetPathType(dir / L"d.ex4"), kPathNone);
+  EXPECT_EQ(ReadBytes(dir / L"b.ex4"), "the user's");
+  EXPECT_TRUE(NoTempLeft(dir.Path()));
+}
