@@ -4,14 +4,22 @@
 
 #include "app/AppInfo.h"
 #include "terminal/DataFolders.h"
+#include "terminal/InstallTimes.h"
 #include "terminal/TerminalLayout.h"
 #include "terminal/TerminalStore.h"
 #include "util/Text.h"
 
 struct CHealthReading::Job {
-  std::vector<HealthRequest> requests;
-  std::vector<std::pair<MemoKind, std::wstring>> memos;  // each row's memo as it was asked
-  std::vector<TerminalHealth> found;
+  // A row to read, as the window's thread saw it: the terminal, the copier's names
+  // for either kind of terminal, its install time, and its memo as it was asked.
+  struct Row {
+    std::wstring folder, since;
+    std::wstring ea4, ea5, dll4, dll5;
+    MemoKind memoKind;
+    std::wstring memoSays;
+  };
+  std::vector<Row> rows;                                  // written before the reader starts
+  std::vector<std::pair<size_t, TerminalHealth>> found;  // by the reader: the row's index, its health
   std::atomic<bool> stop{false};
   std::atomic<bool> finished{false};  // `found` is whole: set by the reader once it wrote its last
   HWND window = nullptr;
@@ -38,16 +46,29 @@ bool TakesHealth(const CRowState& state, bool onlyFresh) {
   return !(onlyFresh && saysSomething && state.m_MemoKind != kMemoDone);
 }
 
+// Finds where each row's journals lie and reads them; false when told to stop.
+// Everything the window's list holds was copied into the job before: this runs on
+// the reader's thread (or, without one, on the window's).
+bool ReadRows(CHealthReading::Job& job) {
+  // The reader's own reading of the data folders.
+  CDataFolderScope scope;
+  for (size_t i = 0; i < job.rows.size(); ++i) {
+    if (job.stop) return false;
+    const CHealthReading::Job::Row& row = job.rows[i];
+    bool mt5 = GetTerminalKind(WithSlash(row.folder)) == 5;
+    HealthRequest request = HealthRequestSince(row.folder, mt5 ? row.ea5 : row.ea4, mt5 ? row.dll5 : row.dll4, row.since);
+    if (request.m_LogFolders.empty()) continue;
+    job.found.push_back({i, ReadHealth(request)});
+  }
+  job.finished = true;
+  return true;
+}
+
 DWORD WINAPI ReadJob(void* param) {
   // The thread's own share of the job: the window may drop it meanwhile.
   std::unique_ptr<std::shared_ptr<CHealthReading::Job>> held(static_cast<std::shared_ptr<CHealthReading::Job>*>(param));
   CHealthReading::Job& job = **held;
-  for (const auto& request : job.requests) {
-    if (job.stop) return 0;
-    job.found.push_back(ReadHealth(request));
-  }
-  job.finished = true;
-  if (!job.stop) PostMessageW(job.window, job.done, 0, job.number);
+  if (ReadRows(job) && !job.stop) PostMessageW(job.window, job.done, 0, job.number);
   return 0;
 }
 
@@ -71,21 +92,17 @@ void CHealthReading::Start(CTerminalTable& list, const CInstallSet& set, bool on
   Drop();
   if (AppInfo.m_bMainMode && AppInfo.m_bMainExtras) return;
   auto job = std::make_shared<Job>();
-  {
-    // Where each terminal's journals lie is the program's to say, here on its own thread.
-    CDataFolderScope scope;
-    for (int row = 0; row < list.RowCount(); ++row) {
-      const CRowState& state = list.State(row);
-      if (!TakesHealth(state, onlyFresh)) continue;
-      std::wstring folder = list.Folder(row);
-      int kind = GetTerminalKind(WithSlash(folder)) == 5 ? 5 : 4;
-      HealthRequest request = HealthRequestOf(folder, set.EaName(state.m_Role, kind), set.DllName(kind));
-      if (request.m_LogFolders.empty()) continue;
-      job->requests.push_back(request);
-      job->memos.push_back({state.m_MemoKind, MemoSays(state)});
-    }
+  // Only what the list holds is taken here; the disk is looked at by the reader.
+  for (int row = 0; row < list.RowCount(); ++row) {
+    const CRowState& state = list.State(row);
+    if (!TakesHealth(state, onlyFresh)) continue;
+    std::wstring folder = list.Folder(row), since = InstallTimeOf(folder);
+    // No install recorded: the journals have nothing to say of this copier yet.
+    if (since.empty()) continue;
+    job->rows.push_back({folder, since, set.EaName(state.m_Role, 4), set.EaName(state.m_Role, 5), set.DllName(4),
+                         set.DllName(5), state.m_MemoKind, MemoSays(state)});
   }
-  if (job->requests.empty()) return;
+  if (job->rows.empty()) return;
   job->window = window;
   job->done = done;
   job->number = ++m_Number;
@@ -94,8 +111,7 @@ void CHealthReading::Start(CTerminalTable& list, const CInstallSet& set, bool on
   if (!m_Thread.IsValid()) {
     // No thread to be had: read here rather than not at all.
     delete shared;
-    for (const auto& request : job->requests) job->found.push_back(ReadHealth(request));
-    job->finished = true;
+    ReadRows(*job);
     PostMessageW(window, done, 0, job->number);
   }
   m_Job = job;
@@ -107,14 +123,14 @@ bool CHealthReading::Show(CTerminalTable& list, LPARAM number) {
   std::shared_ptr<Job> job = m_Job;
   m_Job.reset();
   if (m_Thread.IsValid()) m_Dropped.push_back(std::move(m_Thread));
-  for (size_t i = 0; i < job->found.size() && i < job->requests.size(); ++i) {
-    const TerminalHealth& health = job->found[i];
-    if (health.m_State == kHealthNotChecked) continue;
+  for (const auto& [index, health] : job->found) {
+    if (health.m_State == kHealthNotChecked || index >= job->rows.size()) continue;
     // The row as it was asked for: a job (or a report) that wrote its memo since
     // said more, and later than these journals.
-    int row = FindTerminalRow(list, job->requests[i].m_Folder);
+    const Job::Row& asked = job->rows[index];
+    int row = FindTerminalRow(list, asked.folder);
     CRowState* state = row < 0 ? nullptr : list.ReportState(row);
-    if (!state || state->m_MemoKind != job->memos[i].first || MemoSays(*state) != job->memos[i].second) continue;
+    if (!state || state->m_MemoKind != asked.memoKind || MemoSays(*state) != asked.memoSays) continue;
     list.SetHealth(row, health);
   }
   return true;

@@ -20,7 +20,8 @@ struct ScopeCache {
   StringList origins;  // each origin.txt's folder as written there, in listing order
   std::unordered_map<std::wstring, std::wstring> versions;  // program path (lower-cased) to FileVersion
 };
-ScopeCache g_scope;
+// Each thread's own: a health reading on its thread opens a scope of its own.
+thread_local ScopeCache g_scope;
 
 // What each "origin.txt" said when it was last read.
 CReadCache g_originsSeen;

@@ -27,7 +27,7 @@ std::wstring TerminalExeVersion(const std::wstring& exePath);
 // While one of these lives, FindDataFolder reads every "origin.txt" once and
 // answers from that reading: one list operation (loading, refreshing, installing
 // a batch) costs one pass over the data folders, not one per terminal. Each new
-// operation reads the disk afresh. Scopes nest.
+// operation reads the disk afresh. Scopes nest; each thread has its own.
 class CDataFolderScope {
  public:
   CDataFolderScope();

@@ -302,12 +302,17 @@ TerminalHealth ReadTerminalHealth(const std::vector<std::wstring>& logFolders, c
 }
 
 HealthRequest HealthRequestOf(const std::wstring& installDir, const std::wstring& ea, const std::wstring& dll) {
+  return HealthRequestSince(installDir, ea, dll, InstallTimeOf(installDir));
+}
+
+HealthRequest HealthRequestSince(const std::wstring& installDir, const std::wstring& ea, const std::wstring& dll,
+                                 const std::wstring& since) {
   HealthRequest request;
   request.m_Folder = installDir;
   request.m_Ea = ea;
   request.m_Dll = dll;
   std::wstring install = WithSlash(installDir);
-  request.m_Since = InstallTimeOf(installDir);
+  request.m_Since = since;
   if (install.empty() || request.m_Since.empty()) return request;
   // A terminal with a data folder writes its journals there; a portable one (or one of
   // the old layout) beside its program, the experts' in MQL4\Logs or experts\logs.

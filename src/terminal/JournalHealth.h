@@ -39,6 +39,10 @@ struct HealthRequest {
   std::wstring m_Ea, m_Dll, m_Since, m_Today;
 };
 HealthRequest HealthRequestOf(const std::wstring& installDir, const std::wstring& ea, const std::wstring& dll);
+// The same for an install recorded at `since` (empty: none); asks nothing of the
+// install times, so a worker thread may build it.
+HealthRequest HealthRequestSince(const std::wstring& installDir, const std::wstring& ea, const std::wstring& dll,
+                                 const std::wstring& since);
 // Reads only the journals: safe on a worker thread. Not checked without log folders.
 TerminalHealth ReadHealth(const HealthRequest& request);
 

@@ -13,6 +13,7 @@
 #include "util/ScopedWin.h"
 #include "util/Shortcut.h"
 #include "util/System.h"
+#include "util/StepClock.h"
 #include "util/Text.h"
 
 namespace {
@@ -59,6 +60,7 @@ bool IsSkippedRootFolder(const std::wstring& folder) {
 }
 
 void SearchDrive(wchar_t drive, CSearchResult& result) {
+  CStepTime clock(kStepSearch);
   std::wstring root = std::wstring(1, drive) + L":\\";
   result.AddIfTerminal(root);
   StringList level1, level2;
@@ -76,6 +78,7 @@ void SearchDrive(wchar_t drive, CSearchResult& result) {
 }
 
 void SearchShellCache(CSearchResult& result) {
+  CStepTime clock(kStepSearch);
   HKEY raw = nullptr;
   if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Software\\Microsoft\\Windows\\ShellNoRoam\\MUICache", 0, KEY_READ, &raw) !=
       ERROR_SUCCESS)
@@ -90,6 +93,7 @@ void SearchShellCache(CSearchResult& result) {
 // The install locations the programs' uninstall entries record (both registry views,
 // the machine's and the user's): where a terminal's installer put it, at any depth.
 void SearchUninstallEntries(CSearchResult& result) {
+  CStepTime clock(kStepSearch);
   const wchar_t kUninstall[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
   for (HKEY root : {HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER}) {
     for (REGSAM view : {KEY_WOW64_64KEY, KEY_WOW64_32KEY}) {
@@ -127,6 +131,7 @@ bool LooksLikeTerminalLink(const std::wstring& relative) {
 // The folders of the programs the user's and all users' Start-menu shortcuts of
 // terminals start, at any depth. At most 200 links are read in all.
 void SearchStartMenu(CSearchResult& result) {
+  CStepTime clock(kStepSearch);
   int read = 0;
   for (int csidl : {CSIDL_PROGRAMS, CSIDL_COMMON_PROGRAMS}) {
     std::wstring programs = g_sys.SpecialFolder(csidl);

@@ -23,6 +23,7 @@ namespace {
 class CRunningAccounts {
  public:
   CRunningAccounts() {
+    CStepTime clock(kStepAccounts);
     g_mtAssist.SnapshotTerminalWindows(true, true);
     for (size_t i = 0; i < g_mtAssist.m_ExePaths.size() && i < g_mtAssist.m_Accounts.size(); ++i) {
       std::wstring folder = g_file.GetParentFolder(g_mtAssist.m_ExePaths[i]);
@@ -39,6 +40,7 @@ class CRunningAccounts {
     return true;
   }
   std::wstring AccountOf(const std::wstring& folder) const {
+    CStepTime clock(kStepAccounts);
     std::wstring account;
     return Find(folder, account) ? account : GetAccountFromLogs(folder);
   }

@@ -34,6 +34,7 @@
 #include "util/Prompt.h"
 #include "util/RegCtrl.h"
 #include "util/Signature.h"
+#include "util/StepClock.h"
 #include "util/Text.h"
 
 namespace {
@@ -236,15 +237,21 @@ BOOL CDlgInstMulti::OnInitDialog() {
   }
   RemoveOlderInstalls(m_AppFolder);
 
-  ApplyCaptions();
-  ApplyWindowSize();
-  m_ListView.CreateColumns(g_config.Read(L"COLW"), Scaled(30));
+  {
+    CStepTime clock(kStepWindow);
+    ApplyCaptions();
+    ApplyWindowSize();
+    m_ListView.CreateColumns(g_config.Read(L"COLW"), Scaled(30));
+  }
   if (!LoadTerminalList(m_ListView)) {
     m_bSearchPending = true;
     SetTimer(m_Wnd, kSearchTimer, 100, nullptr);
   }
-  LayoutControls();
-  if (AppInfo.m_bShowBanner) m_Banner.Show(Item(IDC_BANNER), AppInfo.m_BannerUrl);
+  {
+    CStepTime clock(kStepWindow);
+    LayoutControls();
+    if (AppInfo.m_bShowBanner) m_Banner.Show(Item(IDC_BANNER), AppInfo.m_BannerUrl);
+  }
   m_bStartDone = true;
   ShowLanguageHint();
   CheckArchive();

@@ -4,6 +4,7 @@
 // and reading it, which counts when hundreds of terminals are looked at again.
 #include <windows.h>
 
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -19,6 +20,7 @@ struct FileStamp {
 // The stamp of a file; false when it is gone or is a folder (stamp unchanged).
 bool StampFile(const std::wstring& path, FileStamp& stamp);
 
+// Safe to share between threads.
 class CReadCache {
  public:
   // What read() made of the file at path with this stamp: read again only when the
@@ -27,14 +29,21 @@ class CReadCache {
   template <typename Read>
   std::wstring Get(const std::wstring& path, const FileStamp& stamp, bool keepEmpty, Read read) {
     std::wstring key = Key(path);
-    auto seen = m_Seen.find(key);
-    if (seen != m_Seen.end() && seen->second.stamp == stamp) return seen->second.value;
+    {
+      std::lock_guard<std::mutex> hold(m_Lock);
+      auto seen = m_Seen.find(key);
+      if (seen != m_Seen.end() && seen->second.stamp == stamp) return seen->second.value;
+    }
     std::wstring value = read();
+    std::lock_guard<std::mutex> hold(m_Lock);
     if (!value.empty() || keepEmpty) m_Seen[key] = {stamp, value};
     else m_Seen.erase(key);
     return value;
   }
-  void Clear() { m_Seen.clear(); }
+  void Clear() {
+    std::lock_guard<std::mutex> hold(m_Lock);
+    m_Seen.clear();
+  }
 
  private:
   struct Entry {
@@ -43,4 +52,5 @@ class CReadCache {
   };
   static std::wstring Key(const std::wstring& path);
   std::unordered_map<std::wstring, Entry> m_Seen;  // by path, lower-cased
+  std::mutex m_Lock;  // the window's thread and a health reading's share a cache
 };

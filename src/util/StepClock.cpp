@@ -8,6 +8,7 @@ namespace {
 
 LONGLONG g_ticks[kStepCount] = {};
 LONGLONG g_last = 0;
+DWORD g_thread = 0;
 ClockStep g_current = kStepOther;
 
 LONGLONG Now() {
@@ -18,9 +19,12 @@ LONGLONG Now() {
 
 }  // namespace
 
+bool CStepClock::OnClockThread() { return GetCurrentThreadId() == g_thread; }
+
 void CStepClock::Enable(bool on) {
   s_bOn = on;
   if (!on) return;
+  g_thread = GetCurrentThreadId();
   for (auto& ticks : g_ticks) ticks = 0;
   g_current = kStepOther;
   g_last = Now();
@@ -55,6 +59,9 @@ const wchar_t* CStepClock::Name(ClockStep step) {
     case kStepInstallTimes: return L"install times";
     case kStepRows: return L"list rows";
     case kStepListSave: return L"stored list";
+    case kStepSearch: return L"search of the drives";
+    case kStepAccounts: return L"accounts: windows, journals";
+    case kStepWindow: return L"window: controls, layout";
     default: return L"other";
   }
 }

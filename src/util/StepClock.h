@@ -1,7 +1,8 @@
 // Where a job's time goes, step by step, for the benchmarks: while the clock is on,
 // each CStepTime adds the time spent inside it (and not inside a step opened within
 // it) to its step. Off (as it always is outside a benchmark) it costs one test.
-// One thread: the clock is the job's, on the thread that runs it.
+// One thread: the clock is the job's, on the thread that enabled it; steps on other
+// threads (a health reading) are not counted.
 #pragma once
 
 enum ClockStep {
@@ -17,6 +18,9 @@ enum ClockStep {
   kStepInstallTimes, // the install times that health reading starts from
   kStepRows,         // the rows of the list: facts, memos and what the view shows
   kStepListSave,     // the stored list
+  kStepSearch,       // the search of the drives and the other places terminals are named
+  kStepAccounts,     // the accounts: the running terminals' windows, the journals
+  kStepWindow,       // the window: its controls, texts, layout and banner
   kStepCount
 };
 
@@ -24,7 +28,7 @@ class CStepClock {
  public:
   // Starts counting afresh (true) or stops (false).
   static void Enable(bool on);
-  static bool Enabled() { return s_bOn; }
+  static bool Enabled() { return s_bOn && OnClockThread(); }
   // Seconds counted for a step since the clock was enabled.
   static double Seconds(ClockStep step);
   static const wchar_t* Name(ClockStep step);
@@ -32,6 +36,7 @@ class CStepClock {
   static ClockStep Switch(ClockStep step);
 
  private:
+  static bool OnClockThread();
   static bool s_bOn;
 };
 

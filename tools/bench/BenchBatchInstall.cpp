@@ -168,12 +168,7 @@ void PrintProfile(const std::wstring& work) {
   double total = Seconds() - start;
   printf("profile of one batch into %d terminals through the rows: %.3f s (%.1f ms each)\n", kCount, total,
          total * 1000 / kCount);
-  for (int step = 0; step < kStepCount; ++step) {
-    double seconds = CStepClock::Seconds(static_cast<ClockStep>(step));
-    printf("  %-32ls %7.1f ms  %5.2f ms each  %4.1f%%\n", CStepClock::Name(static_cast<ClockStep>(step)), seconds * 1000,
-           seconds * 1000 / kCount, total > 0 ? seconds * 100 / total : 0.0);
-  }
-  CStepClock::Enable(false);
+  PrintSteps(total, kCount);
   g_file.RemoveFolderTree(work + L"P\\");
 }
 

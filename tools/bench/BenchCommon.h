@@ -2,6 +2,7 @@
 #pragma once
 #include <windows.h>
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "app/AppInfo.h"
 #include "util/FileCtrl.h"
 #include "util/Prompt.h"
+#include "util/StepClock.h"
 
 inline double Seconds() {
   LARGE_INTEGER now, freq;
@@ -21,6 +23,17 @@ inline double Seconds() {
 // this many rounds, measures a figure and its floor side by side in each, and
 // prints the median of the rounds' figures and of their ratios.
 const int kRounds = 5;
+
+// Prints where the time the step clock counted went, per step: in all, per one of
+// `count` (terminals), and as a share of `total` seconds; then stops the clock.
+inline void PrintSteps(double total, int count) {
+  for (int step = 0; step < kStepCount; ++step) {
+    double seconds = CStepClock::Seconds(static_cast<ClockStep>(step));
+    printf("  %-32ls %7.1f ms  %5.2f ms each  %4.1f%%\n", CStepClock::Name(static_cast<ClockStep>(step)), seconds * 1000,
+           seconds * 1000 / count, total > 0 ? seconds * 100 / total : 0.0);
+  }
+  CStepClock::Enable(false);
+}
 
 inline double Median(std::vector<double> values) {
   if (values.empty()) return 0;

@@ -109,6 +109,9 @@ double StartupFloor(const DemoMachine& machine, const std::wstring& settings, HW
   return floor;
 }
 
+// The count whose start-up and Refresh are shown step by step.
+const int kProfiledCount = 400;
+
 void Measure(int count) {
   std::wstring work = FreshWorkFolder(L"pelorin-bench-window");
   AppInfo.m_DataDir = work + L"data\\";
@@ -127,17 +130,29 @@ void Measure(int count) {
     // A start-up reads every journal and "origin.txt" afresh.
     ForgetJournalsSeen();
     ForgetOriginsSeen();
+    // The last round's start-up and Refresh are shown step by step.
+    bool profiled = count == kProfiledCount && round == kRounds - 1;
+    CStepClock::Enable(profiled);
     double start = Seconds();
     window.Create();
     PumpUntil(window, [&] { return window.StartDone() && !window.SearchPending(); });
     startups.push_back(Seconds() - start);
+    if (profiled) {
+      printf("profile of a start-up with %d stored terminals: %.3f s\n", count, startups.back());
+      PrintSteps(startups.back(), count);
+    }
     rows = window.List().RowCount();
     startupFloors.push_back(StartupFloor(machine, AppInfo.m_DataDir + L"tcinst.cfg", window.Handle()));
     startupRatios.push_back(startups.back() / startupFloors.back());
 
+    CStepClock::Enable(profiled);
     start = Seconds();
     window.OnRefresh();
     refreshes.push_back(Seconds() - start);
+    if (profiled) {
+      printf("profile of a Refresh of %d listed terminals: %.3f s\n", count, refreshes.back());
+      PrintSteps(refreshes.back(), count);
+    }
     start = Seconds();
     entries = SearchWalk();
     walks.push_back(Seconds() - start);
