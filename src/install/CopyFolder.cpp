@@ -112,8 +112,9 @@ int CopyToFree(CInstallContext& context, const std::wstring& file, const std::ws
   const CSourceCache::Bytes* bytes = CDryRun::Active() ? nullptr : SourceBytes(context, file);
   if (!bytes) return g_file.CopyFileToFree(file, destination);
   int code = g_file.WriteFileToFree(bytes->m_Bytes, bytes->m_Modified, destination);
-  // A folder that is missing is made as a copy makes it.
-  if (code == kCopyFailed && GetLastError() == ERROR_PATH_NOT_FOUND) return g_file.CopyFileTo(file, destination, true);
+  // A folder that is missing is made, and the file written again.
+  if (code == kCopyFailed && GetLastError() == ERROR_PATH_NOT_FOUND && g_file.CreateFolder(g_file.GetParentFolder(destination)))
+    code = g_file.WriteFileToFree(bytes->m_Bytes, bytes->m_Modified, destination);
   return code;
 }
 
