@@ -170,7 +170,9 @@ CJobOutcome InstallWorker(CInstallContext& context, CInstallBatch& batch, const 
   bool running = FindTerminalProcess(exe, process);
   if (running && (AppInfo.m_bMainMode || batch.m_bRestartRunning)) {
     if (batch.m_bAskOnce) {
-      batch.m_Answer = AskBatch(batch, kAskCloseRunning, CJobOutcome()) ? IDYES : IDNO;
+      // Named by the first running terminal met; the answer holds for the batch.
+      bool yes = AskBatch(batch, kAskCloseRunning, FailedOutcome(kReasonTerminalRunning, {terminalFolder}));
+      batch.m_Answer = yes ? IDYES : IDNO;
       batch.m_bAskOnce = false;
     }
     // Closed only through its own window: a terminal of another session is never ended blindly.

@@ -20,7 +20,8 @@ class IJobReport {
   // What the job on `row` came to; the row's facts (role, status, tick) are set.
   virtual void TerminalFinished(int row, const CJobOutcome& outcome) = 0;
   // A question of the batch, asked once for it: kAskCloseRunning (close the running
-  // terminals and start them again?), or kAskInstallDllCannotLoad (install although
+  // terminals and start them again?, the first running terminal's folder in
+  // `about`'s files), or kAskInstallDllCannotLoad (install although
   // the helper DLL will not load?, the DLL's problem in `about`); true for yes.
   virtual bool Ask(PromptId id, const CJobOutcome& about) = 0;
   // Whether the user asked to stop: asked before each terminal.

@@ -193,9 +193,9 @@ void CloseTerminals(CTerminalTable& list) {
   order.m_bEveryWindow = rows.empty();
   PromptId id = rows.empty() ? kAskCloseAll : kAskCloseSelected;
   if (!AskYesNo(id, g_lang.GetText(rows.empty() ? kTextAskCloseAll : kTextAskCloseSelected), L"", list.OwnerWindow())) return;
+  // The ticks stay: the next command (Run, Install) is often for the same terminals.
   JobRun run;
   if (!RunListJob(list, order, rows, run)) return;
-  for (int row : rows) list.SetChecked(row, false);
   std::wstring stayed;
   for (const RowOutcome& o : run.m_Outcomes)
     if (!o.m_Outcome.m_bDone) stayed += L"\n" + list.Folder(o.m_Row);

@@ -48,7 +48,12 @@ void CWindowJobReport::TerminalFinished(int row, const CJobOutcome& outcome) {
 
 bool CWindowJobReport::Ask(PromptId id, const CJobOutcome& about) {
   if (id == kAskUpdate) return AskYesNo(id, g_lang.GetText(kTextAskUpdate), L"", m_List.OwnerWindow());
-  if (id == kAskCloseRunning) return AskYesNo(id, g_lang.GetText(kTextAskCloseRunning), L"", m_List.OwnerWindow());
+  if (id == kAskCloseRunning) {
+    // The terminal that will be closed is named: a user of dozens must know which.
+    std::wstring text = g_lang.GetText(kTextAskCloseRunning);
+    if (!about.m_Files.empty()) text += L"\n" + about.m_Files[0];
+    return AskYesNo(id, text, L"", m_List.OwnerWindow());
+  }
   return AskYesNo(id, FillPlaceholders(g_lang.GetText(kTextAskInstallDllCannotLoad), DllLoadText(about.DllProblem())), L"",
                   m_List.OwnerWindow());
 }

@@ -11,7 +11,8 @@ void ShowMessage(const std::wstring& text, HWND owner) {
 namespace {
 // Questions whose Yes ends something or runs another program: Enter answers No.
 bool YesDestroys(PromptId id) {
-  return id == kAskCloseAll || id == kAskCloseSelected || id == kAskRecycleFolders || id == kAskRunHigherVersion;
+  return id == kAskCloseAll || id == kAskCloseSelected || id == kAskRecycleFolders || id == kAskRunHigherVersion ||
+         id == kAskCloseRunning;
 }
 }  // namespace
 

@@ -36,6 +36,13 @@ class Install : public MainWindow {
     MainWindow::TearDown();
   }
   void Tick(const DemoTerminal& t) { window->List().SetChecked(RowOf(Shown(t)), true); }
+  // How often the window asked to close a running terminal (the question names it).
+  int CloseRunningAsked() {
+    std::wstring question = g_lang.GetText(kTextAskCloseRunning) + L"\n";
+    int asked = 0;
+    for (const auto& text : prompt.Texts()) asked += text.compare(0, question.size(), question) == 0;
+    return asked;
+  }
   std::wstring Memo(const DemoTerminal& t) { return Cell(RowOf(Shown(t)), kColMemo); }
   std::wstring Type(const DemoTerminal& t) { return Cell(RowOf(Shown(t)), kColType); }
   static std::wstring Mql(const DemoTerminal& t) { return t.kind == 5 ? L"MQL5\\" : L"MQL4\\"; }
@@ -243,8 +250,7 @@ TEST_F(Install, MainModeAsksOnceAndRestartsWhatItClosed) {
   Tick(b);
   prompt.answers = {IDYES};
   Click(IDC_INSTALL_RECEIVER);
-  std::vector<std::wstring> asked = prompt.Texts();
-  EXPECT_EQ(std::count(asked.begin(), asked.end(), g_lang.GetText(kTextAskCloseRunning)), 1);
+  EXPECT_EQ(CloseRunningAsked(), 1);
   EXPECT_FALSE(IsWindow(first.Window()));
   EXPECT_FALSE(IsWindow(second.Window()));  // asked, then ended
   EXPECT_EQ(Memo(a), g_lang.GetText(kTextInstallDone));
@@ -265,12 +271,28 @@ TEST_F(Install, MainModeNoFailsEveryRunningRow) {
   Tick(b);
   prompt.answersTo[kAskCloseRunning] = IDNO;
   Click(IDC_INSTALL_RECEIVER);
-  std::vector<std::wstring> asked = prompt.Texts();
-  EXPECT_EQ(std::count(asked.begin(), asked.end(), g_lang.GetText(kTextAskCloseRunning)), 1);
+  EXPECT_EQ(CloseRunningAsked(), 1);
   EXPECT_EQ(prompt.Questions(), std::vector<PromptId>{kAskCloseRunning});  // once for the batch
   EXPECT_EQ(Memo(a), L"请关闭MT4软件后再安装!");
   EXPECT_EQ(Memo(b), L"请关闭MT4软件后再安装!");
   EXPECT_TRUE(IsWindow(first.Window()));
+  EXPECT_FALSE(g_file.IsFileExist(a.dataDir + L"MQL4\\Experts\\TavrelSignalReceiver.ex4"));
+}
+
+// Enter on the question that would close a live terminal closes nothing, and the
+// question names the terminal it found running.
+TEST_F(Install, MainModeEnterOnTheRunningQuestionClosesNothing) {
+  AppInfo.m_bMainMode = true;
+  Open();
+  const DemoTerminal& a = machine.terminals[0];
+  CFakeProcess running(a.exePath);
+  ASSERT_TRUE(running.Started());
+  Tick(a);
+  prompt.answers = {CScriptedPrompt::kEnter};
+  Click(IDC_INSTALL_RECEIVER);
+  ASSERT_EQ(prompt.Questions(), std::vector<PromptId>{kAskCloseRunning});
+  EXPECT_EQ(prompt.shown[0].text, g_lang.GetText(kTextAskCloseRunning) + L"\n" + Shown(a));
+  EXPECT_TRUE(IsWindow(running.Window()));
   EXPECT_FALSE(g_file.IsFileExist(a.dataDir + L"MQL4\\Experts\\TavrelSignalReceiver.ex4"));
 }
 
@@ -300,6 +322,8 @@ TEST_F(Install, CloseAndLaunch) {
   Click(IDC_CLOSE_TERMINALS);
   EXPECT_FALSE(IsWindow(stubborn.Window()));  // asked five times, then ended
   EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(kTextAskCloseSelected)}));
+  EXPECT_TRUE(window->List().IsChecked(RowOf(Shown(a))));  // ticked still, for the next command
+  window->List().SetChecked(RowOf(Shown(a)), false);
 
   Tick(b);
   ListView_SetItemState(window->List().Control().Handle(), RowOf(Shown(a)), LVIS_SELECTED, LVIS_SELECTED);
