@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "terminal/JobOutcome.h"
 #include "terminal/JournalHealth.h"
 #include "terminal/TerminalRecord.h"
 #include "util/UndoScope.h"
@@ -63,6 +64,9 @@ struct CRowState {
   std::wstring m_Memo;       // kMemoJournalRefused: the journal's path; not kMemoHealth
   TerminalHealth m_Health;  // kMemoHealth
   JournalFault m_JournalFault = JournalFault();  // kMemoJournalRefused
+  // kMemoDone after an install: what the install came to, which the memo says; its
+  // restart or reload note holds until the program itself closes the terminal.
+  CJobOutcome m_Installed;
   // The last "acinfo" report (main-program mode): when the program received it (its
   // monotonic clock, in ms; m_bReported false until one came), the EA's chart window
   // and the top-level window that holds it, as the report named them, and whether

@@ -59,7 +59,13 @@ void CTerminalTable::SetMemo(int row, MemoKind kind, const std::wstring& text) {
   state->m_MemoKind = kind;
   state->m_Memo = text;
   state->m_Health = TerminalHealth();
+  state->m_Installed = CJobOutcome();
   ShowFact(row, kColMemo);
+}
+
+void CTerminalTable::SetInstalled(int row, const CJobOutcome& outcome, const std::wstring& text) {
+  SetMemo(row, kMemoDone, text);
+  if (CRowState* state = ReportState(row)) state->m_Installed = outcome;
 }
 
 void CTerminalTable::SetHealth(int row, const TerminalHealth& health) {

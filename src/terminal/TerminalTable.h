@@ -59,6 +59,8 @@ class CTerminalTable {
   // The memo: a text of the job or the EA (`kind` says which), or what the
   // terminal's journals say of the copier (SetHealth).
   void SetMemo(int row, MemoKind kind, const std::wstring& text);
+  // A done install's memo `text`, with the outcome it says.
+  void SetInstalled(int row, const CJobOutcome& outcome, const std::wstring& text);
   void SetHealth(int row, const TerminalHealth& health);
   // Forgets the figures of the EA's last report.
   virtual void ClearFigures(int row);

@@ -196,6 +196,10 @@ void CloseTerminals(CTerminalTable& list) {
   // The ticks stay: the next command (Run, Install) is often for the same terminals.
   JobRun run;
   if (!RunListJob(list, order, rows, run)) return;
+  // Every terminal closed: a row whose terminal no longer runs needs no restart.
+  if (order.m_bEveryWindow)
+    for (int row = 0; row < list.RowCount(); ++row)
+      if (!IsTerminalRunning(FindTerminalExe(WithSlash(list.Folder(row))))) ClearRestartNote(list, row);
   std::wstring stayed;
   for (const RowOutcome& o : run.m_Outcomes)
     if (!o.m_Outcome.m_bDone) stayed += L"\n" + list.Folder(o.m_Row);

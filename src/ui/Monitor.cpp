@@ -4,6 +4,7 @@
 
 #include "app/Log.h"
 #include "install/JobEngine.h"
+#include "ui/WindowJobReport.h"
 #include "terminal/TerminalControl.h"
 #include "terminal/TerminalLayout.h"
 #include "terminal/TerminalStore.h"
@@ -12,14 +13,6 @@
 
 namespace {
 
-// A report for the monitor's restart: nothing to show, nothing to ask.
-class CSilentReport : public IJobReport {
- public:
-  void TerminalStarted(int, size_t, size_t) override {}
-  void TerminalFinished(int, const CJobOutcome&) override {}
-  bool Ask(PromptId, const CJobOutcome&) override { return false; }
-};
-
 void Restart(CTerminalTable& list, int row) {
   // The account came from the EA: one line in the log whatever it holds.
   std::wstring account = SafeText(list.Account(row));
@@ -27,7 +20,7 @@ void Restart(CTerminalTable& list, int row) {
   list.SetStatus(row, kStatusRestarting);
   JobOrder order;
   order.m_Kind = kJobRestart;
-  CSilentReport report;
+  CWindowJobReport report(list, kJobRestart);
   JobRun run = RunJob(list, order, {row}, report);
   if (run.m_Outcomes.empty()) return;
   const CJobOutcome& outcome = run.m_Outcomes[0].m_Outcome;

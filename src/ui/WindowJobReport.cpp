@@ -29,7 +29,8 @@ void CWindowJobReport::TerminalFinished(int row, const CJobOutcome& outcome) {
   MemoKind kind = outcome.m_bDone ? kMemoDone : kMemoDetail;
   switch (m_Job) {
     case kJobInstall:
-      m_List.SetMemo(row, kind, outcome.m_bDone ? InstallMemo(outcome) : OneLine(InstallFailureText(outcome)));
+      if (outcome.m_bDone) m_List.SetInstalled(row, outcome, InstallMemo(outcome));
+      else m_List.SetMemo(row, kind, OneLine(InstallFailureText(outcome)));
       break;
     case kJobUninstall:
       m_List.SetMemo(row, kind, g_lang.GetText(UninstallText(outcome)));
@@ -41,9 +42,22 @@ void CWindowJobReport::TerminalFinished(int row, const CJobOutcome& outcome) {
     case kJobDuplicate:
       m_List.SetBusy(false);  // not "copying" under the box that says how it went
       break;
+    case kJobClose:
+    case kJobRestart:
+      if (outcome.m_bChanged) ClearRestartNote(m_List, row);
+      break;
     default:
       break;
   }
+}
+
+void ClearRestartNote(CTerminalTable& list, int row) {
+  const CRowState& state = list.State(row);
+  if (state.m_MemoKind != kMemoDone || !state.m_Installed.m_bDone) return;
+  if (!state.m_Installed.m_bRestartNeeded && !state.m_Installed.m_bReloadNeeded) return;
+  CJobOutcome started = state.m_Installed;
+  started.m_bRestartNeeded = started.m_bReloadNeeded = false;
+  list.SetInstalled(row, started, InstallMemo(started));
 }
 
 bool CWindowJobReport::Ask(PromptId id, const CJobOutcome& about) {

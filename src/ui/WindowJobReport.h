@@ -7,6 +7,10 @@
 #include "render/OutcomeText.h"
 #include "terminal/TerminalTable.h"
 
+// The row's note that its terminal must restart, or its EA be reloaded, to take a
+// done install goes once the program itself closed (or restarted) that terminal.
+void ClearRestartNote(CTerminalTable& list, int row);
+
 class CWindowJobReport : public IJobReport {
  public:
   CWindowJobReport(CTerminalTable& list, JobKind job) : m_List(list), m_Job(job) {}

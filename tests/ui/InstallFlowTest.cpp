@@ -237,6 +237,26 @@ TEST_F(Install, RunningTerminalInTheDefaultEditionIsLeftRunning) {
   EXPECT_TRUE(IsWindow(running.Window()));
   // The EA to reload is the receiver's, the role installed.
   EXPECT_EQ(Memo(t), g_lang.GetText(kTextInstallDone) + L" - " + FillPlaceholders(g_lang.GetText(kTextNeedReload), g_lang.GetText(kTextReceiver)));
+  // Once the window itself closed the terminal, its next start loads the new EA:
+  // the note goes. Closing every terminal does the same.
+  Tick(t);
+  prompt.answers = {IDYES};
+  Click(IDC_CLOSE_TERMINALS);
+  EXPECT_FALSE(IsWindow(running.Window()));
+  EXPECT_EQ(Memo(t), g_lang.GetText(kTextInstallDone));
+
+  const DemoTerminal& other = machine.terminals[2];
+  CFakeProcess again(other.exePath);
+  ASSERT_TRUE(again.Started());
+  window->List().SetChecked(RowOf(Shown(t)), false);
+  Tick(other);
+  Click(IDC_INSTALL_RECEIVER);
+  ASSERT_NE(Memo(other), g_lang.GetText(kTextInstallDone));
+  window->List().SetChecked(RowOf(Shown(other)), false);
+  prompt.answers = {IDYES};
+  Click(IDC_CLOSE_TERMINALS);  // nothing ticked: every terminal
+  EXPECT_FALSE(IsWindow(again.Window()));
+  EXPECT_EQ(Memo(other), g_lang.GetText(kTextInstallDone));
 }
 
 TEST_F(Install, MainModeAsksOnceAndRestartsWhatItClosed) {
