@@ -199,6 +199,11 @@ enum UiText : int {
   kTextLinkRefused = 250,
   kTextLockUnavailable = 251,
   kTextKeptUsersFile = 252,
+  kTextCountTerminals = 253,  // the closing box's counts: "{0} terminals: "
+  kTextCountDone = 254,
+  kTextCountUnchanged = 255,
+  kTextCountFailed = 256,
+  kTextCountSkipped = 257,
 };
 
 // The install worker's messages.

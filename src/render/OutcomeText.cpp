@@ -43,6 +43,22 @@ std::wstring InstallFailureText(const CJobOutcome& outcome) {
   return text + L"\n" + ErrorReason(outcome.m_Error);
 }
 
+std::wstring BatchCounts(size_t asked, const std::vector<RowOutcome>& outcomes) {
+  size_t done = 0, unchanged = 0, failed = 0;
+  for (const RowOutcome& o : outcomes) {
+    if (!o.m_Outcome.m_bDone) ++failed;
+    else if (o.m_Outcome.m_bChanged) ++done;
+    else ++unchanged;
+  }
+  size_t skipped = asked > outcomes.size() ? asked - outcomes.size() : 0;
+  auto count = [](UiText text, size_t n) { return FillPlaceholders(g_lang.GetText(text), Format(L"%zu", n)); };
+  std::wstring line = count(kTextCountTerminals, asked) + count(kTextCountDone, done);
+  if (unchanged) line += L", " + count(kTextCountUnchanged, unchanged);
+  line += L", " + count(kTextCountFailed, failed);
+  if (skipped) line += L", " + count(kTextCountSkipped, skipped);
+  return line;
+}
+
 std::wstring ResultText(const CJobOutcome& outcome) {
   if (!outcome.m_bDone) return OneLine(InstallFailureText(outcome));
   // The notes of a done install, each as the part after "SUCC" names it.

@@ -5,6 +5,7 @@
 
 #include "app/TextIds.h"
 #include "install/JobReport.h"
+#include "terminal/TerminalTable.h"
 #include "terminal/JobOutcome.h"
 
 // Why an install failed, on several lines ("Failed to install:", the files and the
@@ -22,6 +23,10 @@ std::wstring InstallMemo(const CJobOutcome& outcome);
 std::wstring VerboseText(const CJobOutcome& outcome);
 // The uninstall's text for its status and memo cells and its message.
 UiText UninstallText(const CJobOutcome& outcome);
+// The closing box's count of a batch of `asked` terminals: "7 terminals: 5 done,
+// 1 unchanged, 1 failed" (unchanged and skipped, the terminals the job never came
+// to, only when there are any; done and failed always).
+std::wstring BatchCounts(size_t asked, const std::vector<RowOutcome>& outcomes);
 // Line breaks as "#", as a cell and a log line keep them.
 std::wstring OneLine(const std::wstring& text);
 

@@ -48,11 +48,15 @@ void OnInstall(CTerminalTable& list, const CInstallSet& set, int role, void (*on
   batch.m_IfDllCannotLoad = CInstallBatch::kDllAskOnce;
   JobOrder order;
   order.m_Role = role;
+  std::vector<RowOutcome> outcomes = RunWindowJob(list, set, order, rows, batch);
   std::wstring summary;
-  for (const RowOutcome& outcome : RunWindowJob(list, set, order, rows, batch))
+  for (const RowOutcome& outcome : outcomes)
     if (!outcome.m_Outcome.m_bDone)
       summary += list.Folder(outcome.m_Row) + L"\n" + InstallFailureText(outcome.m_Outcome) + L"\n\n";
-  ShowMessage(summary.empty() ? g_lang.GetText(kTextCompleted) : Trim(summary), list.OwnerWindow());
+  // What went wrong, or "Completed"; with how many terminals each way under it.
+  std::wstring counts = BatchCounts(rows.size(), outcomes);
+  ShowMessage(summary.empty() ? g_lang.GetText(kTextCompleted) + L"\n\n" + counts : counts + L"\n\n" + Trim(summary),
+              list.OwnerWindow());
 }
 
 namespace {

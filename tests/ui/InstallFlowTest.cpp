@@ -87,7 +87,8 @@ TEST_F(Install, ReceiverIntoTwoMt4AndOneMt5) {
   // Experts and DLL imports are on.
   EXPECT_EQ(g_file.GetFileSize(machine.terminals[0].dataDir + L"config\\experts.ini"), 4388.0);
   EXPECT_EQ(CIniFile(machine.terminals[1].dataDir + L"config\\common.ini").Read(L"Experts", L"AllowDllImport"), L"1");
-  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(kTextCompleted)}));
+  // "Completed", and how many terminals went each way.
+  EXPECT_EQ(prompt.Texts(), (std::vector<std::wstring>{g_lang.GetText(kTextCompleted) + L"\n\n3 个交易软件: 3 个成功, 0 个失败"}));
   EXPECT_EQ(Count(LogText(), L"receiver installed"), 3);
 
   // A second install copies nothing new.
@@ -95,10 +96,18 @@ TEST_F(Install, ReceiverIntoTwoMt4AndOneMt5) {
   std::wstring before = g_file.GetFileTimeText(ea, 0);
   SetFileAttributesW(ea.c_str(), FILE_ATTRIBUTE_READONLY);  // a copy attempt would fail
   Tick(machine.terminals[0]);
+  // A terminal that is gone fails, and the box lists it under the counts.
+  TerminalRecord gone;
+  gone.m_InstallDir = L"D:\\Gone MT4";
+  gone.m_bChecked = true;
+  window->List().AddRow(gone);
+  prompt.shown.clear();
   Click(IDC_INSTALL_RECEIVER);
   SetFileAttributesW(ea.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(Memo(machine.terminals[0]), g_lang.GetText(kTextInstallDone));
   EXPECT_EQ(g_file.GetFileTimeText(ea, 0), before);
+  ASSERT_EQ(prompt.Texts().size(), 1u);
+  EXPECT_EQ(prompt.Texts()[0].find(L"2 个交易软件: 0 个成功, 1 个无需更改, 1 个失败\n\nD:\\Gone MT4\n"), 0u);
 }
 
 TEST_F(Install, UninstallRemovesTheCopierAndKeepsTheUsersThings) {
