@@ -2,7 +2,6 @@
 
 #include <atomic>
 
-#include "app/AppInfo.h"
 #include "terminal/DataFolders.h"
 #include "terminal/InstallTimes.h"
 #include "terminal/TerminalLayout.h"
@@ -38,9 +37,16 @@ std::wstring MemoSays(const CRowState& state) {
   return std::wstring(HealthCode(state.m_Health.m_State)) + L"|" + state.m_Health.m_Time + L"|" + state.m_Health.m_Line;
 }
 
+// The row's EA reports (the main edition): its reports say more than the journals,
+// and its cells are theirs until it falls silent.
+bool Reporting(const CRowState& state) {
+  return state.m_bReported && state.m_Status != kStatusProcessing && state.m_Status != kStatusRestarting;
+}
+
 // A job's detail or progress, or an EA's report, says more than the journals.
 bool TakesHealth(const CRowState& state, bool onlyFresh) {
   if (state.m_Role != kRoleProvider && state.m_Role != kRoleReceiver) return false;
+  if (Reporting(state)) return false;
   bool saysSomething = !state.m_Memo.empty() || state.m_MemoKind == kMemoHealth;
   if (saysSomething && state.m_MemoKind != kMemoDone && state.m_MemoKind != kMemoHealth) return false;
   return !(onlyFresh && saysSomething && state.m_MemoKind != kMemoDone);
@@ -90,7 +96,6 @@ void CHealthReading::Drop() {
 
 void CHealthReading::Start(CTerminalTable& list, const CInstallSet& set, bool onlyFresh, HWND window, UINT done) {
   Drop();
-  if (AppInfo.m_bMainMode && AppInfo.m_bMainExtras) return;
   auto job = std::make_shared<Job>();
   // Only what the list holds is taken here; the disk is looked at by the reader.
   for (int row = 0; row < list.RowCount(); ++row) {
@@ -130,7 +135,8 @@ bool CHealthReading::Show(CTerminalTable& list, LPARAM number) {
     const Job::Row& asked = job->rows[index];
     int row = FindTerminalRow(list, asked.folder);
     CRowState* state = row < 0 ? nullptr : list.ReportState(row);
-    if (!state || state->m_MemoKind != asked.memoKind || MemoSays(*state) != asked.memoSays) continue;
+    if (!state || Reporting(*state) || state->m_MemoKind != asked.memoKind || MemoSays(*state) != asked.memoSays)
+      continue;
     list.SetHealth(row, health);
   }
   return true;

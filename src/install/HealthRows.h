@@ -14,8 +14,9 @@
 // Reads the health of the rows that carry the copier on a thread of its own (a
 // terminal's journals may be large, and the window must answer meanwhile), and
 // shows it, back on the window's thread, in the memo of rows whose memo holds no
-// job's detail or EA's report. The main edition with its figures leaves its cells
-// to the EAs' reports. Rows the journals said nothing of since the install keep
+// job's detail or EA's report. In the main edition a row whose EA reports keeps
+// its cells for the reports; once the EA falls silent (or before it ever reported)
+// the journals say why. Rows the journals said nothing of since the install keep
 // their memo.
 class CHealthReading {
  public:

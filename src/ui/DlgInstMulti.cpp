@@ -417,9 +417,11 @@ void CDlgInstMulti::OnTimer(UINT_PTR id) {
       // The monitor of the running EAs works in main-program mode only.
       if (!AppInfo.m_bMainMode) return;
       if (m_Monitor.Pass(m_ListView, GetTickCount64())) {
-        // Rows that fell silent leave the line's sums at once.
+        // Rows that fell silent leave the line's sums at once, and their journals say why.
         m_Feed.ResetPacing();
         m_Feed.RefreshOnlineLine();
+        if (!m_ListView.IsBusy() && !m_ListView.InJob())
+          m_Health.Start(m_ListView, m_InstallSet, true, m_Wnd, kHealthReadMessage);
       }
       m_Feed.ShowNotes();
       // The figures' columns follow their texts as reports arrive.

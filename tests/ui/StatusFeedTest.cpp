@@ -16,6 +16,8 @@
 #include "MainWindowFixture.h"
 #include "app/Lang.h"
 #include "app/Log.h"
+#include "render/RowText.h"
+#include "terminal/InstallTimes.h"
 #include "terminal/MTAssist.h"
 #include "terminal/TerminalControl.h"
 #include "terminal/TerminalLayout.h"
@@ -760,4 +762,46 @@ TEST_F(MainEdition, AReportOutlivesAListSave) {
   SaveTerminalList(window->List());
   EXPECT_TRUE(window->List().State(Row(0)).m_bReported);
   EXPECT_EQ(window->List().State(Row(0)).m_ReceivedMs, received);
+}
+
+// The main edition says why a terminal's copier is quiet: before its EA ever
+// reported, and again once it falls silent, the memo shows what the journals say
+// since the install; while reports come, the cells are theirs.
+TEST_F(MainEdition, HealthShowsWhileTheEaIsSilent) {
+  Open();
+  size_t index = 0;
+  while (index < machine.terminals.size() && (machine.terminals[index].kind != 4 || machine.terminals[index].dataDir.empty()))
+    ++index;
+  ASSERT_LT(index, machine.terminals.size());
+  const DemoTerminal& t = machine.terminals[index];
+  CTerminalListView& list = window->List();
+  list.SetChecked(Row(index), true);
+  Click(IDC_INSTALL_RECEIVER);
+  std::wstring since = InstallTimeOf(Folder(index));
+  ASSERT_EQ(since.size(), 21u);
+  std::string day(since.begin(), since.begin() + 8), time = std::string(since.begin() + 9, since.end()) + "\t";
+  WriteBytes(t.dataDir + L"logs\\" + std::wstring(day.begin(), day.end()) + L".log",
+             "0\t" + time + "Expert TavrelSignalReceiver EURUSD,H1: loaded successfully\r\n0\t" + time +
+                 "Cannot load 'C:\\x\\MQL4\\Libraries\\dravo4.dll' [126]\r\n");
+  TerminalHealth cannotLoad;
+  cannotLoad.m_State = kHealthDllCannotLoad;
+  cannotLoad.m_Error = 126;
+  auto readHealth = [&](UINT_PTR timer) {
+    SendMessageW(window->Handle(), WM_TIMER, timer, 0);
+    return PumpUntil([&] { return !window->ReadingHealth(); });
+  };
+  ASSERT_TRUE(readHealth(CDlgInstMulti::kHealthTimer));
+  EXPECT_EQ(Cell(Row(index), kColMemo), HealthText(cannotLoad)) << "never reported";
+
+  Post(Acinfo(index, L"0*0*2*1*A*1/0*0*1*0*0*0*0"));
+  ASSERT_TRUE(list.State(Row(index)).m_bReported);
+  std::wstring reported = Cell(Row(index), kColMemo);
+  ASSERT_TRUE(readHealth(CDlgInstMulti::kHealthTimer));
+  EXPECT_EQ(Cell(Row(index), kColMemo), reported) << "the reports' cells";
+
+  // Silent for a minute: the monitor's pass marks it, and the journals say why.
+  list.ReportState(Row(index))->m_ReceivedMs = GetTickCount64() - 60000;
+  ASSERT_TRUE(readHealth(CDlgInstMulti::kMonitorTimer));
+  EXPECT_EQ(Cell(Row(index), kColStatus), T(kTextProcessing));
+  EXPECT_EQ(Cell(Row(index), kColMemo), HealthText(cannotLoad)) << "fell silent";
 }
