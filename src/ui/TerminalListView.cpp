@@ -1,5 +1,7 @@
 #include "ui/TerminalListView.h"
 
+#include <functional>
+
 #include "terminal/MTAssist.h"
 #include "render/RowText.h"
 #include "ui/CellDetails.h"
@@ -278,17 +280,54 @@ void CTerminalListView::SetBusy(bool busy, const std::wstring& text) {
 }
 
 
+namespace {
+
+// The longest start of `text` that fits `width` with "..." after it (just "..." when
+// nothing does).
+std::wstring CutToFit(const std::wstring& text, int width, const std::function<int(const std::wstring&)>& measure) {
+  size_t low = 0, high = text.size();
+  while (low < high) {
+    size_t mid = (low + high + 1) / 2;
+    if (measure(text.substr(0, mid) + L"...") <= width) low = mid;
+    else high = mid - 1;
+  }
+  return text.substr(0, low) + L"...";
+}
+
+// Where the root of a folder text ends: after "C:\" or after "\\server\share\".
+size_t RootEnd(const std::wstring& path) {
+  if (path.size() >= 3 && path[1] == L':') return 3;
+  if (path.compare(0, 2, L"\\\\") != 0) return 0;
+  size_t share = path.find(L'\\', 2);
+  size_t end = share == std::wstring::npos ? std::wstring::npos : path.find(L'\\', share + 1);
+  return end == std::wstring::npos ? path.size() : end + 1;
+}
+
+}  // namespace
+
+std::wstring ShortenPathToFit(const std::wstring& path, int width, const std::function<int(const std::wstring&)>& measure) {
+  if (path.empty() || measure(path) <= width) return path;
+  size_t root = RootEnd(path), last = path.find_last_of(L"\\/");
+  // No folder between the root and the last one: cut at the end.
+  if (last == std::wstring::npos || last < root) return CutToFit(path, width, measure);
+  std::wstring head = path.substr(0, root), middle = path.substr(root, last - root), tail = path.substr(last);
+  if (measure(head + L"..." + tail) > width) return CutToFit(head + L"..." + tail.substr(1), width, measure);
+  // As much of the folders between as fits, from the front.
+  size_t low = 0, high = middle.size();
+  while (low < high) {
+    size_t mid = (low + high + 1) / 2;
+    if (measure(head + middle.substr(0, mid) + L"..." + tail) <= width) low = mid;
+    else high = mid - 1;
+  }
+  return head + middle.substr(0, low) + L"..." + tail;
+}
+
 std::wstring ShortenedPath(HDC dc, const std::wstring& path, int width) {
-  SIZE size = {};
-  if (path.empty() || (GetTextExtentPoint32W(dc, path.c_str(), static_cast<int>(path.size()), &size) && size.cx <= width))
-    return path;
-  // The system shortens in place and may need four more characters.
-  std::vector<wchar_t> text(path.begin(), path.end());
-  text.resize(path.size() + 5, L'\0');
-  RECT room = {0, 0, std::max(width, 1), 1000};
-  DrawTextW(dc, text.data(), static_cast<int>(path.size()), &room,
-            DT_CALCRECT | DT_PATH_ELLIPSIS | DT_MODIFYSTRING | DT_SINGLELINE | DT_NOPREFIX);
-  return std::wstring(text.data());
+  return ShortenPathToFit(path, width, [dc](const std::wstring& text) {
+    SIZE size = {};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+  });
 }
 
 LRESULT CTerminalListView::OnCustomDraw(const NMLVCUSTOMDRAW& draw) {

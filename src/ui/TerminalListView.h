@@ -2,6 +2,7 @@
 // positions, widths (auto-fit, last-column fill, "COLW"), the key index that ties
 // rows to terminal keys, Select All / Inverse, and the account-cell click.
 #pragma once
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -19,6 +20,10 @@ std::wstring KeyFolderText(const std::wstring& installDir);
 // fits, else shortened in the middle ("D:\Brokers\...\MT4 One"), keeping the drive and
 // the last folder, where folders of one broker differ.
 std::wstring ShortenedPath(HDC dc, const std::wstring& path, int width);
+// The same with `measure` giving a text's width: as much of the folders between the
+// root and the last folder as fits, from the front; a last folder wider than the
+// room is cut at its end, after the root.
+std::wstring ShortenPathToFit(const std::wstring& path, int width, const std::function<int(const std::wstring&)>& measure);
 
 class CTerminalListView : public CTerminalTable {
  public:

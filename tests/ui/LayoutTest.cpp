@@ -198,6 +198,31 @@ TEST_F(MainWindow, LongFoldersShowTheirEnds) {
   HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageW(listWnd, WM_GETFONT, 0, 0)));
   std::vector<std::wstring> shown;
   for (const auto& folder : folders) shown.push_back(ShortenedPath(dc, folder, 300));
+  // At every width from narrow to wide: the drive first, the last folder whole at
+  // its end once it fits at all, never wider than the room, nothing garbled.
+  const std::wstring kinds[] = {L"C:\\Portable\\MT4 Portable", L"C:\\Brokers\\Alpha MT5",
+                                L"C:\\Program Files\\Long Broker Name Trading Terminal With Extra Word\\MetaTrader 5",
+                                L"\\\\server\\share\\Brokers\\Alpha\\MT4 One", folders[0]};
+  auto measure = [dc](const std::wstring& text) {
+    SIZE size = {};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return static_cast<int>(size.cx);
+  };
+  for (const std::wstring& folder : kinds) {
+    std::wstring lastFolder = folder.substr(folder.find_last_of(L'\\'));
+    std::wstring root = folder.substr(0, folder[1] == L':' ? 3 : folder.find(L'\\', folder.find(L'\\', 2) + 1) + 1);
+    for (int width : {40, 60, 80, 100, 130, 160, 200, 260, 340, 600}) {
+      std::wstring fit = ShortenedPath(dc, folder, width);
+      SCOPED_TRACE(Format(L"%ls at %d: %ls", folder.c_str(), width, fit.c_str()));
+      EXPECT_LE(measure(fit), std::max(width, measure(L"...")));
+      if (fit == folder) continue;
+      EXPECT_NE(fit.find(L"..."), std::wstring::npos);
+      if (measure(root + L"..." + lastFolder) <= width) {
+        EXPECT_EQ(fit.find(root), 0u);
+        EXPECT_TRUE(EndsWith(fit, lastFolder));
+      }
+    }
+  }
   SIZE whole = {};
   GetTextExtentPoint32W(dc, folders[0].c_str(), static_cast<int>(folders[0].size()), &whole);
   SelectObject(dc, old);
