@@ -187,6 +187,45 @@ void CTerminalListView::GiveRoomToFolders() {
   if (free > 0) m_List.SetColumnWidth(folders, m_List.ColumnWidth(folders) + std::min(free, m_FolderFit - m_List.ColumnWidth(folders)));
 }
 
+void CTerminalListView::KeepLastColumnInView() {
+  int last = m_List.ColumnCount() - 1;
+  if (last <= 0) return;
+  RECT client;
+  GetClientRect(m_List.Handle(), &client);
+  int width = client.right - client.left;
+  int over = static_cast<int>(0.08 * width) + GetSystemMetrics(SM_CXVSCROLL) - width;
+  for (int i = 0; i < last; ++i) over += m_List.ColumnWidth(i);
+  if (over <= 0) return;
+  // Room for a few digits: what a figure column cannot go below.
+  int floor = static_cast<int>(SendMessageW(m_List.Handle(), LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"00000"))) + 12;
+  const std::vector<std::vector<TerminalColumn>> groups = {
+      {kColName, kColSignals, kColStatus, kColOrder, kColLots, kColEquity, kColProfit, kColHistory, kColMarginLevel,
+       kColAccount, kColType},
+      {kColInstallDir}};
+  for (const auto& group : groups) {
+    int lowest = group[0] == kColInstallDir ? std::max(floor, width / 5) : floor;
+    std::vector<std::pair<int, int>> spare;  // position, width it may give
+    int total = 0;
+    for (TerminalColumn column : group) {
+      int position = m_Positions[column];
+      if (position <= 0 || position >= last || m_UserSized.count(position)) continue;
+      int give = m_List.ColumnWidth(position) - lowest;
+      if (give <= 0) continue;
+      spare.push_back({position, give});
+      total += give;
+    }
+    if (total <= 0) continue;
+    int taken = 0;
+    for (const auto& [position, give] : spare) {
+      int cut = std::min(give, static_cast<int>((static_cast<long long>(give) * over + total - 1) / total));
+      m_List.SetColumnWidth(position, m_List.ColumnWidth(position) - cut);
+      taken += cut;
+    }
+    over -= taken;
+    if (over <= 0) return;
+  }
+}
+
 void CTerminalListView::FillLastColumn() {
   int last = m_List.ColumnCount() - 1;
   if (last < 0) return;
@@ -204,6 +243,7 @@ void CTerminalListView::FitColumns() {
   m_List.SetRedraw(false);
   AutoFitColumns();
   GiveRoomToFolders();
+  KeepLastColumnInView();
   m_List.SetRedraw(true);
   FillLastColumn();
   InvalidateRect(m_List.Handle(), nullptr, TRUE);

@@ -86,6 +86,10 @@ class CTerminalListView : public CTerminalTable {
   void AutoFitColumns();
   // Widens the folder column towards its texts with the room the others leave.
   void GiveRoomToFolders();
+  // The last column (the memo) stays in view: when the columns before it leave it
+  // less than its share, the figures' columns give up width first, then the
+  // folders', each down to a floor; a column the user sized keeps its width.
+  void KeepLastColumnInView();
   void FillLastColumn();
 
   HWND m_Owner = nullptr;

@@ -100,6 +100,17 @@ TEST_F(MainWindow, EveryControlShowsWholeAtEverySizeLanguageAndEdition) {
         PumpUntil([] { return false; }, 50);
         std::wstring faults = LayoutFaults(wnd);
         EXPECT_TRUE(faults.empty()) << faults;
+        // On the screens it is used on, the memo column (last) is in view without
+        // scrolling sideways; the smallest window may scroll.
+        HWND listWnd = window->List().Control().Handle();
+        RECT listClient, memo;
+        GetClientRect(listWnd, &listClient);
+        HWND header = ListView_GetHeader(listWnd);
+        int last = Header_GetItemCount(header) - 1;
+        ASSERT_TRUE(Header_GetItemRect(header, last, &memo));
+        if (size.cx >= 1024) {
+          EXPECT_LE(memo.left + 40, listClient.right) << "the memo column starts off the list";
+        }
         if (size.cx == 0) {
           // The smallest window fits the smallest screens it is used on: 1024x768 at
           // 96 DPI, 1280x800 at 144 and 192 DPI (the task bar takes 30 pixels).
@@ -266,10 +277,12 @@ TEST_F(MainWindow, LongFoldersShowTheirEnds) {
 }
 
 // The main edition's figures change as reports arrive: their columns grow to fit on
-// the next tick, except a column the user sized.
+// the next tick where the window has room (on a narrow one the memo column keeps
+// its place first), except a column the user sized.
 TEST_F(MainWindow, TheMainEditionsColumnsFollowTheirTextsUnlessSizedByTheUser) {
   UseMainEdition();
   Open();
+  SetWindowPos(window->Handle(), nullptr, 0, 0, 1920, 1050, SWP_NOMOVE | SWP_NOZORDER);
   CTerminalListView& list = window->List();
   HWND listWnd = list.Control().Handle();
   ASSERT_GT(list.RowCount(), 0);
