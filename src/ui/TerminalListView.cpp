@@ -198,31 +198,27 @@ void CTerminalListView::KeepLastColumnInView() {
   if (over <= 0) return;
   // Room for a few digits: what a figure column cannot go below.
   int floor = static_cast<int>(SendMessageW(m_List.Handle(), LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(L"00000"))) + 12;
-  const std::vector<std::vector<TerminalColumn>> groups = {
-      {kColName, kColSignals, kColStatus, kColOrder, kColLots, kColEquity, kColProfit, kColHistory, kColMarginLevel,
-       kColAccount, kColType},
-      {kColInstallDir}};
-  for (const auto& group : groups) {
-    int lowest = group[0] == kColInstallDir ? std::max(floor, width / 5) : floor;
-    std::vector<std::pair<int, int>> spare;  // position, width it may give
-    int total = 0;
-    for (TerminalColumn column : group) {
-      int position = m_Positions[column];
-      if (position <= 0 || position >= last || m_UserSized.count(position)) continue;
-      int give = m_List.ColumnWidth(position) - lowest;
-      if (give <= 0) continue;
-      spare.push_back({position, give});
-      total += give;
-    }
-    if (total <= 0) continue;
-    int taken = 0;
-    for (const auto& [position, give] : spare) {
-      int cut = std::min(give, static_cast<int>((static_cast<long long>(give) * over + total - 1) / total));
-      m_List.SetColumnWidth(position, m_List.ColumnWidth(position) - cut);
-      taken += cut;
-    }
-    over -= taken;
+  // What each column may give, figures first, then the folders (the account stays whole).
+  const TerminalColumn order[] = {kColName,   kColSignals, kColStatus,      kColOrder, kColLots,      kColEquity,
+                                  kColProfit, kColHistory, kColMarginLevel, kColType,  kColInstallDir};
+  std::vector<std::pair<int, int>> spare;  // position, width it may give
+  int total = 0;
+  for (TerminalColumn column : order) {
+    int position = m_Positions[column];
+    if (position <= 0 || position >= last || m_UserSized.count(position)) continue;
+    int lowest = column == kColInstallDir ? std::max(floor, width / 5) : floor;
+    int give = m_List.ColumnWidth(position) - lowest;
+    if (give <= 0) continue;
+    spare.push_back({position, give});
+    total += give;
+  }
+  // A window too small for every column whole scrolls, its columns as they are.
+  if (total < over) return;
+  for (const auto& [position, give] : spare) {
     if (over <= 0) return;
+    int cut = std::min(give, over);
+    m_List.SetColumnWidth(position, m_List.ColumnWidth(position) - cut);
+    over -= cut;
   }
 }
 

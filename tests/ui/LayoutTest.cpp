@@ -100,15 +100,18 @@ TEST_F(MainWindow, EveryControlShowsWholeAtEverySizeLanguageAndEdition) {
         PumpUntil([] { return false; }, 50);
         std::wstring faults = LayoutFaults(wnd);
         EXPECT_TRUE(faults.empty()) << faults;
-        // On the screens it is used on, the memo column (last) is in view without
-        // scrolling sideways; the smallest window may scroll.
+        // On the screens it is used on (1024 pixels wide at 96 DPI, as wide in
+        // scaled pixels at 144 and 192), the memo column (last) is in view without
+        // scrolling sideways; a smaller window may scroll.
         HWND listWnd = window->List().Control().Handle();
         RECT listClient, memo;
         GetClientRect(listWnd, &listClient);
         HWND header = ListView_GetHeader(listWnd);
         int last = Header_GetItemCount(header) - 1;
         ASSERT_TRUE(Header_GetItemRect(header, last, &memo));
-        if (size.cx >= 1024) {
+        RECT shown;
+        GetWindowRect(wnd, &shown);  // as large as the test's screen allows
+        if (shown.right - shown.left >= MulDiv(1024, Dpi(), 96)) {
           EXPECT_LE(memo.left + 40, listClient.right) << "the memo column starts off the list";
         }
         if (size.cx == 0) {
