@@ -26,6 +26,7 @@
 #include "ui/HyperLink.h"
 #include "ui/InstallCommands.h"
 #include "ui/ListCommands.h"
+#include "ui/WindowJobReport.h"
 #include "ui/MTData.h"
 #include "ui/Monitor.h"
 #include "util/DateTime.h"
@@ -333,6 +334,9 @@ bool CDlgInstMulti::OnCommand(int id, int code) {
       return true;
     case IDC_REFRESH:
       OnRefresh();
+      return true;
+    case IDC_BATCH_CANCEL:
+      CancelBatch();
       return true;
     case IDC_HELP_BUTTON:
       OnHelp();

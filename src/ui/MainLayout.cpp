@@ -99,6 +99,7 @@ void CDlgInstMulti::ApplyCaptions() {
   SetWindowTextW(m_Wnd, caption.c_str());
   for (const auto& button : kButtonTexts) SetDlgItemTextW(m_Wnd, button.id, g_lang.GetText(button.text).c_str());
   SetDlgItemTextW(m_Wnd, IDC_LIST_LABEL, (g_lang.GetText(kTextTerminals) + L":").c_str());
+  SetDlgItemTextW(m_Wnd, IDC_BATCH_CANCEL, g_lang.GetText(kTextCancel).c_str());
   SetDlgItemTextW(m_Wnd, IDC_INSTALL_PROVIDER, providerText.c_str());
   SetDlgItemTextW(m_Wnd, IDC_INSTALL_RECEIVER, AppInfo.m_ReceiverCaption.c_str());
   SetDlgItemTextW(m_Wnd, IDC_STATUS_LINE, L"");
@@ -282,7 +283,11 @@ void CDlgInstMulti::LayoutControls() {
 
   // The label and the list between the rows; the busy text centred over the list.
   const int labelH = Height(ChildRect(m_Wnd, Item(IDC_LIST_LABEL)));
-  Place(Item(IDC_LIST_LABEL), margin, topBottom + gap, room, labelH);
+  // A batch's Cancel at the end of the label's line (shown only while a batch runs),
+  // where the label, which then says how far the batch is, stops short of it.
+  const int cancelW = std::min(Width(ChildRect(m_Wnd, Item(IDC_BATCH_CANCEL))), room / 3);
+  Place(Item(IDC_LIST_LABEL), margin, topBottom + gap, room - cancelW - gap, labelH);
+  Place(Item(IDC_BATCH_CANCEL), margin + room - cancelW, topBottom + gap - 1, cancelW, labelH + 2);
   const int listTop = topBottom + gap + labelH + 2;
   const int listH = std::max(selectY - gap - listTop, 20);
   Place(Item(IDC_TERMINAL_LIST), margin, listTop, room, listH);

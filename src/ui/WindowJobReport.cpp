@@ -2,10 +2,55 @@
 
 #include "app/Lang.h"
 #include "render/OutcomeText.h"
+#include "resource.h"
 #include "util/MessagePump.h"
 #include "util/Prompt.h"
+#include "util/Text.h"
 
-void CWindowJobReport::TerminalStarted(int row, size_t, size_t) {
+namespace {
+
+// Set by the window's Cancel while a batch runs (one window per program).
+bool g_bCancelBatch = false;
+
+HWND Label(HWND owner) { return owner ? GetDlgItem(owner, IDC_LIST_LABEL) : nullptr; }
+HWND CancelButton(HWND owner) { return owner ? GetDlgItem(owner, IDC_BATCH_CANCEL) : nullptr; }
+
+std::wstring WindowText(HWND wnd) {
+  wchar_t text[512] = L"";
+  GetWindowTextW(wnd, text, ARRAYSIZE(text));
+  return text;
+}
+
+}  // namespace
+
+void CancelBatch() { g_bCancelBatch = true; }
+
+CWindowJobReport::~CWindowJobReport() {
+  if (!m_bShowing) return;
+  HWND owner = m_List.OwnerWindow();
+  SetWindowTextW(Label(owner), m_Label.c_str());
+  ShowWindow(CancelButton(owner), SW_HIDE);
+  g_bCancelBatch = false;
+}
+
+bool CWindowJobReport::Cancelled() { return g_bCancelBatch; }
+
+void CWindowJobReport::ShowProgress(int row, size_t index, size_t count) {
+  HWND owner = m_List.OwnerWindow(), label = Label(owner);
+  if (!label) return;
+  if (!m_bShowing) {
+    m_bShowing = true;
+    m_Label = WindowText(label);
+    g_bCancelBatch = false;
+    ShowWindow(CancelButton(owner), SW_SHOW);
+  }
+  UiText verb = m_Job == kJobInstall ? kTextInstalling : m_Job == kJobUninstall ? kTextUninstalling : kTextUpdating;
+  std::wstring text = g_lang.GetText(verb) + Format(L"  %zu / %zu  ", index + 1, count) + m_List.Folder(row);
+  SetWindowTextW(label, text.c_str());
+}
+
+void CWindowJobReport::TerminalStarted(int row, size_t index, size_t count) {
+  if (m_Job == kJobInstall || m_Job == kJobUninstall || m_Job == kJobUpdate) ShowProgress(row, index, count);
   switch (m_Job) {
     case kJobInstall:
     case kJobUninstall:

@@ -550,3 +550,66 @@ TEST_F(Install, DoubleClickAndOpenFolder) {
   EXPECT_EQ(g_mtAssist.m_Handles.size(), 1u);
   CloseAllTerminals();
 }
+
+namespace {
+
+// What the list's label said during a batch, and the step at which the test
+// clicks Cancel (seen through the window's own messages, as a user sees the label).
+std::vector<std::wstring> g_labelTexts;
+HWND g_label = nullptr, g_owner = nullptr;
+std::wstring g_cancelAt;
+
+std::wstring WindowText(HWND wnd) {
+  wchar_t text[512] = L"";
+  GetWindowTextW(wnd, text, ARRAYSIZE(text));
+  return text;
+}
+
+LRESULT CALLBACK WatchLabel(int code, WPARAM wParam, LPARAM lParam) {
+  const CWPSTRUCT* message = reinterpret_cast<const CWPSTRUCT*>(lParam);
+  if (code == HC_ACTION && message->hwnd == g_label && message->message == WM_SETTEXT && message->lParam) {
+    g_labelTexts.push_back(reinterpret_cast<const wchar_t*>(message->lParam));
+    if (!g_cancelAt.empty() && g_labelTexts.back().find(g_cancelAt) != std::wstring::npos)
+      PostMessageW(g_owner, WM_COMMAND, MAKEWPARAM(IDC_BATCH_CANCEL, BN_CLICKED), 0);
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+// A batch says how far it is ("n / N" and the terminal) beside a Cancel that stops
+// it before the next terminal; the terminals it never came to are untouched and
+// counted as skipped in the closing box.
+TEST_F(Install, ABatchShowsHowFarItIsAndStopsWhenCancelled) {
+  Open();
+  std::vector<const DemoTerminal*> ticked;
+  for (const auto& t : machine.terminals)
+    if (!t.dataDir.empty()) ticked.push_back(&t);
+  ASSERT_GE(ticked.size(), 5u);
+  for (const DemoTerminal* t : ticked) Tick(*t);
+  const size_t count = ticked.size();
+  g_label = GetDlgItem(window->Handle(), IDC_LIST_LABEL);
+  g_owner = window->Handle();
+  g_labelTexts.clear();
+  g_cancelAt = Format(L"  3 / %zu  ", count);
+  HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, WatchLabel, nullptr, GetCurrentThreadId());
+  ASSERT_NE(hook, nullptr);
+  std::wstring label = WindowText(g_label);
+  Click(IDC_INSTALL_RECEIVER);
+  UnhookWindowsHookEx(hook);
+  g_cancelAt.clear();
+
+  ASSERT_GE(g_labelTexts.size(), 3u);
+  for (size_t i = 0; i < 3; ++i)
+    EXPECT_EQ(g_labelTexts[i].find(g_lang.GetText(kTextInstalling) + Format(L"  %zu / %zu  ", i + 1, count)), 0u)
+        << g_labelTexts[i];
+  EXPECT_EQ(WindowText(g_label), label);  // the label's own text again
+  EXPECT_FALSE(IsWindowVisible(GetDlgItem(window->Handle(), IDC_BATCH_CANCEL)));
+  int installed = 0;
+  for (const DemoTerminal* t : ticked) installed += Type(*t) == g_lang.GetText(kTextReceiver);
+  EXPECT_EQ(installed, 3);
+  ASSERT_EQ(prompt.Texts().size(), 1u);
+  EXPECT_NE(prompt.Texts()[0].find(Format(L"%zu 个交易软件: 3 个成功, 0 个失败, %zu 个跳过", count, count - 3)),
+            std::wstring::npos)
+      << prompt.Texts()[0];
+}
