@@ -78,6 +78,19 @@ std::wstring MemoText(const CRowState& state) {
   return state.m_Memo;
 }
 
+std::vector<std::wstring> RowDetails(const CRowState& state) {
+  std::vector<std::wstring> parts;
+  auto add = [&parts](const std::wstring& text) {
+    if (!text.empty()) parts.push_back(text);
+  };
+  add(state.m_InstallDir);
+  add(state.m_Account);
+  add(StatusText(state.m_Status, state.m_StatusText));
+  for (const auto& line : Split(MemoText(state), L'#')) add(line);
+  if (state.m_MemoKind == kMemoHealth) add(HealthAction(state.m_Health));
+  return parts;
+}
+
 std::wstring StampFaultText(const StampResult& result) {
   switch (result.m_Fault) {
     case kStampDone: return std::wstring();

@@ -1,6 +1,7 @@
 // A row's facts as the window's cells and the command line show them.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "install/InstallSet.h"
 #include "terminal/JournalHealth.h"
@@ -19,5 +20,9 @@ std::wstring HealthAction(const TerminalHealth& health);
 std::wstring JournalRefusedText(const std::wstring& journal, JournalFault fault);
 // The memo cell's text.
 std::wstring MemoText(const CRowState& state);
+// What is known of a row, a fact a part: the whole folder, the account, the status,
+// the memo (its "#" line breaks as parts of their own) and, for the journals'
+// verdict, what to do about it; empty facts left out.
+std::vector<std::wstring> RowDetails(const CRowState& state);
 // Why the stamp file could not be put in place; empty when it was.
 std::wstring StampFaultText(const StampResult& result);

@@ -398,6 +398,11 @@ bool CDlgInstMulti::OnNotify(NMHDR* header, LRESULT& result) {
     result = m_ListView.OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(header));
     return true;
   }
+  if (header->code == LVN_ITEMCHANGED) {
+    const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+    if ((change->uNewState ^ change->uOldState) & LVIS_SELECTED) UpdateDetails();
+    return false;
+  }
   if (header->code == LVN_GETINFOTIPW) {
     auto* tip = reinterpret_cast<NMLVGETINFOTIPW*>(header);
     if (tip->pszText && tip->cchTextMax > 0) lstrcpynW(tip->pszText, m_ListView.InfoTip(tip->iItem).c_str(), tip->cchTextMax);
@@ -415,9 +420,19 @@ bool CDlgInstMulti::OnNotify(NMHDR* header, LRESULT& result) {
   return false;
 }
 
+void CDlgInstMulti::UpdateDetails() {
+  std::wstring text = m_ListView.DetailsLine(m_ListView.SelectedRow());
+  wchar_t shown[4096] = L"";
+  GetDlgItemTextW(m_Wnd, IDC_DETAILS, shown, ARRAYSIZE(shown));
+  // Set only when it changed: a text the user is selecting to copy stays selected.
+  if (text != shown) SetDlgItemTextW(m_Wnd, IDC_DETAILS, text.c_str());
+}
+
 void CDlgInstMulti::OnTimer(UINT_PTR id) {
   switch (id) {
     case kMonitorTimer:
+      // The selected row's facts change as jobs, readings and reports go on.
+      UpdateDetails();
       // The monitor of the running EAs works in main-program mode only.
       if (!AppInfo.m_bMainMode) return;
       if (m_Monitor.Pass(m_ListView, GetTickCount64())) {
@@ -503,7 +518,7 @@ bool CDlgInstMulti::OnMessage(UINT msg, WPARAM wParam, LPARAM lParam, INT_PTR& r
       return true;
     case kHealthReadMessage:
       // Only a reading of ours: a stray or stale message has nothing to show.
-      m_Health.Show(m_ListView, lParam);
+      if (m_Health.Show(m_ListView, lParam)) UpdateDetails();
       return true;
     case kReportMessage: {
       // Reports reach the list in the main-program edition only; the default

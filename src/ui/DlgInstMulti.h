@@ -101,6 +101,8 @@ class CDlgInstMulti : public CDialog {
   void OnTimer(UINT_PTR id);
   // Reads the health of the rows a job just finished, now and then, for a minute.
   void FollowHealth();
+  // The details line says what is known of the selected row (nothing when none is).
+  void UpdateDetails();
   void OnTray(LPARAM mouse);
   void SaveWindowSize();
 

@@ -223,8 +223,10 @@ SIZE CDlgInstMulti::MinimumWindowSize() const {
   int buttonH = Height(ChildRect(m_Wnd, Item(IDC_LAUNCH))), bottomH = Height(ChildRect(m_Wnd, Item(IDC_INSTALL_PROVIDER)));
   int selectH = Height(ChildRect(m_Wnd, Item(IDC_SELECT_ALL))), labelH = Height(ChildRect(m_Wnd, Item(IDC_LIST_LABEL)));
   // Two rows of buttons at the top and two at the bottom (both wrap when narrow),
-  // a list of a few rows.
-  int clientH = margin + 2 * buttonH + 4 * gap + labelH + Scaled(80) + selectH + 2 * bottomH + BannerHeight() + 2 * margin;
+  // a list of a few rows and its details line.
+  int detailsH = Height(ChildRect(m_Wnd, Item(IDC_DETAILS)));
+  int clientH = margin + 2 * buttonH + 5 * gap + labelH + Scaled(50) + detailsH + selectH + 2 * bottomH + BannerHeight() +
+                2 * margin;
   RECT frame = {0, 0, client + 2 * margin, clientH};
   AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongW(m_Wnd, GWL_STYLE)), FALSE,
                      static_cast<DWORD>(GetWindowLongW(m_Wnd, GWL_EXSTYLE)));
@@ -289,8 +291,11 @@ void CDlgInstMulti::LayoutControls() {
   Place(Item(IDC_LIST_LABEL), margin, topBottom + gap, room - cancelW - gap, labelH);
   Place(Item(IDC_BATCH_CANCEL), margin + room - cancelW, topBottom + gap - 1, cancelW, labelH + 2);
   const int listTop = topBottom + gap + labelH + 2;
-  const int listH = std::max(selectY - gap - listTop, 20);
+  // The details line under the list, above Select All.
+  const int detailsH = Height(ChildRect(m_Wnd, Item(IDC_DETAILS)));
+  const int listH = std::max(selectY - gap - detailsH - gap / 2 - listTop, 20);
   Place(Item(IDC_TERMINAL_LIST), margin, listTop, room, listH);
+  Place(Item(IDC_DETAILS), margin, listTop + listH + gap / 2, room, detailsH);
   RECT busy = ChildRect(m_Wnd, Item(IDC_SEARCHING));
   int busyW = std::min(Width(busy), room);
   Place(Item(IDC_SEARCHING), margin + (room - busyW) / 2, listTop + (listH - Height(busy)) / 2, busyW, Height(busy));

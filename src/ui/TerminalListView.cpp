@@ -414,10 +414,18 @@ void CTerminalListView::UserSizedColumn(int position) {
 
 std::wstring CTerminalListView::InfoTip(int row) const {
   if (row < 0 || row >= RowCount()) return std::wstring();
+  // The folder whole, what the memo says, and what to do about it.
   const CRowState& state = State(row);
   std::wstring tip = Folder(row), memo = MemoText(state);
   if (!memo.empty()) tip += L"\n" + ReplaceAll(memo, L"#", L"\n");
   std::wstring action = state.m_MemoKind == kMemoHealth ? HealthAction(state.m_Health) : std::wstring();
   if (!action.empty()) tip += L"\n" + action;
   return tip;
+}
+
+std::wstring CTerminalListView::DetailsLine(int row) const {
+  if (row < 0 || row >= RowCount()) return std::wstring();
+  std::wstring line;
+  for (const auto& part : RowDetails(State(row))) line += (line.empty() ? L"" : L"  |  ") + part;
+  return line;
 }

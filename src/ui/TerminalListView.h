@@ -55,6 +55,9 @@ class CTerminalListView : public CTerminalTable {
   void UserSizedColumn(int position);
   // The tooltip of a row: its whole folder, and its whole memo when it has one.
   std::wstring InfoTip(int row) const;
+  // The details line's text for `row`: every fact RowDetails names, on one line;
+  // empty for no row.
+  std::wstring DetailsLine(int row) const;
 
   // The cell as shown.
   std::wstring GetCell(int row, TerminalColumn column) const;

@@ -490,7 +490,27 @@ TEST_F(Install, TheListShowsWhetherTheCopierRuns) {
     std::wstring tip = window->List().InfoTip(RowOf(Shown(*mt4[i])));
     std::wstring action = HealthAction(expected);
     EXPECT_EQ(tip, Shown(*mt4[i]) + L"\n" + HealthText(expected) + (action.empty() ? L"" : L"\n" + action));
+    // The selected row's details line says it all on one line, to be read or copied.
+    HWND listWnd = window->List().Control().Handle();
+    ListView_SetItemState(listWnd, -1, 0, LVIS_SELECTED);
+    ListView_SetItemState(listWnd, RowOf(Shown(*mt4[i])), LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    wchar_t details[2048] = L"";
+    GetDlgItemTextW(window->Handle(), IDC_DETAILS, details, ARRAYSIZE(details));
+    int row = RowOf(Shown(*mt4[i]));
+    std::wstring line;
+    // The status the default edition's list has no column for (the install's "Completed") too.
+    for (const std::wstring& part :
+         {Shown(*mt4[i]), Cell(row, kColAccount), g_lang.GetText(kTextCompleted), HealthText(expected), action})
+      if (!part.empty()) line += (line.empty() ? L"" : L"  |  ") + part;
+    EXPECT_EQ(std::wstring(details), line) << i;
   }
+  // No row selected: nothing to say.
+  ListView_SetItemState(window->List().Control().Handle(), -1, 0, LVIS_SELECTED);
+  wchar_t none[64] = L"x";
+  GetDlgItemTextW(window->Handle(), IDC_DETAILS, none, ARRAYSIZE(none));
+  EXPECT_EQ(std::wstring(none), L"");
+  // The picture shows a row's details: the one whose DLL imports are refused.
+  ListView_SetItemState(window->List().Control().Handle(), RowOf(Shown(*mt4[1])), LVIS_SELECTED, LVIS_SELECTED);
   UpdateWindow(window->Handle());
   PumpUntil([] { return false; }, 100);
   g_file.CreateFolder(BuildFolder() + L"screens");
