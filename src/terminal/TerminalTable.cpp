@@ -26,6 +26,19 @@ void CTerminalTable::DeleteRow(int row) {
 
 void CTerminalTable::DeleteAllRows() { m_Rows.clear(); }
 
+void CTerminalTable::ReorderRows(const std::vector<int>& order) {
+  if (order.size() != m_Rows.size()) return;
+  std::vector<bool> seen(m_Rows.size(), false);
+  for (int row : order) {
+    if (row < 0 || row >= RowCount() || seen[row]) return;
+    seen[row] = true;
+  }
+  std::vector<Row> rows;
+  rows.reserve(m_Rows.size());
+  for (int row : order) rows.push_back(std::move(m_Rows[row]));
+  m_Rows = std::move(rows);
+}
+
 const CRowState& CTerminalTable::State(int row) const {
   return row >= 0 && row < RowCount() ? m_Rows[row].m_State : kNoState;
 }

@@ -100,6 +100,10 @@ class CTerminalTable {
  protected:
   // A fact of `row` shown in `column` changed: a view renders it again.
   virtual void ShowFact(int, TerminalColumn) {}
+  // Puts the rows in a new order, `order[i]` being the row that comes i-th (a view
+  // that sorted its items tells the table so); an order that is not a permutation
+  // of the rows changes nothing.
+  void ReorderRows(const std::vector<int>& order);
 
  private:
   friend class CListJob;

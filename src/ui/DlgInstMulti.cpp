@@ -398,6 +398,10 @@ bool CDlgInstMulti::OnNotify(NMHDR* header, LRESULT& result) {
     result = m_ListView.OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(header));
     return true;
   }
+  if (header->code == LVN_COLUMNCLICK) {
+    if (m_ListView.SortBy(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem)) UpdateDetails();
+    return true;
+  }
   if (header->code == LVN_ITEMCHANGED) {
     const auto* change = reinterpret_cast<NMLISTVIEW*>(header);
     if ((change->uNewState ^ change->uOldState) & LVIS_SELECTED) UpdateDetails();

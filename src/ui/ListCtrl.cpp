@@ -50,3 +50,18 @@ void CListCtrl::Select(int row) {
   ListView_SetItemState(m_Wnd, row, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
   ListView_SetSelectionMark(m_Wnd, row);
 }
+
+LPARAM CListCtrl::ItemParam(int row) const {
+  LVITEMW item = {};
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  return ListView_GetItem(m_Wnd, &item) ? item.lParam : -1;
+}
+
+void CListCtrl::SetItemParam(int row, LPARAM param) {
+  LVITEMW item = {};
+  item.mask = LVIF_PARAM;
+  item.iItem = row;
+  item.lParam = param;
+  ListView_SetItem(m_Wnd, &item);
+}

@@ -31,6 +31,9 @@ class CListCtrl {
   int SelectedItem() const { return ListView_GetNextItem(m_Wnd, -1, LVNI_SELECTED); }
   void Select(int row);
   void SetRedraw(bool on) { SendMessageW(m_Wnd, WM_SETREDRAW, on ? TRUE : FALSE, 0); }
+  // The value kept with an item (its LPARAM).
+  LPARAM ItemParam(int row) const;
+  void SetItemParam(int row, LPARAM param);
 
  private:
   HWND m_Wnd = nullptr;

@@ -429,3 +429,96 @@ std::wstring CTerminalListView::DetailsLine(int row) const {
   for (const auto& part : RowDetails(State(row))) line += (line.empty() ? L"" : L"  |  ") + part;
   return line;
 }
+
+namespace {
+
+struct SortOrder {
+  const CTerminalTable* table;
+  TerminalColumn column;
+  bool down;
+};
+
+int CompareText(const std::wstring& a, const std::wstring& b) {
+  return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), static_cast<int>(a.size()), b.c_str(),
+                        static_cast<int>(b.size())) - CSTR_EQUAL;
+}
+
+template <typename T>
+int CompareNumber(T a, T b) {
+  return a < b ? -1 : b < a ? 1 : 0;
+}
+
+// Accounts are numbers: "999" before "1000"; anything else as text.
+int CompareAccount(const std::wstring& a, const std::wstring& b) {
+  if (IsDigits(a) && IsDigits(b) && a.size() != b.size()) return CompareNumber(a.size(), b.size());
+  return CompareText(a, b);
+}
+
+// The order of two rows' facts in `column`; 0 for a column that does not sort.
+int CompareFacts(const CRowState& a, const CRowState& b, TerminalColumn column) {
+  const CRowFigures &x = a.m_Figures, &y = b.m_Figures;
+  switch (column) {
+    case kColInstallDir: return CompareText(a.m_InstallDir, b.m_InstallDir);
+    case kColAccount: return CompareAccount(a.m_Account, b.m_Account);
+    case kColName: return CompareText(a.m_Name, b.m_Name);
+    case kColType: return CompareText(RoleWord(a.m_Role, a.m_RoleText), RoleWord(b.m_Role, b.m_RoleText));
+    case kColStatus: return CompareText(StatusText(a.m_Status, a.m_StatusText), StatusText(b.m_Status, b.m_StatusText));
+    case kColMemo: return CompareText(MemoText(a), MemoText(b));
+    case kColOrder: return CompareNumber(x.m_Orders[0] + x.m_Orders[1], y.m_Orders[0] + y.m_Orders[1]);
+    case kColLots: return CompareNumber(x.m_Lots[0] + x.m_Lots[1], y.m_Lots[0] + y.m_Lots[1]);
+    case kColEquity: return CompareNumber(x.m_Equity, y.m_Equity);
+    case kColProfit: return CompareNumber(x.m_Profit, y.m_Profit);
+    default: return 0;
+  }
+}
+
+bool Sorts(TerminalColumn column) {
+  switch (column) {
+    case kColInstallDir: case kColAccount: case kColName: case kColType: case kColStatus: case kColMemo:
+    case kColOrder: case kColLots: case kColEquity: case kColProfit:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The list's sort callback: each item carries the table row it showed before the sort.
+int CALLBACK CompareRows(LPARAM first, LPARAM second, LPARAM context) {
+  const SortOrder& order = *reinterpret_cast<const SortOrder*>(context);
+  int result = CompareFacts(order.table->State(static_cast<int>(first)), order.table->State(static_cast<int>(second)),
+                            order.column);
+  if (order.down) result = -result;
+  // Equal facts keep their rows' order.
+  return result != 0 ? result : CompareNumber(first, second);
+}
+
+}  // namespace
+
+bool CTerminalListView::SortBy(int position) {
+  TerminalColumn column = kColCount;
+  for (int c = 0; c < kColCount; ++c)
+    if (m_Positions[c] == position && position > 0) column = static_cast<TerminalColumn>(c);
+  // Not while a job or a search works through the rows by their numbers.
+  if (column == kColCount || !Sorts(column) || InJob() || IsBusy()) return false;
+  bool down = position == m_SortPosition && !m_bSortDown;
+  for (int row = 0; row < RowCount(); ++row) m_List.SetItemParam(row, row);
+  SortOrder order = {this, column, down};
+  ListView_SortItems(m_List.Handle(), CompareRows, reinterpret_cast<LPARAM>(&order));
+  std::vector<int> rows(static_cast<size_t>(RowCount()));
+  for (int row = 0; row < RowCount(); ++row) rows[row] = static_cast<int>(m_List.ItemParam(row));
+  ReorderRows(rows);
+  RebuildKeyIndex();
+  m_SortPosition = position;
+  m_bSortDown = down;
+  // The header's arrow on the sorted column only.
+  HWND header = ListView_GetHeader(m_List.Handle());
+  for (int i = 0; i < Header_GetItemCount(header); ++i) {
+    HDITEMW item = {};
+    item.mask = HDI_FORMAT;
+    Header_GetItem(header, i, &item);
+    item.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+    if (i == position) item.fmt |= down ? HDF_SORTDOWN : HDF_SORTUP;
+    Header_SetItem(header, i, &item);
+  }
+  return true;
+}

@@ -58,6 +58,11 @@ class CTerminalListView : public CTerminalTable {
   // The details line's text for `row`: every fact RowDetails names, on one line;
   // empty for no row.
   std::wstring DetailsLine(int row) const;
+  // A click on a column's header: the rows sorted by that column's facts (the
+  // folder, account, type, status, memo and the figures), in reverse order on a
+  // second click; ticks and selection go with their rows. False for a column that
+  // does not sort.
+  bool SortBy(int position);
 
   // The cell as shown.
   std::wstring GetCell(int row, TerminalColumn column) const;
@@ -101,6 +106,8 @@ class CTerminalListView : public CTerminalTable {
   int m_Positions[kColCount] = {};
   std::wstring m_KeyIndex;
   int m_FolderFit = 0;
+  int m_SortPosition = -1;  // the column the rows were last sorted by, and how
+  bool m_bSortDown = false;
   std::set<int> m_UserSized;  // positions of the columns the user sized  // the width the folder column's texts ask for
   bool m_bFitted = false;  // the widths fit the texts: nothing added or changed since the last fit
 };

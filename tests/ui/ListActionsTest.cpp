@@ -237,3 +237,52 @@ TEST_F(MainWindow, TheTerminalJobsEnterThroughTheJobDoor) {
   EXPECT_EQ(ToLower(g_file.GetParentFolder(named[0])), ToLower(b.installDir));
   EXPECT_FALSE(g_file.IsFileExist(named[0]));
 }
+
+// A click on a header sorts the rows by that column, a second click the other way;
+// the ticks and the selection go with their terminals, and the table's rows follow
+// the list's (each row's facts are the ones its cells show).
+TEST_F(MainWindow, AHeaderClickSortsTheRowsWithTheirTicksAndSelection) {
+  Open();
+  CTerminalListView& list = window->List();
+  HWND listWnd = list.Control().Handle();
+  ASSERT_GE(list.RowCount(), 5);
+  const DemoTerminal &a = machine.terminals[1], &b = machine.terminals[3], &chosen = machine.terminals[2];
+  list.SetChecked(RowOf(Shown(a)), true);
+  list.SetChecked(RowOf(Shown(b)), true);
+  ListView_SetItemState(listWnd, RowOf(Shown(chosen)), LVIS_SELECTED, LVIS_SELECTED);
+  auto clickHeader = [&](TerminalColumn column) {
+    NMLISTVIEW click = {};
+    click.hdr = {listWnd, IDC_TERMINAL_LIST, LVN_COLUMNCLICK};
+    click.iItem = -1;
+    click.iSubItem = list.Position(column);
+    SendMessageW(window->Handle(), WM_NOTIFY, IDC_TERMINAL_LIST, reinterpret_cast<LPARAM>(&click));
+  };
+  auto inOrder = [&](TerminalColumn column, bool down) {
+    for (int row = 1; row < list.RowCount(); ++row) {
+      std::wstring before = Cell(row - 1, column), after = Cell(row, column);
+      int order = CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, before.c_str(), -1, after.c_str(), -1) - CSTR_EQUAL;
+      if (column == kColAccount && before.size() != after.size()) order = before.size() < after.size() ? -1 : 1;
+      if (down ? order < 0 : order > 0) return false;
+    }
+    return true;
+  };
+  for (auto [column, down] : {std::pair{kColInstallDir, false}, {kColInstallDir, true}, {kColAccount, false}}) {
+    SCOPED_TRACE(Format(L"column %d%ls", static_cast<int>(column), down ? L" reversed" : L""));
+    clickHeader(column);
+    EXPECT_TRUE(inOrder(column, down));
+    int ticked = 0;
+    for (int row = 0; row < list.RowCount(); ++row) {
+      EXPECT_EQ(Cell(row, kColInstallDir), list.Folder(row));
+      EXPECT_EQ(Cell(row, kColAccount), list.Account(row));
+      ticked += list.IsChecked(row);
+    }
+    EXPECT_EQ(ticked, 2);
+    EXPECT_TRUE(list.IsChecked(RowOf(Shown(a))) && list.IsChecked(RowOf(Shown(b))));
+    EXPECT_EQ(list.SelectedRow(), RowOf(Shown(chosen)));
+  }
+  // The first folder after the reversed sort came last before it.
+  clickHeader(kColInstallDir);
+  std::wstring first = Cell(0, kColInstallDir);
+  clickHeader(kColInstallDir);
+  EXPECT_EQ(Cell(list.RowCount() - 1, kColInstallDir), first);
+}
