@@ -226,6 +226,7 @@ FileFault SaveTerminalList(CTerminalTable& list) {
   std::wstring widths;
   for (int width : list.ColumnWidths()) widths += (widths.empty() ? L"" : L",") + Format(L"%d", width);
   if (!g_config.Write(L"COLW", widths)) fault.Record(g_config.Path());
+  if (!g_config.Write(L"COLU", list.UserSizedColumns())) fault.Record(g_config.Path());
   list.RebuildKeyIndex();
   return fault;
 }

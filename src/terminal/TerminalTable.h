@@ -74,6 +74,10 @@ class CTerminalTable {
   virtual std::vector<int> ColumnWidths() const { return m_Widths; }
   // Sets the widths from a "COLW" text (position order; bad values are skipped).
   virtual void ApplyColumnWidths(const std::wstring& stored);
+  // The positions of the columns the user sized ("2,5"), which keep their widths
+  // across starts; and setting them from such a text (bad values are skipped).
+  virtual std::wstring UserSizedColumns() const { return std::wstring(); }
+  virtual void RestoreUserSized(const std::wstring&) {}
   virtual void FitColumns() {}
   // Stops painting while many rows are added (false); true paints the list once.
   virtual void SetRedraw(bool) {}

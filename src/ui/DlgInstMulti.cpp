@@ -243,6 +243,7 @@ BOOL CDlgInstMulti::OnInitDialog() {
     ApplyCaptions();
     ApplyWindowSize();
     m_ListView.CreateColumns(g_config.Read(L"COLW"), Scaled(30));
+    m_ListView.RestoreUserSized(g_config.Read(L"COLU"));
   }
   if (!LoadTerminalList(m_ListView)) {
     m_bSearchPending = true;

@@ -412,6 +412,22 @@ void CTerminalListView::UserSizedColumn(int position) {
   if (position > 0) m_UserSized.insert(position);
 }
 
+std::wstring CTerminalListView::UserSizedColumns() const {
+  std::wstring text;
+  for (int position : m_UserSized) text += (text.empty() ? L"" : L",") + Format(L"%d", position);
+  return text;
+}
+
+void CTerminalListView::RestoreUserSized(const std::wstring& stored) {
+  // Read back from the settings file: only positions of this list's columns count.
+  for (const auto& value : Split(stored, L',')) {
+    std::wstring number = Trim(value);
+    if (!IsDigits(number) || number.size() > 3) continue;
+    int position = static_cast<int>(ToInt(number));
+    if (position > 0 && position < m_List.ColumnCount()) m_UserSized.insert(position);
+  }
+}
+
 std::wstring CTerminalListView::InfoTip(int row) const {
   if (row < 0 || row >= RowCount()) return std::wstring();
   // The folder whole, what the memo says, and what to do about it.

@@ -63,6 +63,8 @@ class CTerminalListView : public CTerminalTable {
   // second click; ticks and selection go with their rows. False for a column that
   // does not sort.
   bool SortBy(int position);
+  std::wstring UserSizedColumns() const override;
+  void RestoreUserSized(const std::wstring& stored) override;
 
   // The cell as shown.
   std::wstring GetCell(int row, TerminalColumn column) const;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "MainWindowFixture.h"
+#include "terminal/TerminalStore.h"
 #include "WindowPicture.h"
 #include "app/Lang.h"
 #include "util/FileCtrl.h"
@@ -346,4 +347,33 @@ TEST_F(MainWindow, AStoredSizeMeansTheSameOnEveryScale) {
   EXPECT_EQ(placed.right - placed.left, std::min<long>(MulDiv(800, Dpi(), 96), work.right - work.left));
   EXPECT_EQ(placed.bottom - placed.top, std::min<long>(MulDiv(500, Dpi(), 96), work.bottom - work.top));
   Discard();
+}
+
+// A column the user sized keeps its width at the next start, however long the
+// figures that then arrive; one the user never touched still follows its texts.
+TEST_F(MainWindow, AColumnTheUserSizedKeepsItsWidthAtTheNextStart) {
+  UseMainEdition();
+  Open();
+  SetWindowPos(window->Handle(), nullptr, 0, 0, 1920, 1050, SWP_NOMOVE | SWP_NOZORDER);
+  HWND listWnd = window->List().Control().Handle();
+  int equity = window->List().Position(kColEquity);
+  window->List().Control().SetColumnWidth(equity, 40);
+  NMHEADERW sized = {};
+  sized.hdr = {ListView_GetHeader(listWnd), 0, HDN_ENDTRACKW};
+  sized.iItem = equity;
+  SendMessageW(window->Handle(), WM_NOTIFY, 0, reinterpret_cast<LPARAM>(&sized));
+  SaveTerminalList(window->List());
+  EXPECT_EQ(Stored(L"COLU"), Format(L"%d", equity));
+  Discard();
+
+  Open();
+  SetWindowPos(window->Handle(), nullptr, 0, 0, 1920, 1050, SWP_NOMOVE | SWP_NOZORDER);
+  CTerminalListView& list = window->List();
+  list.SetCell(0, kColEquity, L"123456789.00");
+  list.SetCell(0, kColLots, L"12345.67 / 12345.67");
+  SendMessageW(window->Handle(), WM_TIMER, CDlgInstMulti::kMonitorTimer, 0);
+  EXPECT_EQ(list.Control().ColumnWidth(equity), 40);
+  int lotsText = static_cast<int>(SendMessageW(list.Control().Handle(), LVM_GETSTRINGWIDTHW, 0,
+                                               reinterpret_cast<LPARAM>(L"12345.67 / 12345.67")));
+  EXPECT_GE(list.Control().ColumnWidth(list.Position(kColLots)), lotsText);
 }
