@@ -4,10 +4,10 @@
 
 #include "app/Log.h"
 #include "install/JobEngine.h"
-#include "ui/WindowJobReport.h"
 #include "terminal/TerminalControl.h"
 #include "terminal/TerminalLayout.h"
 #include "terminal/TerminalStore.h"
+#include "ui/WindowJobReport.h"
 #include "util/FileCtrl.h"
 #include "util/Text.h"
 
