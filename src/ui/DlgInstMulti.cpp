@@ -69,6 +69,7 @@ StartupInputs StartupInputs::FromProcess() { return {g_file.GetAppPath(), GetCom
 CDlgInstMulti::CDlgInstMulti(const StartupInputs& inputs) : CDialog(IDD_MAIN), m_Inputs(inputs) {}
 
 bool CDlgInstMulti::PreTranslateMessage(MSG& msg) {
+  if (msg.message == WM_CHAR && m_Wnd && msg.hwnd == m_ListView.Control().Handle()) return OnTypeAhead(msg.wParam);
   if (msg.message != WM_KEYDOWN) return false;
   // Escape never closes the main window.
   if (msg.wParam == VK_ESCAPE) return true;
@@ -84,6 +85,21 @@ bool CDlgInstMulti::OnKey(WPARAM key, bool inList) {
   if (key != VK_RETURN) return false;
   // Enter on a row does what a double-click does.
   LaunchOrRaiseRow(m_ListView, m_ListView.Control().SelectionMark());
+  return true;
+}
+
+bool CDlgInstMulti::OnTypeAhead(WPARAM ch) {
+  // A pause of a second starts a new word; a space alone still ticks the row.
+  ULONGLONG now = GetTickCount64();
+  if (now - m_TypedAt > 1000) m_Typed.clear();
+  if (ch < 0x20 || ch == 0x7f || (ch == L' ' && m_Typed.empty())) return false;
+  m_TypedAt = now;
+  m_Typed += static_cast<wchar_t>(ch);
+  int row = m_ListView.RowTypedFor(m_Typed);
+  if (row >= 0) {
+    m_ListView.Control().Select(row);
+    ListView_EnsureVisible(m_ListView.Control().Handle(), row, FALSE);
+  }
   return true;
 }
 

@@ -103,6 +103,11 @@ class CDlgInstMulti : public CDialog {
   void FollowHealth();
   // The details line says what is known of the selected row (nothing when none is).
   void UpdateDetails();
+  // A character typed in the list: the first row whose folder, or its last folder,
+  // begins with what was typed within the last second is selected.
+  bool OnTypeAhead(WPARAM ch);
+  std::wstring m_Typed;
+  ULONGLONG m_TypedAt = 0;
   void OnTray(LPARAM mouse);
   void SaveWindowSize();
 

@@ -538,3 +538,16 @@ bool CTerminalListView::SortBy(int position) {
   }
   return true;
 }
+
+int CTerminalListView::RowTypedFor(const std::wstring& typed) const {
+  std::wstring prefix = ToLower(typed);
+  if (prefix.empty()) return -1;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int row = 0; row < RowCount(); ++row) {
+      std::wstring folder = ToLower(TrimRightChars(Folder(row), L"\\"));
+      // The whole folder first ("d:\b..."), then its last folder ("alpha mt5").
+      std::wstring text = pass == 0 ? folder : folder.substr(folder.find_last_of(L'\\') + 1);
+      if (StartsWith(text, prefix)) return row;
+    }
+  return -1;
+}

@@ -63,6 +63,8 @@ class CTerminalListView : public CTerminalTable {
   // second click; ticks and selection go with their rows. False for a column that
   // does not sort.
   bool SortBy(int position);
+  // The first row whose folder, or its last folder, begins with `typed` (case aside); -1.
+  int RowTypedFor(const std::wstring& typed) const;
   std::wstring UserSizedColumns() const override;
   void RestoreUserSized(const std::wstring& stored) override;
 

@@ -286,3 +286,28 @@ TEST_F(MainWindow, AHeaderClickSortsTheRowsWithTheirTicksAndSelection) {
   clickHeader(kColInstallDir);
   EXPECT_EQ(Cell(list.RowCount() - 1, kColInstallDir), first);
 }
+
+// Typing in the list selects the first terminal whose folder, or whose last folder,
+// begins with what was typed; a pause starts a new word.
+TEST_F(MainWindow, TypingInTheListFindsATerminal) {
+  Open();
+  CTerminalListView& list = window->List();
+  HWND listWnd = list.Control().Handle();
+  auto type = [&](const std::wstring& text) {
+    for (wchar_t ch : text) {
+      MSG msg = {listWnd, WM_CHAR, static_cast<WPARAM>(ch), 1, GetTickCount(), {}};
+      window->ProcessMessage(msg);
+    }
+  };
+  type(L"alpha");
+  ASSERT_GE(list.SelectedRow(), 0);
+  EXPECT_EQ(list.Folder(list.SelectedRow()), L"D:\\Brokers\\Alpha MT5");
+  type(L" m");  // the same word goes on
+  EXPECT_EQ(list.Folder(list.SelectedRow()), L"D:\\Brokers\\Alpha MT5");
+  Sleep(1100);
+  type(L"D:\\p");
+  EXPECT_EQ(StartsWith(list.Folder(list.SelectedRow()), L"D:\\P"), true) << list.Folder(list.SelectedRow());
+  Sleep(1100);
+  type(L"zzz");  // nothing begins so: the selection stays
+  EXPECT_EQ(StartsWith(list.Folder(list.SelectedRow()), L"D:\\P"), true);
+}
