@@ -415,6 +415,14 @@ bool CDlgInstMulti::OnNotify(NMHDR* header, LRESULT& result) {
     result = m_ListView.OnCustomDraw(*reinterpret_cast<NMLVCUSTOMDRAW*>(header));
     return true;
   }
+  if (header->code == NM_SETFOCUS) {
+    // Tabbing into the list shows where the keys will act: the first row has the
+    // focus cue when no row had it (nothing is selected for it).
+    HWND listWnd = m_ListView.Control().Handle();
+    if (ListView_GetNextItem(listWnd, -1, LVNI_FOCUSED) < 0 && m_ListView.RowCount() > 0)
+      ListView_SetItemState(listWnd, 0, LVIS_FOCUSED, LVIS_FOCUSED);
+    return false;
+  }
   if (header->code == LVN_COLUMNCLICK) {
     if (m_ListView.SortBy(reinterpret_cast<NMLISTVIEW*>(header)->iSubItem)) UpdateDetails();
     return true;

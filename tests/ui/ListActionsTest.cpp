@@ -311,3 +311,18 @@ TEST_F(MainWindow, TypingInTheListFindsATerminal) {
   type(L"zzz");  // nothing begins so: the selection stays
   EXPECT_EQ(StartsWith(list.Folder(list.SelectedRow()), L"D:\\P"), true);
 }
+
+// Tabbing into the list puts the focus cue on its first row when no row had it,
+// without selecting or ticking anything.
+TEST_F(MainWindow, TabbingIntoTheListShowsWhereTheKeysAct) {
+  Open();
+  HWND listWnd = window->List().Control().Handle();
+  ASSERT_GT(window->List().RowCount(), 0);
+  ListView_SetItemState(listWnd, -1, 0, LVIS_FOCUSED | LVIS_SELECTED);
+  SetFocus(window->Item(IDC_REFRESH));
+  SetFocus(listWnd);
+  PumpUntil([] { return false; }, 50);
+  EXPECT_EQ(ListView_GetNextItem(listWnd, -1, LVNI_FOCUSED), 0);
+  EXPECT_EQ(ListView_GetNextItem(listWnd, -1, LVNI_SELECTED), -1);
+  for (int row = 0; row < window->List().RowCount(); ++row) EXPECT_FALSE(window->List().IsChecked(row));
+}
