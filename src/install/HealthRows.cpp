@@ -40,7 +40,7 @@ std::wstring MemoSays(const CRowState& state) {
 // The row's EA reports (the main edition): its reports say more than the journals,
 // and its cells are theirs until it falls silent.
 bool Reporting(const CRowState& state) {
-  return state.m_bReported && state.m_Status != kStatusProcessing && state.m_Status != kStatusRestarting;
+  return state.m_bReported && state.m_ReportedStatus != kStatusProcessing && state.m_ReportedStatus != kStatusRestarting;
 }
 
 // A job's detail or progress, or an EA's report, says more than the journals.

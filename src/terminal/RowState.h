@@ -24,6 +24,7 @@ enum RowStatus {
   kStatusAbnormal,
   kStatusLowEa,
   kStatusLowProgram,
+  // A job's words from here on (the EA's and the monitor's come before).
   kStatusInstalled,
   kStatusInstallFailed,
   kStatusUninstalled,
@@ -59,6 +60,10 @@ struct CRowState {
   TerminalRole m_Role = kRoleNone;
   std::wstring m_RoleText;  // kRoleOther
   RowStatus m_Status = kStatusNone;
+  // The last status that is not a job's word ("Completed", "Updating"...): what the
+  // EA or the monitor last said, which the monitor and the "Online" line go by
+  // while the cell shows a job's result.
+  RowStatus m_ReportedStatus = kStatusNone;
   std::wstring m_StatusText;  // kStatusReported
   MemoKind m_MemoKind = kMemoDetail;
   std::wstring m_Memo;       // kMemoJournalRefused: the journal's path; not kMemoHealth

@@ -62,6 +62,7 @@ void CTerminalTable::SetStatus(int row, RowStatus status, const std::wstring& te
   if (!state) return;
   state->m_Status = status;
   state->m_StatusText = status == kStatusReported ? text : std::wstring();
+  if (status < kStatusInstalled) state->m_ReportedStatus = status;
   ShowFact(row, kColStatus);
 }
 

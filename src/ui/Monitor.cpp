@@ -42,13 +42,13 @@ bool CMonitor::Pass(CTerminalTable& list, ULONGLONG nowMs) {
     const CRowState& state = list.State(row);
     if (!state.m_bReported) continue;
     long long silence = (static_cast<long long>(nowMs) - static_cast<long long>(state.m_ReceivedMs)) / 1000;
-    if (state.m_Status == kStatusProcessing) {
+    if (state.m_ReportedStatus == kStatusProcessing) {
       // Not while a job of this window or of another program of ours works on the terminals.
       if (restarted || silence <= kRestartSilenceSeconds || BusyState(list) != kListFree) continue;
       if (!RowTerminalWindow(list, row)) continue;
       Restart(list, row);
       restarted = true;
-    } else if (state.m_Status == kStatusOnline && (silence > kOnlineSilenceSeconds || silence < -kOnlineSilenceSeconds)) {
+    } else if (state.m_ReportedStatus == kStatusOnline && (silence > kOnlineSilenceSeconds || silence < -kOnlineSilenceSeconds)) {
       // Many rows may fall silent at once (the network went): the list is painted once for all.
       if (!marked) list.SetRedraw(false);
       marked = true;

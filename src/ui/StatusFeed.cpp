@@ -318,7 +318,7 @@ void CStatusFeed::RefreshOnlineLine() {
   double lots[2] = {}, equity = 0, profit = 0;
   for (int row = 0; row < m_List->RowCount(); ++row) {
     const CRowState& state = m_List->State(row);
-    if (state.m_Status != kStatusOnline && state.m_Status != kStatusMarketClosed) continue;
+    if (state.m_ReportedStatus != kStatusOnline && state.m_ReportedStatus != kStatusMarketClosed) continue;
     ++count;
     const CRowFigures& f = state.m_Figures;
     orders[0] += f.m_Orders[0];

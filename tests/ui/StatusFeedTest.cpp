@@ -805,3 +805,26 @@ TEST_F(MainEdition, HealthShowsWhileTheEaIsSilent) {
   EXPECT_EQ(Cell(Row(index), kColStatus), T(kTextProcessing));
   EXPECT_EQ(Cell(Row(index), kColMemo), HealthText(cannotLoad)) << "fell silent";
 }
+
+// A batch writes its word in the status cells ("Completed"): the "Online" line and
+// the monitor still go by what the EAs last said.
+TEST_F(MainEdition, AJobsWordInTheStatusCellLeavesTheOnlineCountAndTheMonitorAlone) {
+  Open();
+  ASSERT_EQ(RunEa({L"terminal " + Folder(0), L"acinfo 0*0*2*1*A*1/0*0.10/0.00*1000*10*0*0*0", L"terminal " + Folder(1),
+                   L"acinfo 0*0*2*2*B*1/0*0.10/0.00*1000*10*0*0*0"}),
+            0);
+  CTerminalListView& list = window->List();
+  list.SetChecked(Row(0), true);
+  Click(IDC_INSTALL_RECEIVER);
+  ASSERT_EQ(Cell(Row(0), kColStatus), T(kTextCompleted));
+  window->Feed().ResetPacing();
+  window->Feed().RefreshOnlineLine();
+  wchar_t line[512] = L"";
+  GetDlgItemTextW(window->Handle(), IDC_STATUS_LINE, line, ARRAYSIZE(line));
+  EXPECT_EQ(std::wstring(line).find(T(kTextOnlineAccounts) + L": 2,"), 0u) << line;
+  // Silent for a minute: the monitor marks it, whatever word the cell showed.
+  list.ReportState(Row(0))->m_ReceivedMs = GetTickCount64() - 60000;
+  CMonitor monitor;
+  monitor.Pass(list, GetTickCount64());
+  EXPECT_EQ(Cell(Row(0), kColStatus), T(kTextProcessing));
+}
