@@ -85,9 +85,7 @@ CJobOutcome SwitchOn(int role, int kind, const std::wstring& install, const std:
   if (chart.m_Result == kInjectFailed) return WriteFailed({chart.m_Fault.m_Path}, chart.m_Fault.m_Error);
   // Without a chart profile the terminal would never start the EA.
   if (chart.m_Result == kInjectNoProfile) return FailedOutcome(kReasonRunTerminalFirst);
-  CJobOutcome done;
-  done.m_bDone = true;
-  return done;
+  return DoneOutcome();
 }
 
 // Puts the role's files, settings and chart into the terminal as one change: on

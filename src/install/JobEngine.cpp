@@ -97,9 +97,7 @@ CJobOutcome TerminalRow(CTerminalTable& list, const JobOrder& order, int row) {
       std::wstring folder = list.Folder(row);
       // A terminal whose folder could not go keeps its row.
       if (order.m_bRecycle && !RecycleTerminalFolders(folder)) return FailedOutcome(kReasonRecycleFailed, {folder});
-      CJobOutcome removed;
-      removed.m_bDone = removed.m_bChanged = true;
-      return removed;
+      return DoneOutcome(true);
     }
     default: return FailedOutcome(kReasonNoSource);
   }

@@ -142,8 +142,7 @@ RemoveResult RemoveCopierFiles(const std::wstring& folder, const UninstallLists&
 CJobOutcome UninstallWorker(const CInstallSet& set, const std::wstring& terminalFolder) {
   UninstallLists lists = BuildUninstallLists(set);
   std::wstring install = WithSlash(terminalFolder);
-  CJobOutcome outcome;
-  outcome.m_bDone = true;
+  CJobOutcome outcome = DoneOutcome();
   if (IsProgramFolder(install)) return outcome;  // the installation set is never uninstalled
   CDataFolderScope scope;
   CTerminalFilesScope files({install, FindDataFolder(install)});

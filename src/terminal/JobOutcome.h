@@ -96,6 +96,14 @@ struct CJobOutcome {
   }
 };
 
+// A done outcome; `changed` when something was written, removed, started or closed.
+inline CJobOutcome DoneOutcome(bool changed = false) {
+  CJobOutcome outcome;
+  outcome.m_bDone = true;
+  outcome.m_bChanged = changed;
+  return outcome;
+}
+
 // A failed outcome for `reason`.
 inline CJobOutcome FailedOutcome(JobReason reason, const StringList& files = StringList(), DWORD error = 0) {
   CJobOutcome outcome;

@@ -134,17 +134,6 @@ void ShowTerminals(CTerminalTable& list, bool hide) {
   }
 }
 
-namespace {
-
-CJobOutcome DoneOutcome(bool changed) {
-  CJobOutcome done;
-  done.m_bDone = true;
-  done.m_bChanged = changed;
-  return done;
-}
-
-}  // namespace
-
 CJobOutcome StartRowTerminal(const CTerminalTable& list, int row) {
   std::wstring exe = FindTerminalExe(WithSlash(list.Folder(row)));
   if (!g_file.IsFileExist(exe)) return FailedOutcome(kReasonProgramNotFound, {exe});

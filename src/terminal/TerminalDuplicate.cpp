@@ -18,12 +18,6 @@ const wchar_t* const kCopiedFolders[] = {L"\\config",           L"\\profiles",  
                                          L"\\templates"};
 const wchar_t kProgramFiles[] = L"*.exe,*.dll,*.ico";
 
-CJobOutcome Done() {
-  CJobOutcome done;
-  done.m_bDone = true;
-  return done;
-}
-
 CJobOutcome CopyFailed(JobReason reason, int code, const std::wstring& from, const std::wstring& to) {
   CJobOutcome outcome = FailedOutcome(reason, {from, to});
   outcome.MakeDuplicate().m_CopyCode = code;
@@ -39,7 +33,7 @@ CJobOutcome CopyFilesOf(const std::wstring& from, const std::wstring& to, const 
     int code = g_file.CopyFileTo(file, target, true);
     if (code != kCopyDone) return CopyFailed(kReasonCopyFailed, code, file, target);
   }
-  return Done();
+  return DoneOutcome();
 }
 
 // The settings a terminal that runs from its data folder last used: that folder's
@@ -47,10 +41,10 @@ CJobOutcome CopyFilesOf(const std::wstring& from, const std::wstring& to, const 
 // duplicate has no data folder of its own and starts portable, so it needs them.
 CJobOutcome CopyDataSettings(const std::wstring& source, const std::wstring& target) {
   std::wstring data = FindDataFolder(source);
-  if (data.empty() || !g_file.IsFileExist(data + L"config\\terminal.ini")) return Done();
+  if (data.empty() || !g_file.IsFileExist(data + L"config\\terminal.ini")) return DoneOutcome();
   std::wstring own = g_file.GetFileTimeText(source + L"\\config\\terminal.ini", 0);
   if (own.empty()) own = L"2001-01-01";
-  if (SecondsBetween(own, g_file.GetFileTimeText(data + L"config\\terminal.ini", 0)) < 1) return Done();
+  if (SecondsBetween(own, g_file.GetFileTimeText(data + L"config\\terminal.ini", 0)) < 1) return DoneOutcome();
   return CopyFilesOf(data + L"config", target + L"\\config", L"");
 }
 

@@ -25,6 +25,10 @@ std::wstring WindowText(HWND wnd) {
 
 void CancelBatch() { g_bCancelBatch = true; }
 
+CWindowJobReport::CWindowJobReport(CTerminalTable& list, JobKind job) : m_List(list), m_Job(job) {
+  g_bCancelBatch = false;
+}
+
 CWindowJobReport::~CWindowJobReport() {
   if (!m_bShowing) return;
   HWND owner = m_List.OwnerWindow();
@@ -41,7 +45,6 @@ void CWindowJobReport::ShowProgress(int row, size_t index, size_t count) {
   if (!m_bShowing) {
     m_bShowing = true;
     m_Label = WindowText(label);
-    g_bCancelBatch = false;
     ShowWindow(CancelButton(owner), SW_SHOW);
   }
   UiText verb = m_Job == kJobInstall ? kTextInstalling : m_Job == kJobUninstall ? kTextUninstalling : kTextUpdating;

@@ -16,7 +16,8 @@ void CancelBatch();
 
 class CWindowJobReport : public IJobReport {
  public:
-  CWindowJobReport(CTerminalTable& list, JobKind job) : m_List(list), m_Job(job) {}
+  // A Cancel clicked (or posted) before this job began does not stop it.
+  CWindowJobReport(CTerminalTable& list, JobKind job);
   // The list's label and the Cancel button as they were before the batch.
   ~CWindowJobReport() override;
   CWindowJobReport(const CWindowJobReport&) = delete;

@@ -615,6 +615,8 @@ TEST_F(Install, ABatchShowsHowFarItIsAndStopsWhenCancelled) {
   HHOOK hook = SetWindowsHookExW(WH_CALLWNDPROC, WatchLabel, nullptr, GetCurrentThreadId());
   ASSERT_NE(hook, nullptr);
   std::wstring label = WindowText(g_label);
+  // A Cancel that came while nothing ran (a stray click, another program's message) stops nothing later.
+  SendMessageW(window->Handle(), WM_COMMAND, MAKEWPARAM(IDC_BATCH_CANCEL, BN_CLICKED), 0);
   Click(IDC_INSTALL_RECEIVER);
   UnhookWindowsHookEx(hook);
   g_cancelAt.clear();
